@@ -43,7 +43,7 @@ void TCorteComun::Ejecuta()
     Connections = std::make_unique<FixedConnPool::TConnectionRef>(rezConsts::PoolConexiones->GetConnection());
     if (AntesDeConsulta)
       AntesDeConsulta(QString::fromLatin1(Clase()));
-    ExecQuery();
+    EjecutaVentana();
     FExito = true;
   } catch (const FixedConnPool::EConnPoolException& e) {
     FError = e.Message();
@@ -67,13 +67,88 @@ void TCorteComun::EjecutaCon(db::TZConnection& conexion)
   try {
     if (AntesDeConsulta)
       AntesDeConsulta(QString::fromLatin1(Clase()));
-    ExecQuery();
+    EjecutaVentana();
   } catch (...) {
     FConexionDada = nullptr;
     throw;
   }
   FConexionDada = nullptr;
   FExito = true;
+}
+
+void TCorteComun::EjecutaVentana()
+{
+  if (Caja != 0) {
+    ExecQuery();
+    return;
+  }
+  const std::vector<TTramo> tramos = TramosTodas(Conexion(), FechaInicial);
+  if (tramos.empty()) {
+    ExecQuery();
+    return;
+  }
+  // Each part runs as a computation of its box alone; the window and the record come back
+  // whatever happens.
+  struct TRestaura {
+    TCorteComun& t;
+    PResults destino;
+    QDateTime inicio;
+    ~TRestaura() {
+      t.Results = destino;
+      t.Caja = 0;
+      t.FechaInicial = inicio;
+    }
+  } restaura{*this, Results, FechaInicial};
+  TResults suma;
+  for (const TTramo& tramo : tramos) {
+    TResults parte;
+    Results = &parte;
+    Caja = tramo.Caja;
+    FechaInicial = tramo.Inicio;
+    ExecQuery();
+    suma.Total += parte.Total;
+    suma.Tarjeta += parte.Tarjeta;
+    suma.Pesos += parte.Pesos;
+    suma.TipoCambio = parte.TipoCambio;
+    suma.Avisos += parte.Avisos;
+  }
+  *restaura.destino = suma;
+}
+
+std::vector<TTramo> TramosTodas(db::TZConnection& conn, const QDateTime& Inicio)
+{
+  {
+    db::TZQuery q(&conn);
+    q.SQL.Add(QStringLiteral("SELECT COUNT(*), SUM(CASE WHEN caja = 0 THEN 1 ELSE 0 END) FROM cortes"));
+    q.SQL.Add(QStringLiteral("WHERE FechaHoraFinal = :ini"));
+    q.ParamByName(QStringLiteral("ini")).setAsDateTime(Inicio);
+    q.Open();
+    const bool deUnaCaja = q.Fields(0).AsInteger() > 0 && q.Fields(1).AsInteger() == 0;
+    q.Close();
+    if (!deUnaCaja)
+      return {};
+  }
+  db::TZQuery q(&conn);
+  q.SQL.Add(QStringLiteral("SELECT k.caja, MAX(c.FechaHoraFinal) AS inicio FROM ("));
+  q.SQL.Add(QStringLiteral("SELECT numero AS caja FROM cajas UNION SELECT caja FROM cortes"));
+  q.SQL.Add(QStringLiteral("UNION SELECT caja FROM ventas UNION SELECT CajaCancela FROM ventas"));
+  q.SQL.Add(QStringLiteral("UNION SELECT caja FROM compras UNION SELECT caja FROM retiros"));
+  q.SQL.Add(QStringLiteral("UNION SELECT caja FROM RetirosTarjeta UNION SELECT caja FROM entradaefectivo"));
+  q.SQL.Add(QStringLiteral("UNION SELECT caja FROM XCOBRARPAGOS UNION SELECT caja FROM XPAGARPAGOS"));
+  q.SQL.Add(QStringLiteral("UNION SELECT caja FROM saldosclientes UNION SELECT caja FROM ApartadosAbonoGeneral"));
+  q.SQL.Add(QStringLiteral("UNION SELECT caja FROM TaecelRecargas) k"));
+  q.SQL.Add(QStringLiteral("LEFT JOIN cortes c ON (c.FechaHoraFinal <= :ini AND (c.caja = k.caja OR c.caja = 0))"));
+  q.SQL.Add(QStringLiteral("WHERE k.caja IS NOT NULL"));
+  q.SQL.Add(QStringLiteral("GROUP BY k.caja ORDER BY k.caja"));
+  q.ParamByName(QStringLiteral("ini")).setAsDateTime(Inicio);
+  std::vector<TTramo> tramos;
+  for (q.Open(); !q.Eof(); q.Next()) {
+    const int caja = q.Fields(0).AsInteger();
+    const QDateTime inicio = q.Fields(1).IsNull() ? CorteCajaTypes::FechaCero() : q.Fields(1).AsDateTime();
+    tramos.push_back({caja == 0 ? kSoloCajaCero : caja, inicio});
+  }
+  q.Close();
+  return tramos;
 }
 
 db::TZConnection& TCorteComun::Conexion()
@@ -108,7 +183,7 @@ void TCorteComun::AsignaVentana(db::TZQuery& q) const
   q.ParamByName(QStringLiteral("ini")).setAsDateTime(FechaInicial);
   q.ParamByName(QStringLiteral("fin")).setAsDateTime(FechaFinal);
   if (ConCaja())
-    q.ParamByName(QStringLiteral("caja")).setAsInteger(Caja);
+    q.ParamByName(QStringLiteral("caja")).setAsInteger(CajaSql(Caja));
 }
 
 money::Currency TCorteComun::Dinero(db::TZQuery& q, const QString& campo)
@@ -173,7 +248,7 @@ void VentasDeModo(db::TZQuery& q, const QString& Seleccion, const QString& Modo,
   q.ParamByName(QStringLiteral("ini")).setAsDateTime(Inicio);
   q.ParamByName(QStringLiteral("fin")).setAsDateTime(Fin);
   if (Caja != 0)
-    q.ParamByName(QStringLiteral("caja")).setAsInteger(Caja);
+    q.ParamByName(QStringLiteral("caja")).setAsInteger(CajaSql(Caja));
   q.ParamByName(QStringLiteral("modo")).setAsString(Modo);
 }
 
@@ -247,7 +322,7 @@ std::vector<int> VentasCanceladas(db::TZConnection& conn, int Caja, const QDateT
   q.ParamByName(QStringLiteral("ini")).setAsDateTime(Inicio);
   q.ParamByName(QStringLiteral("fin")).setAsDateTime(Fin);
   if (Caja != 0)
-    q.ParamByName(QStringLiteral("caja")).setAsInteger(Caja);
+    q.ParamByName(QStringLiteral("caja")).setAsInteger(CajaSql(Caja));
   std::vector<int> ventas;
   for (q.Open(); !q.Eof(); q.Next())
     ventas.push_back(q.Fields(0).AsInteger());

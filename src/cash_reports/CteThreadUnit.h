@@ -49,6 +49,29 @@ struct TResults {
 };
 using PResults = TResults*;
 
+// The box number a computation takes for the rows stored at box 0 alone (a workstation without
+// a box of its own), where 0 itself means every box. The value bound for it is 0 (CajaSql).
+inline constexpr int kSoloCajaCero = -1;
+inline int CajaSql(int Caja) { return Caja == kSoloCajaCero ? 0 : Caja; }
+
+// One box's part of a computation of every box: the box (kSoloCajaCero for the rows of box 0)
+// counted from its own start.
+struct TTramo {
+  int Caja = 0;
+  QDateTime Inicio;
+};
+
+// A cut of every box closes every box: a box's next cut starts at the latest cut of that box
+// or of every box (SelloCaja::FinUltimoCorte). A computation of every box that starts at
+// Inicio splits by box when Inicio is the end of a cut of one box alone (the latest cut of
+// any box, where a cut of every box starts): each box then counts from its own start, its
+// latest cut of its own or of every box ending at or before Inicio (the zero date-time when
+// it has none), so the movements a box took before another box's cut are counted once, in
+// this cut. Empty when Inicio is the end of a cut of every box or of no cut: every box starts
+// at Inicio. The boxes are those of the cajas rows, of the cuts and of the movements the cut
+// counts.
+std::vector<TTramo> TramosTodas(db::TZConnection& conn, const QDateTime& Inicio);
+
 // The payments of one mode in the sales of the cut: the query's SELECT line (Seleccion), then
 // the sales of box Caja (every box for 0) stamped after Inicio and up to Fin (before Fin when
 // FinAbierto), documents F, N, T and, with Apartados, R, active sale and active document (or
@@ -157,6 +180,9 @@ protected:
 
   // The pooled connection held since the thread started.
   db::TZConnection& Conexion();
+  // ExecQuery over the window; for every box (Caja 0), once per box from the box's own start
+  // when the boxes start at different cuts (TramosTodas), the parts added into Results.
+  void EjecutaVentana();
   // True when the cash-box condition applies.
   bool ConCaja() const { return Caja != 0; }
   // "AND <columna> = :caja" when the cash-box condition applies, else nothing.

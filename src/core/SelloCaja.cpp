@@ -72,7 +72,7 @@ bool BloqueaCaja(db::TZConnection& conn, int caja) {
 
 std::optional<QDateTime> FinUltimoCorte(db::TZConnection& conn, int caja)
 {
-  db::TSql s(conn, caja != 0 ? QStringLiteral("SELECT MAX(FechaHoraFinal) FROM cortes WHERE caja = :caja")
+  db::TSql s(conn, caja != 0 ? QStringLiteral("SELECT MAX(FechaHoraFinal) FROM cortes WHERE caja = :caja OR caja = 0")
                              : QStringLiteral("SELECT MAX(FechaHoraFinal) FROM cortes"));
   if (caja != 0)
     s.p(QStringLiteral("caja"), caja);

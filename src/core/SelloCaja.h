@@ -20,7 +20,9 @@ namespace SelloCaja {
 // within the wait.
 [[nodiscard]] bool BloqueaCaja(db::TZConnection& conn, int caja);
 
-// The end of the latest stored cut of a box (of any box for 0); none when it has none.
+// The end of the latest stored cut of a box, where its next cut starts: a cut of every box
+// (cortes.caja 0) closes every box, so the latest cut of the box itself or of every box. For 0,
+// the latest cut of any box. None when there is none.
 std::optional<QDateTime> FinUltimoCorte(db::TZConnection& conn, int caja = 0);
 
 // Ahora (the server's clock, read after the box's lock in the same transaction), moved past

@@ -29,11 +29,12 @@ const QString kSeccion = QStringLiteral("Fecha");
 // Room the title bar takes besides the caption: icon and close button.
 constexpr int kBotonesTitulo = 90;
 
-// A register number as the sales rows store it: a whole number of at least 1.
+// A register number as the sales rows store it, a whole number of at least 1, or 0: every
+// register (the cash cut of every box).
 bool EsCaja(const QString& texto) {
   bool ok = false;
   const int n = texto.toInt(&ok);
-  return ok && n >= 1 && !texto.startsWith(QLatin1Char('+'));
+  return ok && n >= 0 && !texto.startsWith(QLatin1Char('+'));
 }
 
 } // namespace

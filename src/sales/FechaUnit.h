@@ -9,7 +9,7 @@
 //   if (dlg.ShowModal() == ui::mrOk) { dlg.dteFecha; dlg.GetCaja().toInt(); }
 //
 // The result is OK (mrOk) after "Aceptar", Cancel (mrCancel) otherwise. While the register
-// box shows, "Aceptar" takes only a whole number of at least 1, so GetCaja always converts.
+// box shows, "Aceptar" takes only a whole number, 0 (every register) or more, so GetCaja always converts.
 #include <QDate>
 #include <QDialog>
 #include <QString>

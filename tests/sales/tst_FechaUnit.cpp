@@ -154,6 +154,8 @@ private Q_SLOTS:
     QTest::newRow("tecleada") << "7" << "7";
     QTest::newRow("con blancos") << "  12 " << "12";
     QTest::newRow("de la lista") << "<lista:1>" << "3";
+    // Every box: the cut of all of them.
+    QTest::newRow("todas las cajas") << "0" << "0";
   }
   void corteDeCaja() {
     QFETCH(QString, tecleado);
@@ -217,7 +219,6 @@ private Q_SLOTS:
     QTest::newRow("letras") << FechaUnit::dtOnlyBox << "abc";
     QTest::newRow("acentos") << FechaUnit::dtOnlyBox << "ñá";
     QTest::newRow("apóstrofo") << FechaUnit::dtOnlyBox << "3'";
-    QTest::newRow("cero") << FechaUnit::dtOnlyBox << "0";
     QTest::newRow("negativa") << FechaUnit::dtOnlyBox << "-2";
     QTest::newRow("número y letra") << FechaUnit::dtDateBox << "3a";
     QTest::newRow("decimal") << FechaUnit::dtOnlyBox << "1.5";

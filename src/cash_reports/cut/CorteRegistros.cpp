@@ -181,7 +181,9 @@ TCorteGuardado GuardaCorte(db::TZConnection& conn, const QDateTime& FechaInicial
   // One cut of a box stored at a time: the box's row and the cut this one starts from, locked
   // (a workstation storing a cut of the box holds them: this one waits for it). Then the box's
   // last cut as committed now: a cut stored meanwhile has taken this window's movements.
-  if (Caja != 0 && !VentaGuardado::BloqueaCaja(conn, Caja))
+  // A cut of every box takes every box's row: a cut of one box stored at the same moment waits
+  // for it, or it for that one, and the later one finds the other's cut.
+  if (!VentaGuardado::BloqueaCaja(conn, Caja))
     throw ECajaOcupada(Caja);
   db::ConEspera([&] {
     db::TSql previo(conn, QStringLiteral("SELECT caja FROM cortes WHERE FechaHoraFinal = :ini") +

@@ -150,7 +150,8 @@ TCorteGuardado GuardaCorte(db::TZConnection& conn, const QDateTime& FechaInicial
                            int UsuarioCorte, int Caja, int UsuarioActual, const TMontosCorte& Montos,
                            const TConteo& Conteo, const Autoriza::TAutorizacion* Autorizacion = nullptr);
 
-// End of the latest cut of a box (of any box for 0); FechaCero() when there is none.
+// End of the latest cut of a box, of its own or of every box (of any box for 0): where its next
+// cut starts (SelloCaja::FinUltimoCorte). FechaCero() when there is none.
 QDateTime FinUltimoCorte(db::TZConnection& conn, int Caja);
 
 } // namespace CorteRegistros

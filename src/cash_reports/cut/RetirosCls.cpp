@@ -95,10 +95,14 @@ void TRetiro::RecuperaConfig()
       // The server's clock, which stamps the opening cash.
       const QDateTime ahora = db::AhoraServidor(dm::dmDatos->sqlBase);
       const QTime t = ahora.time();
-      // The cut's own opening-cash sum, up to this second, as the drawer amount counts it.
-      FEfectivoInicial = cteEfectivoInicial::EfectivoInicial(
-          dm::dmDatos->sqlBase, CorteRegistros::FinUltimoCorte(dm::dmDatos->sqlBase, iCaja),
-          QDateTime(ahora.date(), QTime(t.hour(), t.minute(), t.second())), iCaja);
+      // The cut's own opening-cash item, up to this second, as the drawer amount counts it (for
+      // every box, each box from its own start).
+      CteThreadUnit::TResults inicial;
+      cteEfectivoInicial::TEfectivoInicial item(CorteRegistros::FinUltimoCorte(dm::dmDatos->sqlBase, iCaja),
+                                                QDateTime(ahora.date(), QTime(t.hour(), t.minute(), t.second())),
+                                                iCaja, &inicial);
+      item.EjecutaCon(dm::dmDatos->sqlBase);
+      FEfectivoInicial = inicial.Total;
     } catch (const std::exception& e) {
       qWarning("Efectivo inicial: %s", e.what());
     }

@@ -5,6 +5,7 @@
 #include "support/Autorizacion.h"
 #include "support/CatalogoCompras.h"
 #include "support/ComandosVentas.h"
+#include "support/CorteContado.h"
 #include "support/TestEnv.h"
 #include "support/DiaCorte.h"
 #include "support/MovimientosCaja.h"
@@ -20,6 +21,7 @@
 #include "cash_reports/cut/CorteItems.h"
 #include "cash_reports/cut/CorteLote.h"
 #include "cash_reports/cut/CorteRegistros.h"
+#include "cash_reports/cut/ValuesInBoxUnit.h"
 #include "cash_reports/CteThreadUnit.h"
 #include "cash_reports/Functions.h"
 #include "cash_reports/ReimprimirImpresion.h"
@@ -911,6 +913,90 @@ private Q_SLOTS:
     QCOMPARE(w.grpBilletes->txtTotal->text(), QStringLiteral("0.00"));
     QCOMPARE(w.lblUsuario->text(), QString());
     QCOMPARE(w.lblTotalEnCaja->text(), CorteCajaTypes::TextoImporte(Currency()));
+  }
+
+  // --- Cuts of one box and of every box, mixed ------------------------------------------
+
+  // Two boxes through a day: a cut of box 1 at 10:00, a cut of every box at 12:00 (typed 0 at
+  // "Caja del Corte", or the shift window of a workstation without a box), a cut of box 2 at
+  // 14:00 and of box 1 at 15:00. Each cut counts the drawers exactly: the cashier counts what
+  // the drawer(s) hold and the difference is 0. Every movement is counted once: the cut of
+  // every box takes box 2 from its beginning and box 1 from its own cut, and each box's next
+  // cut starts at the cut of every box, as does its drawer amount. Each stored cut, selected
+  // again, shows what it stored.
+  void cajasYTodasLasCajas_data() {
+    QTest::addColumn<bool>("turno");
+    QTest::newRow("todas en el corte del dia") << false;
+    QTest::newRow("todas en el corte de turno") << true;
+  }
+  void cajasYTodasLasCajas() {
+    QFETCH(bool, turno);
+    testenv::EscribeMovimientos(conn(), {
+        QStringLiteral("I 08:00:00 500"), QStringLiteral("V T 09:00:00 100 1"), QStringLiteral("R 09:30:00 50"),
+        QStringLiteral("I 08:00:00 300 caja2"), QStringLiteral("V T 09:10:00 200 1 caja2"),
+        QStringLiteral("R 09:40:00 20 caja2")});
+    TfrmCorteCaja w;
+    testenv::muestra(&w);
+    const auto cortaDia = [&](const char* a, const QString& caja, const char* cajon) {
+      CorteLote::Ahora = [a] { return hoy(a); };
+      const Currency esperado = *Currency::parse(QLatin1String(cajon));
+      const QList<int> conteo = testenv::Billetes(esperado);
+      cuenta(w.grpBilletes, conteo + QList<int>(11 - conteo.size(), 0));
+      respondeCorte(caja);
+      testenv::clic(w.btnDoCorteZ);
+      espera(w);
+      QCOMPARE(w.lblTotalEnCaja->text(), CorteCajaTypes::TextoImporte(esperado));
+      QCOMPARE(w.txtDiferencia->text(), QStringLiteral("0.00"));
+    };
+    // Box 1: 500 + 100 - 50.
+    cortaDia("10:00:00", QStringLiteral("1"), "550");
+    testenv::EscribeMovimientos(conn(), {QStringLiteral("V T 11:00:00 40 1"), QStringLiteral("V T 11:10:00 60 1 caja2"),
+                                         QStringLiteral("R 11:20:00 10 caja2")});
+    // Every box: box 1 since 10:00 (40), box 2 since its beginning (300 + 200 - 20 + 60 - 10).
+    if (turno) {
+      testenv::PonIni(QStringLiteral("Config"), QStringLiteral("Caja"), QString());
+      CorteLote::Ahora = [] { return hoy("12:00:00"); };
+      TfrmCorteCajaUsuarios u;
+      testenv::muestra(&u);
+      const QList<int> conteo = testenv::Billetes(Currency(570));
+      cuenta(u.grpBilletes, conteo + QList<int>(11 - conteo.size(), 0));
+      corta(u, true);
+      testenv::PonIni(QStringLiteral("Config"), QStringLiteral("Caja"), QStringLiteral("1"));
+    } else {
+      cortaDia("12:00:00", QStringLiteral("0"), "570");
+    }
+    QCOMPARE(scalar(QStringLiteral("SELECT %1 || ' ' || caja FROM cortes WHERE FechaHoraFinal = (SELECT "
+                                   "MAX(FechaHoraFinal) FROM cortes)")
+                        .arg(hora("FechaHoraInicial"))),
+             QStringLiteral("10:00:00 0"));
+    QCOMPARE(scalar(QStringLiteral("SELECT CAST(ImporteSistema AS VARCHAR(24)) || ' ' || CAST(Diferencia AS VARCHAR(24)) "
+                                   "FROM CORTEUSUARIOS WHERE FechaFinal = (SELECT MAX(FechaFinal) FROM CORTEUSUARIOS)")),
+             QStringLiteral("570.0000 0.0000"));
+    testenv::EscribeMovimientos(conn(), {QStringLiteral("V T 13:00:00 7 1"), QStringLiteral("V T 13:10:00 9 1 caja2")});
+    // The drawer of each box since the cut of every box.
+    for (int caja : {1, 2})
+      QCOMPARE(ValuesInBoxUnit::CalculaEfectivoCaja(conn(), caja, CorteRegistros::FinUltimoCorte(conn(), caja),
+                                                    hoy("13:30:00")),
+               Currency(caja == 1 ? 7 : 9));
+    cortaDia("14:00:00", QStringLiteral("2"), "9");
+    cortaDia("15:00:00", QStringLiteral("1"), "7");
+
+    // Each movement once: 500 + 100 - 50 + 40 + 7 and 300 + 200 - 20 + 60 - 10 + 9.
+    QCOMPARE(filas(QStringLiteral("SELECT c.caja, %1, %2, CAST(cu.ImporteSistema AS VARCHAR(24)) FROM cortes c JOIN "
+                                  "CORTEUSUARIOS cu ON (cu.FechaFinal = c.FechaHoraFinal) ORDER BY c.FechaHoraFinal")
+                       .arg(hora("c.FechaHoraInicial"), hora("c.FechaHoraFinal"))),
+             QStringList({QStringLiteral("1|00:00:00|10:00:00|550.0000"), QStringLiteral("0|10:00:00|12:00:00|570.0000"),
+                          QStringLiteral("2|12:00:00|14:00:00|9.0000"), QStringLiteral("1|12:00:00|15:00:00|7.0000")}));
+    QCOMPARE(scalar(QStringLiteral("SELECT CAST(SUM(ImporteSistema) AS VARCHAR(24)) FROM CORTEUSUARIOS")),
+             QStringLiteral("1136.0000"));
+    // Selected again, each cut shows what it stored.
+    const QStringList guardados = {QStringLiteral("550"), QStringLiteral("570"), QStringLiteral("9"), QStringLiteral("7")};
+    QCOMPARE(w.mdlCortes->Count(), 4);
+    for (int i = 0; i < 4; ++i) {
+      testenv::clicFila(w.lstCortes, i, 0);
+      espera(w);
+      QCOMPARE(w.lblTotalEnCaja->text(), CorteCajaTypes::TextoImporte(*Currency::parse(guardados[i])));
+    }
   }
 
   // --- Dollars in the drawer -----------------------------------------------------------

@@ -150,26 +150,39 @@ private Q_SLOTS:
   // shift cut at box 1): both computed from the same start, and the second to store would count
   // the first one's movements again. It waits while the first is being stored, is refused with
   // nothing written, and computed again starts where the first one ended. Also for a box's
-  // very first cut.
+  // very first cut, and for a cut of every box against a cut of box 1 (a cut of every box
+  // closes box 1 too).
   void corteSimultaneoDeLaCaja_data()
   {
     QTest::addColumn<bool>("previo");
     QTest::addColumn<bool>("aLaVez");
-    QTest::newRow("la otra ya guardó") << true << false;
-    QTest::newRow("la otra guarda a la vez") << true << true;
-    QTest::newRow("primer corte, a la vez") << false << true;
+    QTest::addColumn<int>("cajaOtra");
+    QTest::addColumn<int>("cajaEsta");
+    QTest::newRow("la otra ya guardó") << true << false << 1 << 1;
+    QTest::newRow("la otra guarda a la vez") << true << true << 1 << 1;
+    QTest::newRow("primer corte, a la vez") << false << true << 1 << 1;
+    QTest::newRow("la otra guarda todas las cajas a la vez") << true << true << 0 << 1;
+    QTest::newRow("la otra ya guardó todas las cajas") << true << false << 0 << 1;
+    QTest::newRow("todas las cajas mientras la otra guarda la caja") << true << true << 1 << 0;
+    QTest::newRow("primer corte de la caja mientras la otra guarda todas") << false << true << 0 << 1;
+    QTest::newRow("primer corte de todas mientras la otra guarda la caja") << false << true << 1 << 0;
   }
   void corteSimultaneoDeLaCaja()
   {
     QFETCH(bool, previo);
     QFETCH(bool, aLaVez);
+    QFETCH(int, cajaOtra);
+    QFETCH(int, cajaEsta);
     if (previo)
       CorteRegistros::GuardaCorte(conn(), CorteRegistros::FechaCero(), T(5, 10), 1, 1, 1, {}, {});
     const int antes = cuenta("cortes");
-    // Both workstations read this start and compute their amounts from it.
-    const QDateTime ini = CorteRegistros::FinUltimoCorte(conn(), 1);
-    // A cut of another box is no matter.
-    CorteRegistros::GuardaCorte(conn(), CorteRegistros::FinUltimoCorte(conn(), 2), T(5, 13), 1, 2, 1, {}, {});
+    // Both workstations read their start and compute their amounts from it.
+    const QDateTime iniOtra = CorteRegistros::FinUltimoCorte(conn(), cajaOtra);
+    const QDateTime ini = CorteRegistros::FinUltimoCorte(conn(), cajaEsta);
+    // A cut of another box is no matter to a cut of box 1.
+    const bool deOtraCaja = cajaOtra != 0 && cajaEsta != 0;
+    if (deOtraCaja)
+      CorteRegistros::GuardaCorte(conn(), CorteRegistros::FinUltimoCorte(conn(), 2), T(5, 13), 1, 2, 1, {}, {});
 
     auto otra = folder_->connect();
     std::optional<db::TTransaccion> guardando;
@@ -177,14 +190,14 @@ private Q_SLOTS:
       guardando.emplace(*otra);
     TMontosCorte m;
     m.CantidadInicial = c("500");
-    CorteRegistros::GuardaCorte(*otra, ini, T(5, 14), 2, 1, 2, m, {});
+    CorteRegistros::GuardaCorte(*otra, iniOtra, T(5, 14), 2, cajaOtra, 2, m, {});
 
     bool guardo = false;
     QString error;
     std::thread esta([&] {
       try {
         auto cn = folder_->connect();
-        CorteRegistros::GuardaCorte(*cn, ini, T(5, 14, 0, 3), 1, 1, 1, m, {});
+        CorteRegistros::GuardaCorte(*cn, ini, T(5, 14, 0, 3), 1, cajaEsta, 1, m, {});
         guardo = true;
       } catch (const std::exception& e) {
         error = QString::fromUtf8(e.what());
@@ -196,18 +209,20 @@ private Q_SLOTS:
     }
     esta.join();
     QVERIFY(!guardo);
-    QVERIFY2(error.contains(QStringLiteral("otra estación guardó un corte de la caja 1")), qPrintable(error));
-    QCOMPARE(cuenta("cortes"), antes + 2);
-    QCOMPARE(cuenta("corteusuarios"), antes + 2);
-    QCOMPARE(CorteRegistros::FinUltimoCorte(conn(), 1), T(5, 14));
+    QVERIFY2(error.contains(QStringLiteral("otra estación guardó un corte de la caja %1").arg(cajaEsta)), qPrintable(error));
+    const int otras = deOtraCaja ? 2 : 1;
+    QCOMPARE(cuenta("cortes"), antes + otras);
+    QCOMPARE(cuenta("corteusuarios"), antes + otras);
+    QCOMPARE(CorteRegistros::FinUltimoCorte(conn(), cajaEsta), T(5, 14));
     // Done again, the cut starts where the other one ended.
-    CorteRegistros::GuardaCorte(conn(), CorteRegistros::FinUltimoCorte(conn(), 1), T(5, 14, 0, 3), 1, 1, 1, {}, {});
-    QCOMPARE(cuenta("cortes"), antes + 3);
-    // Only one stored cut of the box covers the time both computed.
-    QCOMPARE(db::TSql(conn(), "SELECT COUNT(*) FROM cortes WHERE caja = 1 AND FechaHoraInicial < :fin AND "
+    CorteRegistros::GuardaCorte(conn(), CorteRegistros::FinUltimoCorte(conn(), cajaEsta), T(5, 14, 0, 3), 1, cajaEsta,
+                                1, {}, {});
+    QCOMPARE(cuenta("cortes"), antes + otras + 1);
+    // Only one stored cut of box 1 (of its own or of every box) covers the time both computed.
+    QCOMPARE(db::TSql(conn(), "SELECT COUNT(*) FROM cortes WHERE (caja = 1 OR caja = 0) AND FechaHoraInicial < :fin AND "
                               "FechaHoraFinal > :ini")
                  .p(QStringLiteral("fin"), T(5, 14))
-                 .p(QStringLiteral("ini"), ini)
+                 .p(QStringLiteral("ini"), std::max(ini, iniOtra))
                  .Escalar()
                  .toInt(),
              1);

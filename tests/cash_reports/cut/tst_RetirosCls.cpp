@@ -2,6 +2,7 @@
 // unlocks and forgets, and tells the sales screen only by the posted sub-codes of 1924. The
 // stored lock survives a restart; a cash cut starts the counted cash again.
 #include "support/MovimientosCaja.h"
+#include "support/PlantillasPrueba.h"
 #include "support/PantallaVentas.h"
 #include "support/TestEnv.h"
 
@@ -249,6 +250,16 @@ private Q_SLOTS:
     testenv::EscribeMovimientos(conn(), movimientos);
     TRetiro r;
     QCOMPARE(r.EfectivoInicialTurno().toString(), inicial.toString());
+  }
+
+  // A workstation without a box of its own watches every box: after a cut of box 1 alone, the
+  // opening cash of box 2, which no cut has counted, is in the shift still, as the drawer
+  // amount and the next cut of every box count it; box 1's, before its cut, is not.
+  void efectivoInicialDeTodasLasCajas() {
+    testenv::PonIni(QStringLiteral("Config"), QStringLiteral("Caja"), QString());
+    testenv::EscribeMovimientos(conn(), {"I 00:00:00.500 500", "I 00:00:00.600 300 caja2", "CORTE 00:00:01"});
+    TRetiro r;
+    QCOMPARE(r.EfectivoInicialTurno().toString(), c("300").toString());
   }
 
   // A sale saved through the sale's hook adds cash, the computation finds the drawer over the

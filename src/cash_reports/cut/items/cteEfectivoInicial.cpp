@@ -21,7 +21,7 @@ money::Currency EfectivoInicial(db::TZConnection& conexion, const QDateTime& Ini
   q.ParamByName(QStringLiteral("fin")).setAsDateTime(Fin);
   q.ParamByName(QStringLiteral("inicial")).setAsString(QStringLiteral("I"));
   if (Caja != 0)
-    q.ParamByName(QStringLiteral("caja")).setAsInteger(Caja);
+    q.ParamByName(QStringLiteral("caja")).setAsInteger(CteThreadUnit::CajaSql(Caja));
   q.Open();
   const db::TZField& importe = q.FieldByName(QStringLiteral("importe"));
   const money::Currency total = importe.IsNull() ? money::Currency() : importe.AsCurrency();

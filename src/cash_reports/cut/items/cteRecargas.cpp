@@ -14,7 +14,7 @@ QStringList RecargasSinPago(db::TZConnection& conexion, int Caja, const QDateTim
   const bool ventana = Desde.isValid() && Hasta.isValid();
   if (ventana) texto += QStringLiteral(" AND r.FechaLocal > :ini AND r.FechaLocal <= :fin");
   db::TSql sql(conexion, texto + QStringLiteral(" ORDER BY r.Clave"));
-  if (Caja != 0) sql.p("caja", Caja);
+  if (Caja != 0) sql.p("caja", CteThreadUnit::CajaSql(Caja));
   if (ventana) sql.p("ini", Desde).p("fin", Hasta);
   QStringList r;
   for (db::TZQuery& q = sql.Abre(); !q.Eof(); q.Next())
