@@ -1358,6 +1358,76 @@ private Q_SLOTS:
     QCOMPARE(otra1.total.toString(), otra0.total.toString());
     QCOMPARE(otra1.renglones, otra0.renglones);
   }
+
+  // A cash purchase changed or cancelled: the cut counts the cash the drawer gave or got back
+  // once, in the cut of the box the change was made in. Without a cut in between, the change
+  // and the purchase are in the same cut (only what was finally paid); after a cut that counted
+  // the purchase, the next cut counts the difference (a cancellation hands the whole cash back).
+  void corteDespuesDeModificar_data() {
+    QTest::addColumn<bool>("conCorte");    // a cut of the box closed between the purchase and the change
+    QTest::addColumn<QString>("nuevo");    // the modification's cash; empty: the purchase is cancelled
+    QTest::addColumn<QString>("despues");  // what the cut that covers the change counts
+    QTest::newRow("modificada a mas en el mismo corte") << false << "150" << "150";
+    QTest::newRow("cancelada en el mismo corte") << false << "" << "0";
+    QTest::newRow("modificada a mas despues del corte") << true << "150" << "50";
+    QTest::newRow("modificada a menos despues del corte") << true << "60" << "-40";
+    QTest::newRow("cancelada despues del corte") << true << "" << "-100";
+  }
+  void corteDespuesDeModificar() {
+    QFETCH(bool, conCorte);
+    QFETCH(QString, nuevo);
+    QFETCH(QString, despues);
+    rezConsts::PoolConexiones = new FixedConnPool::TFixedConnectionPool(rezConsts::kPoolConexiones, 20000, 5);
+    auto proveedores = [&](const QDateTime& ini, const QDateTime& fin) {
+      CorteItems::TResultadosCorte r;
+      const QStringList errores = CorteItems::CorreItems(ini, fin, 1, r);
+      if (!errores.isEmpty()) qWarning("%s", qPrintable(errores.join(QLatin1Char(','))));
+      return r[CorteItems::icPagoProveedores].Total;
+    };
+    TCompra compra;
+    testenv::PreparaCompra(compra, cat_->Proveedor, QStringLiteral("CORTE-MOD"));
+    testenv::RenglonCompra(conn(), compra, cat_->Granel, c("1"), c("100"), 0, cat_->Tienda);
+    CompraGuardado::TParametros p = testenv::ParametrosCompra(compra, cat_->Tienda);
+    PagoTypes::TPagosManager pagos;
+    testenv::PagoContado(pagos, p.rTotal);
+    const CompraGuardado::TGuardado vieja = CompraGuardado::GuardaCompra(conn(), compra, pagos, p);
+    QDateTime inicio(vieja.FechaHora.date(), QTime(0, 0));
+    if (conCorte) {
+      // The box's cut, closed right at the purchase: it counted its 100.
+      const QDateTime fin = vieja.FechaHora;
+      QCOMPARE(proveedores(inicio, fin).toString(), c("100").toString());
+      db::TSql(conn(), QStringLiteral("INSERT INTO cortes (fecha, hora, fechahorainicial, fechahorafinal, usuario, caja) "
+                                      "VALUES (:fecha, :hora, :ini, :fin, 1, 1)"))
+          .p(QStringLiteral("fecha"), fin.date())
+          .p(QStringLiteral("hora"), fin.time())
+          .p(QStringLiteral("ini"), inicio)
+          .p(QStringLiteral("fin"), fin)
+          .Ejecuta();
+      inicio = fin;
+    }
+    if (nuevo.isEmpty()) {
+      QVERIFY(CompraGuardado::CancelarDocumento(conn(), vieja.Clave, p));
+    } else {
+      TCompra nueva;
+      testenv::PreparaCompra(nueva, cat_->Proveedor, QStringLiteral("CORTE-MOD"));
+      nueva.IsModify = true;
+      nueva.Clave = vieja.Clave;
+      nueva.FechaCaptura = QDateTime(vieja.FechaHora.date(), QTime(0, 0));
+      nueva.Hora = vieja.FechaHora;
+      testenv::RenglonCompra(conn(), nueva, cat_->Granel, c("1"), c(nuevo), 0, cat_->Tienda);
+      CompraGuardado::TParametros pn = testenv::ParametrosCompra(nueva, cat_->Tienda);
+      PagoTypes::TPagosManager pagosNueva;
+      testenv::PagoContado(pagosNueva, pn.rTotal);
+      CompraGuardado::GuardaCompra(conn(), nueva, pagosNueva, pn);
+    }
+    const Currency cuenta = proveedores(inicio, inicio.addDays(2));
+    delete rezConsts::PoolConexiones;
+    rezConsts::PoolConexiones = nullptr;
+    if (conCorte)
+      QEXPECT_FAIL("", "compras keeps no moment of a change or cancellation saved after the cut that counted the "
+                       "purchase: its cash lands in that closed window", Continue);
+    QCOMPARE(cuenta.toString(), c(despues).toString());
+  }
 };
 
 TOLVAR_TEST_MAIN(TestCompraGuardado)
