@@ -258,6 +258,65 @@ private Q_SLOTS:
     QVERIFY2(falla.isEmpty(), qPrintable(comando + QLatin1Char(' ') + pasos.join(u' ') + QStringLiteral(": ") + falla));
   }
 
+
+  // The purchase history of an article and the stock-movement history look an article up with
+  // their "Buscar Art." button, which Tab passes by: F9, the back office's key of the article
+  // picker, opens the picker from whichever control has the focus, and only while the button
+  // is there to press (the stock-movement history shows it with "Articulo:" ticked).
+  void buscarArticuloConF9_data()
+  {
+    QTest::addColumn<QString>("comando");
+    QTest::addColumn<bool>("marcaArticulo");   // Space on "Articulo:" first
+    QTest::newRow("SpTBXItem2") << QStringLiteral("SpTBXItem2") << false;
+    QTest::newRow("mnuAnalisisInventario") << QStringLiteral("mnuAnalisisInventario") << true;
+  }
+
+  void buscarArticuloConF9()
+  {
+    QFETCH(QString, comando);
+    QFETCH(bool, marcaArticulo);
+    testenv::EntornoPrincipal e;
+    QVERIFY(e.conectada);
+    QWidget* ventana = e.abrePestana(comando);
+    QVERIFY(ventana);
+    auto* boton = ventana->findChild<QPushButton*>(QStringLiteral("btnArticulos"));
+    auto* articulo = ventana->findChild<QCheckBox*>(QStringLiteral("chkArticulo"));
+    QVERIFY(boton && articulo);
+    // The dialogs F9 opened at the focused control (each closed as by Escape).
+    const auto f9 = [] {
+      const qsizetype antes = ui::DialogTester::records().size();
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_F9);
+      QStringList r;
+      const QList<ui::DialogRecord> records = ui::DialogTester::records();
+      for (qsizetype i = antes; i < records.size(); ++i)
+        r << records[i].objectName;
+      return r;
+    };
+    if (marcaArticulo) {
+      // Before "Articulo:" is ticked the button is not there and F9 opens nothing.
+      QVERIFY(!boton->isVisible());
+      QCOMPARE(f9(), QStringList());
+      articulo->setFocus();
+      QTest::keyClick(articulo, Qt::Key_Space);
+      QVERIFY(articulo->isChecked());
+      QTRY_VERIFY(boton->isVisible() && boton->isEnabled());
+    }
+    int probados = 0;
+    for (QWidget* w : ventana->findChildren<QWidget*>()) {
+      if (!w->isVisible() || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus))
+        continue;
+      QApplication::setActiveWindow(ventana->window());
+      w->setFocus();
+      QApplication::processEvents();
+      if (QApplication::focusWidget() != w)
+        continue;
+      ++probados;
+      QVERIFY2(f9() == QStringList{QStringLiteral("frmArticuloBusq")},
+               qPrintable(comando + QStringLiteral(": F9 at ") + w->objectName() + QStringLiteral(" opened no article picker")));
+    }
+    QVERIFY(probados > 1);
+  }
+
   // The settings window shows one page per entry of its tree: with each entry chosen in the
   // tree (as its arrows choose), Tab from the tree reaches every control of the page.
   void paginasDeConfiguracion()

@@ -3,6 +3,7 @@
 #include "platform/ui/Colores.h"
 #include "platform/ui/Listas.h"
 
+#include <QAbstractButton>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QShortcut>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -207,6 +209,17 @@ private:
 };
 
 } // namespace
+
+void TeclaArticulos(QWidget* ventana, QAbstractButton* boton)
+{
+  auto* f9 = new QShortcut(QKeySequence(Qt::Key_F9), ventana);
+  f9->setObjectName(QStringLiteral("atajoArticulos"));
+  f9->setContext(Qt::WidgetWithChildrenShortcut);
+  QObject::connect(f9, &QShortcut::activated, boton, [boton] {
+    if (boton->isVisible() && boton->isEnabled())
+      boton->click();
+  });
+}
 
 void TeclaEnter(QObject* dueno, const std::vector<QWidget*>& criterios, QTreeView* lista, std::function<void()> buscar,
                 std::function<void()> seleccionar) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 class QBoxLayout;
+class QAbstractButton;
 class QCheckBox;
 class QComboBox;
 class QDateTimeEdit;
@@ -109,6 +110,10 @@ void Criterio(QCheckBox* chk, const std::vector<QWidget*>& entradas, QWidget* fo
 // (when given). A calendar's own Enter is left to it.
 void TeclaEnter(QObject* dueno, const std::vector<QWidget*>& criterios, QTreeView* lista,
                 std::function<void()> buscar, std::function<void()> seleccionar);
+
+// The article picker's button "Buscar Art.", which Tab passes by, pressed by F9 from any
+// control of ventana while the button is shown and enabled (F9 does nothing otherwise).
+void TeclaArticulos(QWidget* ventana, QAbstractButton* boton);
 
 // alCerrar runs when the picker's drop-down calendar closes.
 void AlCerrarCalendario(QDateTimeEdit* picker, std::function<void()> alCerrar);

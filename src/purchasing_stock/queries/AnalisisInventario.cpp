@@ -160,6 +160,7 @@ TfrmAnalisisInventario::TfrmAnalisisInventario(QWidget* owner) : QWidget(owner) 
 
   connect(btnBuscar, &QPushButton::clicked, this, [this] { ProtegeAccion([this] { btnBuscarClick(); }); });
   connect(btnArticulos, &QPushButton::clicked, this, [this] { ProtegeAccion([this] { btnArticulosClick(); }); });
+  ConsultasComun::TeclaArticulos(this, btnArticulos);
   connect(cmbMovimiento, &QComboBox::currentIndexChanged, this, [this](int i) { FEvento = std::max(0, i); });
   connect(mnuGetDocumento, &QAction::triggered, this, [this] { ProtegeAccion([this] { mnuGetDocumentoClick(); }); });
   connect(mnuFolioVenta, &QAction::triggered, this, [this] { ProtegeAccion([this] { mnuFolioVentaClick(); }); });

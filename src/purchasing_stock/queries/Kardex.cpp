@@ -149,6 +149,7 @@ QWidget* TfrmKardex::CreaTabBusqueda() {
   connect(btnLimpiar, &QPushButton::clicked, this, [this] { btnLimpiarClick(); });
   connect(btnReimprimir, &QPushButton::clicked, this, [this] { ProtegeAccion([this] { btnReimprimirClick(); }); });
   connect(btnArticulos, &QPushButton::clicked, this, [this] { ProtegeAccion([this] { btnArticulosClick(); }); });
+  ConsultasComun::TeclaArticulos(this, btnArticulos);
   connect(lstCompras, &QAbstractItemView::doubleClicked, this, [this] { ProtegeAccion([this] { btnSeleccionarClick(); }); });
   ConsultasComun::TeclaEnter(this, {grpBuscar, rdgOrden}, lstCompras, [this] { btnBuscar->click(); },
                              [this] { btnSeleccionar->click(); });
