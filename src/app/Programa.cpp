@@ -233,9 +233,9 @@ void Termina()
   // Print threads still at work hold pooled connections and may show a message: they end
   // before the data module and the pool go.
   Reportes::TPrintThread::EsperaHilos(10000);
-  // So do the look-ups of a line's weekly sales: one waits at most the pool's wait for a
-  // connection, then runs one short query.
-  VentasThreads::TQryComun::EsperaHilos(int(rezConsts::kPoolTimeoutMs) + 5000);
+  // So do the look-ups of a line's weekly sales: one waits at most the pool's wait for its
+  // turn and as long again for a connection, then runs one short query.
+  VentasThreads::TQryComun::EsperaHilos(2 * int(rezConsts::kPoolTimeoutMs) + 5000);
   // An article saved just before the exit still tells the shared catalogue about itself;
   // each call has its own network time limit, and the exit waits no longer than this.
   ArticulosNube::EsperaNotificaciones(10000);

@@ -452,7 +452,9 @@ void TPrintThread::CreaConsulta() {
   try {
     Connections = rezConsts::PoolConexiones->GetConnection();
   } catch (const FixedConnPool::EConnPoolException&) {
+    // The document is stored; the cashier is told it did not print (run).
     Connections.reset();
+    FResultado = TResultado::NoPreparado;
   }
   if (Connections && Connections->Connection()) qryConsulta = std::make_unique<db::TZQuery>(Connections->Connection());
   else Connections.reset();
@@ -465,8 +467,10 @@ void TPrintThread::run() {
     try {
       Execute();
     } catch (const std::exception& e) {
-      // A failed lookup or print ends this one document; the sale is already stored.
+      // A failed lookup or print ends this one document; the sale is already stored, and the
+      // cashier is told it did not print.
       qWarning("Impresión en segundo plano: %s", e.what());
+      FResultado = TResultado::NoPreparado;
     }
   }
   // The connection goes back to the pool as soon as the job ends.

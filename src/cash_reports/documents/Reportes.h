@@ -11,13 +11,14 @@
 // Threads (own pooled connection taken when created, values copied then):
 //   auto* h = new Reportes::TNotaThread("NOTA", "1", "7", 0);
 //   h->start();   // frees itself when it ends; keep no reference
-// A thread that is created must be started: only its end frees it. Errors inside a thread end
-// that one document quietly; a printer that refuses the printed document is told
+// A thread that is created must be started: only its end frees it. An error inside a thread
+// ends that one document, and like a printer that refuses the printed document it is told
 // (AvisaSiNoSeImprimio), also from a thread.
 //
-// A missing pool or one that times out leaves the thread without a connection: it prints
-// nothing. Messages a thread raises go through the dialog service, which shows them on the
-// main thread.
+// A missing pool leaves the thread without a connection: it prints nothing. A pool that times
+// out does too, and the cashier is told the document did not print (it can be reprinted).
+// Messages a thread raises go through the dialog service, which shows them on the main
+// thread.
 #include "cash_reports/ImpresionComun.h"
 #include "core/data/FixedConnPool.h"
 #include "platform/money/Currency.h"

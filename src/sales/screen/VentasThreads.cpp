@@ -14,7 +14,30 @@ namespace VentasThreads {
 
 namespace {
 std::atomic<int> gVivos{0};
+
+// The turns of the weekly look-ups at the pool.
+FixedConnPool::TSemaphore& Turnos() {
+  static FixedConnPool::TSemaphore turnos(TQrySemanal::kConsultasALaVez, TQrySemanal::kConsultasALaVez);
+  return turnos;
 }
+
+// A turn held for the life of the object.
+class TTurno {
+public:
+  TTurno() : tiene_(Turnos().Acquire(std::chrono::milliseconds(rezConsts::kPoolTimeoutMs))) {}
+  ~TTurno() {
+    if (tiene_) Turnos().Release(1);
+  }
+  TTurno(const TTurno&) = delete;
+  TTurno& operator=(const TTurno&) = delete;
+  explicit operator bool() const { return tiene_; }
+
+private:
+  bool tiene_;
+};
+} // namespace
+
+std::function<void()> TQrySemanal::AntesDeConsulta;
 
 // --- TQryComun ---------------------------------------------------------------------------------
 
@@ -90,8 +113,12 @@ void TQrySemanal::run() {
   try {
     FixedConnPool::TFixedConnectionPool* pool = rezConsts::PoolConexiones;
     if (!pool) return;
+    // Its turn first, so the look-ups never hold more than their share of the pool.
+    const TTurno turno;
+    if (!turno) throw FixedConnPool::EConnPoolException(QString::fromLatin1(FixedConnPool::kMensajeTimeout));
     // Held for the query only; dropping it gives the connection back to the pool.
     FixedConnPool::TConnectionRef Connections = pool->GetConnection();
+    if (AntesDeConsulta) AntesDeConsulta();
     const std::vector<TGrupo> grupos = Consulta(*Connections->Connection(), FArticulo, QDate::currentDate());
     Connections.reset();
     lstResults = Entradas(grupos);

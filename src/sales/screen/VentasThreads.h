@@ -11,6 +11,11 @@
 // answer names the ticket line only by its Id: the receiver finds the line again (it may be
 // gone by then). The callback runs queued on the main thread, and only while the receiver
 // lives. A missing pool, a pool that times out or a failed query end the thread quietly.
+//
+// At most kConsultasALaVez look-ups hold a pooled connection at once; the others wait their
+// turn (each at most the pool's wait, rezConsts::kPoolTimeoutMs, then it ends quietly). A
+// ticket of many lines loaded at once so never takes every connection of the pool from the
+// print threads and the cash-cut windows that share it.
 #include "platform/money/Currency.h"
 
 #include <QDate>
@@ -71,6 +76,11 @@ public:
   static QStringList Entradas(const std::vector<TGrupo>& Grupos);
   // The groups of an article sold on active tickets from Hoy minus eight days to Hoy.
   static std::vector<TGrupo> Consulta(db::TZConnection& Conexion, int Articulo, const QDate& Hoy);
+
+  // Look-ups that may hold a pooled connection at the same time.
+  static constexpr int kConsultasALaVez = 2;
+  // For tests: called on the worker with the connection in hand, before the query.
+  static std::function<void()> AntesDeConsulta;
 
 Q_SIGNALS:
   // Emitted from the worker; delivered queued on the receiver's (main) thread.

@@ -193,14 +193,19 @@ private Q_SLOTS:
     QCOMPARE(sink().jobs().at(0).printer, QStringLiteral("TICKET"));
   }
 
-  // Without a connection (no pool, or none free in time) the thread prints nothing.
+  // Without a connection (no pool, or none free in time) the thread prints nothing; a
+  // document left unprinted because the pool had none free is told, as a refused print is.
   void sinConexion_data() {
     QTest::addColumn<bool>("sinPool");
-    QTest::newRow("sin pool") << true;
-    QTest::newRow("pool agotado") << false;
+    QTest::addColumn<QStringList>("textos");
+    QTest::newRow("sin pool") << true << QStringList{};
+    QTest::newRow("pool agotado") << false
+                                  << QStringList{"Error: No se pudo imprimir el TICKET 6201 de la caja 1; el documento "
+                                                 "quedó guardado y puede reimprimirse."};
   }
   void sinConexion() {
     QFETCH(bool, sinPool);
+    QFETCH(QStringList, textos);
     documento(QStringLiteral("T"), 6201, 1, "10");
     delete rezConsts::PoolConexiones;
     rezConsts::PoolConexiones = sinPool ? nullptr : new FixedConnPool::TFixedConnectionPool(1, 200, 5);
@@ -211,7 +216,19 @@ private Q_SLOTS:
     QCOMPARE(TPrintThread::Vivos(), 1);
     corre(h);
     QVERIFY(sink().jobs().isEmpty());
-    QVERIFY(ui::DialogTester::records().isEmpty());
+    QCOMPARE(testenv::textos(), textos);
+  }
+
+  // A look-up of the thread that fails (here the sale's rounding cannot be read) ends the
+  // document unprinted, and the cashier is told so.
+  void consultaFallida() {
+    documento(QStringLiteral("T"), 6202, 1, "10");
+    conn().EndReadTransaction();
+    conn().ExecuteDirect(QStringLiteral("ALTER TABLE ventas ALTER COLUMN redondeo TO redondeo_x"));
+    corre(TPrintThread::Create<Reportes::TTicketThread>("TICKET", "1", "6202", 0));
+    QVERIFY(sink().jobs().isEmpty());
+    QCOMPARE(testenv::textos(), QStringList{"Error: No se pudo imprimir el TICKET 6202 de la caja 1; el documento "
+                                            "quedó guardado y puede reimprimirse."});
   }
 
   // A note or quotation that is not on file says so through the main thread; a missing

@@ -15,6 +15,7 @@
 #include "sales/screen/VentasThreads.h"
 
 #include <QLabel>
+#include <QSemaphore>
 #include <QTimer>
 
 using money::Currency;
@@ -84,6 +85,7 @@ private Q_SLOTS:
   }
   void cleanup() {
     QTRY_COMPARE(VentasThreads::TQryComun::Vivos(), 0);
+    TQrySemanal::AntesDeConsulta = nullptr;
     delete rezConsts::PoolConexiones;
     rezConsts::PoolConexiones = nullptr;
     testenv::CierraDemo(folder_);
@@ -218,6 +220,45 @@ private Q_SLOTS:
     QVERIFY(prestadas.empty());
     // The globals stand again for the rest of the tests.
     rezConsts::Inicializacion();
+  }
+
+  // A ticket of many lines loaded at once starts one look-up per line; they never take every
+  // connection of the pool (a print thread borrows from it on the main thread right after a
+  // sale), and each still gets its answer once the others are done.
+  void muchasLineasNoAcaparanElPool() {
+    vende("2");
+    delete rezConsts::PoolConexiones;
+    rezConsts::PoolConexiones = new FixedConnPool::TFixedConnectionPool(3, 1500, 5);
+    // The threads may outlive a failed check: what they wait on lives as long as they do.
+    auto dentro = std::make_shared<QSemaphore>();
+    auto sigue = std::make_shared<QSemaphore>();
+    TQrySemanal::AntesDeConsulta = [dentro, sigue] {
+      dentro->release();
+      sigue->acquire();
+    };
+    struct TSuelta {
+      std::shared_ptr<QSemaphore> s;
+      ~TSuelta() { s->release(100); }
+    } suelta{sigue};
+    QObject receptor;
+    QStringList textos;
+    const int lineas = 6;
+    for (int i = 0; i < lineas; ++i)
+      (new TQrySemanal(articulo_, quint64(i + 1), &receptor,
+                       [&textos](quint64, const QString& Texto) { textos << Texto; }))->start();
+    QTRY_VERIFY_WITH_TIMEOUT(dentro->available() >= 1, 10000);
+    QTest::qWait(300);
+    bool prestada = false;
+    try {
+      FixedConnPool::TConnectionRef ref = rezConsts::PoolConexiones->GetConnection();
+      prestada = bool(ref);
+    } catch (const FixedConnPool::EConnPoolException&) {
+    }
+    QVERIFY2(prestada, "the weekly look-ups hold every connection of the pool");
+    sigue->release(100);
+    QTRY_COMPARE_WITH_TIMEOUT(VentasThreads::TQryComun::Vivos(), 0, 30000);
+    QCoreApplication::processEvents();
+    QCOMPARE(textos, QStringList(lineas, QStringLiteral("2.00 PIEZA")));
   }
 
   // The screen closed before the answer arrived: nothing is touched.
