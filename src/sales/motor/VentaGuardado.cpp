@@ -746,7 +746,19 @@ bool CambiaPuntosTarjeta(db::TZConnection& conn, int Clave, Currency Importe) {
   return true;
 }
 
-void QuitaGanadoDevuelto(db::TZConnection& conn, const TVenta& Venta, TGuardado& g) {
+Currency EfectivoDeSusDevoluciones(db::TZConnection& conn, int Venta) {
+  const QVariant v =
+      TSql(conn, QStringLiteral("SELECT SUM(d.total - ") + SqlAbonadoPorDevolucion(QStringLiteral("d")) +
+                     QStringLiteral(") FROM ventas d WHERE d.ventaref = :venta "
+                                    "AND d.estatus = 'A' AND EXISTS (SELECT 1 FROM comprobantes c "
+                                    "WHERE c.venta = d.clave AND c.tipo = 'D' AND c.estatus = 'A')"))
+          .p(QStringLiteral("venta"), Venta)
+          .Escalar();
+  return v.isValid() && !v.isNull() ? v.value<Currency>() : Currency();
+}
+
+void QuitaGanadoDevuelto(db::TZConnection& conn, const TVenta& Venta, const ConfigVentas::TConfigVentas& Config,
+                         TGuardado& g) {
   bool hayRef = false;
   const int ref = Venta.VentaRef.trimmed().toInt(&hayRef);
   if (Venta.Comprobante != kDevolucion || !hayRef) return;
@@ -759,12 +771,32 @@ void QuitaGanadoDevuelto(db::TZConnection& conn, const TVenta& Venta, TGuardado&
                              .Escalar();
   const Currency vendido = total.isValid() ? total.value<Currency>() : Currency();
   const Currency queda = std::clamp(LeePorDevolver(conn, ref).Importe, Currency(), std::max(vendido, Currency()));
+  // Electronic money is earned on the cash paid, not on the total: what the card keeps is also
+  // no more than the earning's share of the cash the customer still has in the sale, the cash
+  // its returns handed back (this one counted) taken off. A sale paid partly with the card's
+  // money or a balance gets all of a return in cash, so its cash runs out before its goods do.
+  std::optional<std::pair<Currency, Currency>> efectivo;   // still paid, paid
+  if (Config.PromocionChoice != 0) {
+    const QVariant v = TSql(conn, QStringLiteral("SELECT SUM(vp.importe) FROM ventaspago vp JOIN tipopago tp "
+                                                 "ON tp.clave = vp.tipopago WHERE vp.venta = :venta "
+                                                 "AND tp.modo = 'CONTADO'"))
+                           .p(QStringLiteral("venta"), ref)
+                           .Escalar();
+    const Currency pagado = v.isValid() && !v.isNull() ? v.value<Currency>() : Currency();
+    efectivo.emplace(std::clamp(pagado - EfectivoDeSusDevoluciones(conn, ref), Currency(), std::max(pagado, Currency())),
+                     pagado);
+  }
+  // The earning's share of what is still held, rounded down as the earning was; nothing once
+  // the share is gone.
+  const auto parte = [](Currency importe, Currency tiene, Currency de) {
+    return de > Currency() ? Currency::mulDiv(importe.raw(), tiene.raw(), de.raw(), money::RoundingMode::Down)
+                           : Currency();
+  };
   for (const auto& [credencial, tarjeta] : ganado) {
     // What the card keeps of what the sale earned: the earning's share of what the customer
-    // still holds, rounded down as the earning was; nothing once everything is returned.
-    const Currency conserva = vendido > Currency() ? Currency::mulDiv(tarjeta.Ganado.raw(), queda.raw(), vendido.raw(),
-                                                                      money::RoundingMode::Down)
-                                                   : Currency();
+    // still holds (and, for electronic money, of the cash still paid).
+    Currency conserva = parte(tarjeta.Ganado, queda, vendido);
+    if (efectivo) conserva = std::min(conserva, parte(tarjeta.Ganado, efectivo->first, efectivo->second));
     const Currency quita = tarjeta.Queda() - conserva;
     if (quita <= Currency()) continue;
     const Currency quitado =
@@ -1226,7 +1258,7 @@ TGuardado GuardaDatos(db::TZConnection& conn, TVenta& Venta, const TPagosManager
     // 11. Points and electronic money (they carry the document number); a return gives back
     // what its sale earned on the goods returned.
     GuardaMonederoElectronico(conn, Venta, Pagos, Config, p, g);
-    QuitaGanadoDevuelto(conn, Venta, g);
+    QuitaGanadoDevuelto(conn, Venta, Config, g);
     paso(11);
     // The leaves the payment was given, as stored now: a user who gave one and was deactivated,
     // deleted or lost the privilege since stores nothing.

@@ -345,12 +345,19 @@ Currency MueveSaldoTarjeta(db::TZConnection& conn, const QString& Credencial, Cu
 // document number 0 and the server's moment, in the caller's transaction. False, with nothing
 // written, when the row is gone or holds less.
 bool CambiaPuntosTarjeta(db::TZConnection& conn, int Clave, Currency Importe);
+// What the active returns of sale Venta handed back in cash: their totals less what of them
+// lowered the customer's debt on the sale (SqlAbonadoPorDevolucion). The one figure of the
+// return's earnings step and the cancellation.
+Currency EfectivoDeSusDevoluciones(db::TZConnection& conn, int Venta);
 // A return (DEVOLUCION of the sale VentaRef) takes back from each card what the sale earned on
 // the goods returned, by the sale's own rate: after it the card keeps of the sale's earnings the
 // share of the sale's total the customer still holds (nothing after a full return), less what
-// earlier returns of the sale took. What a card no longer holds (spent since) stays spent:
+// earlier returns of the sale took. Electronic money ([Extra] Choice not 0), earned on the cash
+// paid, keeps no more than its share of the sale's cash (CONTADO) the returns have not handed
+// back (EfectivoDeSusDevoluciones). What a card no longer holds (spent since) stays spent:
 // g.TarjetaNoRetirado tells how much, for the cashier.
-void QuitaGanadoDevuelto(db::TZConnection& conn, const VentasTypes::TVenta& Venta, TGuardado& g);
+void QuitaGanadoDevuelto(db::TZConnection& conn, const VentasTypes::TVenta& Venta,
+                         const ConfigVentas::TConfigVentas& Config, TGuardado& g);
 
 // A return (DEVOLUCION of the sale VentaRef) after which the customer holds nothing of the
 // sale's active layaway (every line of the sale wholly returned, as the lines step left them)

@@ -718,21 +718,30 @@ private Q_SLOTS:
     QTest::addColumn<QStringList>("devueltas");   // one return each
     QTest::addColumn<bool>("cancela");            // the sale is cancelled after the returns
     QTest::addColumn<QStringList>("saldos");      // the card after the sale, each return, the cancellation
+    QTest::addColumn<QString>("monedero");        // paid with the card's money (from 100.00); the rest in cash
     QTest::newRow("puntos, todas de una vez") << 0 << "10" << "5" << QStringList{"5"} << false
-                                              << QStringList{"105", "100"};
-    QTest::newRow("puntos, dos de cinco") << 0 << "10" << "5" << QStringList{"2"} << false << QStringList{"105", "103"};
+                                              << QStringList{"105", "100"} << "0";
+    QTest::newRow("puntos, dos de cinco") << 0 << "10" << "5" << QStringList{"2"} << false << QStringList{"105", "103"}
+                                          << "0";
     QTest::newRow("puntos, dos y luego tres") << 0 << "10" << "5" << QStringList{"2", "3"} << false
-                                              << QStringList{"105", "103", "100"};
+                                              << QStringList{"105", "103", "100"} << "0";
     QTest::newRow("puntos, de una en una, redondeo") << 0 << "7" << "3" << QStringList{"1", "1", "1"} << false
-                                                     << QStringList{"104.2857", "102.8571", "101.4285", "100"};
+                                                     << QStringList{"104.2857", "102.8571", "101.4285", "100"} << "0";
     QTest::newRow("puntos, dos de cinco y cancelada") << 0 << "10" << "5" << QStringList{"2"} << true
-                                                      << QStringList{"105", "103", "100"};
+                                                      << QStringList{"105", "103", "100"} << "0";
     QTest::newRow("dinero electrónico, todas") << 1 << "10" << "5" << QStringList{"5"} << false
-                                               << QStringList{"102.5", "100"};
+                                               << QStringList{"102.5", "100"} << "0";
     QTest::newRow("dinero electrónico, una y luego cuatro") << 1 << "10" << "5" << QStringList{"1", "4"} << false
-                                                            << QStringList{"102.5", "102", "100"};
+                                                            << QStringList{"102.5", "102", "100"} << "0";
     QTest::newRow("dinero electrónico, una y cancelada") << 1 << "10" << "5" << QStringList{"1"} << true
-                                                         << QStringList{"102.5", "102", "100"};
+                                                         << QStringList{"102.5", "102", "100"} << "0";
+    // Electronic money is earned on the cash only (1.25 on 25.00 of cash): a return hands back
+    // all of its total in cash, so the card keeps no more than the share of the cash the
+    // returns left in the sale, not the share of the goods.
+    QTest::newRow("dinero electrónico, mitad con monedero, dos y luego tres")
+        << 1 << "10" << "5" << QStringList{"2", "3"} << false << QStringList{"76.25", "75.25", "75"} << "25";
+    QTest::newRow("dinero electrónico, mitad con monedero, una y cancelada")
+        << 1 << "10" << "5" << QStringList{"1"} << true << QStringList{"76.25", "75.75", "90"} << "25";
   }
   void devolucionQuitaLoGanado() {
     QFETCH(int, esquema);
@@ -741,6 +750,7 @@ private Q_SLOTS:
     QFETCH(QStringList, devueltas);
     QFETCH(bool, cancela);
     QFETCH(QStringList, saldos);
+    QFETCH(QString, monedero);
     esquemaQueGana(esquema);
     config_.PPesos = *Currency::parse(pesos);
     db::TSql t(conn(), QStringLiteral("INSERT INTO puntos (idcard, puntos) VALUES ('7700123', 100) RETURNING clave"));
@@ -751,7 +761,9 @@ private Q_SLOTS:
     v.CveIDCard = t.q.FieldByName(QStringLiteral("clave")).AsInteger();
     v.IDCard = QStringLiteral("7700123");
     TPagosManager pagos;
-    pago(pagos, 1, PagoTypes::kModoContado, c("10") * piezas.toInt());
+    const Currency conTarjeta = *Currency::parse(monedero);
+    if (conTarjeta > Currency()) pago(pagos, 7, PagoTypes::kModoMonedero, conTarjeta);
+    pago(pagos, 1, PagoTypes::kModoContado, c("10") * piezas.toInt() - conTarjeta);
     guarda(v, pagos, parametrosDe(v, tienda_));
     QCOMPARE(dinero(saldo), *Currency::parse(saldos[0]));
     for (int i = 0; i < devueltas.size(); ++i) {

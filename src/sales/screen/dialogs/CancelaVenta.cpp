@@ -91,14 +91,7 @@ std::vector<TRenglonVendido> LeeRenglones(db::TZConnection& conn, int venta)
 // money does not come back a second time.
 Currency Devuelto(db::TZConnection& conn, int venta)
 {
-  const QVariant v =
-      TSql(conn, QStringLiteral("SELECT SUM(d.total - ") + VentaGuardado::SqlAbonadoPorDevolucion(QStringLiteral("d")) +
-                     QStringLiteral(") FROM ventas d WHERE d.ventaref = :venta "
-                                    "AND d.estatus = 'A' AND EXISTS (SELECT 1 FROM comprobantes c "
-                                    "WHERE c.venta = d.clave AND c.tipo = 'D' AND c.estatus = 'A')"))
-          .p(QStringLiteral("venta"), venta)
-          .Escalar();
-  return v.isValid() ? v.value<Currency>() : Currency();
+  return VentaGuardado::EfectivoDeSusDevoluciones(conn, venta);
 }
 
 // What the sale took in cash and vouchers (each voucher for what it paid, its change netted),
