@@ -372,7 +372,7 @@ CREATE TABLE ARTFALTANTES (
 CREATE TABLE VERSIONESQUEMA (
   VERSION INTEGER NOT NULL
 );
-INSERT INTO VERSIONESQUEMA (VERSION) VALUES (12);
+INSERT INTO VERSIONESQUEMA (VERSION) VALUES (13);
 
 -- One row, updated without WHERE and never inserted by the program.
 -- Optional columns (ANTICIPO, TIPOANTICIPO, DIASAPARTADO, ENABLEPRODUCTIMAGES,
@@ -1091,6 +1091,13 @@ CREATE TABLE COMPRAS (
   IEPS      NUMERIC(18,4) DEFAULT 0,
   DESCUENTO NUMERIC(18,4) DEFAULT 0,
   TIPO      VARCHAR(1),
+  -- When the row was stored (a modification keeps FECHAHORA, FECHA_CAP and HORA of the purchase
+  -- it replaces); null on the rows stored before, whose FECHAHORA stands for it.
+  FECHAHORAGUARDA  TIMESTAMP,
+  -- A cancelled purchase (directly or replaced by a modification): when and at which cash box
+  -- it was cancelled (that box's cut of that moment hands its cash back); null otherwise.
+  FECHAHORACANCELA TIMESTAMP,
+  CAJACANCELA      INTEGER,
   CONSTRAINT PK_COMPRAS PRIMARY KEY (CLAVE)
 );
 CREATE INDEX IX_COMPRAS_FH ON COMPRAS (FECHAHORA);

@@ -132,7 +132,8 @@ std::vector<TTramo> TramosTodas(db::TZConnection& conn, const QDateTime& Inicio)
   q.SQL.Add(QStringLiteral("SELECT k.caja, MAX(c.FechaHoraFinal) AS inicio FROM ("));
   q.SQL.Add(QStringLiteral("SELECT numero AS caja FROM cajas UNION SELECT caja FROM cortes"));
   q.SQL.Add(QStringLiteral("UNION SELECT caja FROM ventas UNION SELECT CajaCancela FROM ventas"));
-  q.SQL.Add(QStringLiteral("UNION SELECT caja FROM compras UNION SELECT caja FROM retiros"));
+  q.SQL.Add(QStringLiteral("UNION SELECT caja FROM compras UNION SELECT CajaCancela FROM compras"));
+  q.SQL.Add(QStringLiteral("UNION SELECT caja FROM retiros"));
   q.SQL.Add(QStringLiteral("UNION SELECT caja FROM RetirosTarjeta UNION SELECT caja FROM entradaefectivo"));
   q.SQL.Add(QStringLiteral("UNION SELECT caja FROM XCOBRARPAGOS UNION SELECT caja FROM XPAGARPAGOS"));
   q.SQL.Add(QStringLiteral("UNION SELECT caja FROM saldosclientes UNION SELECT caja FROM ApartadosAbonoGeneral"));
@@ -283,6 +284,45 @@ QString SqlCompraConEfectivo(const QString& c)
   return QStringLiteral("EXISTS (SELECT 1 FROM compraspago cp JOIN tipopago tp ON (tp.clave = cp.tipopago) "
                         "WHERE cp.compra = %1.clave AND tp.modo = 'CONTADO')")
       .arg(c);
+}
+
+namespace {
+
+// The moment a purchase was stored: the rows stored before FechaHoraGuarda existed have their
+// FechaHora (a modification among them is counted at the moment of the purchase it replaced).
+QString GuardadaCompra(const QString& c) { return QStringLiteral("COALESCE(%1.FechaHoraGuarda, %1.FechaHora)").arg(c); }
+
+// Stored in the window (at the box) and not cancelled within it; a cancellation at another box
+// hands it back there.
+QString CompraGuardadaEnVentana(const QString& c, bool ConCaja)
+{
+  const QString guarda = GuardadaCompra(c);
+  return QStringLiteral("%1 > :ini AND %1 <= :fin").arg(guarda) +
+         (ConCaja ? QStringLiteral(" AND %1.caja = :caja").arg(c) : QString()) +
+         QStringLiteral(" AND (%1.estatus = 'A' OR %1.estatus = 'C' AND (%1.FechaHoraCancela > :fin").arg(c) +
+         (ConCaja ? QStringLiteral(" OR COALESCE(%1.CajaCancela, %1.caja) <> %1.caja").arg(c) : QString()) +
+         QStringLiteral("))");
+}
+
+// Cancelled in the window (at the box), stored before it (or, for one box, at another box).
+QString CompraDevueltaEnVentana(const QString& c, bool ConCaja)
+{
+  const QString guarda = GuardadaCompra(c);
+  return QStringLiteral("%1.estatus = 'C' AND %1.FechaHoraCancela > :ini AND %1.FechaHoraCancela <= :fin").arg(c) +
+         (ConCaja ? QStringLiteral(" AND %1.CajaCancela = :caja AND (%2 <= :ini OR %1.caja <> :caja)").arg(c, guarda)
+                  : QStringLiteral(" AND %1 <= :ini").arg(guarda));
+}
+
+} // namespace
+
+QString SqlCompraEnVentana(const QString& c, bool ConCaja)
+{
+  return QStringLiteral("((%1) OR (%2))").arg(CompraGuardadaEnVentana(c, ConCaja), CompraDevueltaEnVentana(c, ConCaja));
+}
+
+QString SqlEfectivoDeCompraEnVentana(const QString& c, bool ConCaja)
+{
+  return QStringLiteral("CASE WHEN %1 THEN -(%2) ELSE %2 END").arg(CompraDevueltaEnVentana(c, ConCaja), SqlEfectivoDeCompra(c));
 }
 
 QString SqlAnticipoEnEfectivo() { return QStringLiteral("COALESCE(TRIM(modopago), '') <> 'TARJETA'"); }

@@ -138,6 +138,17 @@ QString SqlEfectivoDeCompra(const QString& c);
 // The condition that a purchase (alias c) was paid at least in part in cash: the purchases the
 // cut lists as paid from the drawer.
 QString SqlCompraConEfectivo(const QString& c);
+// The purchases (alias c) whose cash a cut of the window (:ini, :fin] counts, of box :caja when
+// ConCaja (every box otherwise): stored in the window (COALESCE(c.FechaHoraGuarda, c.FechaHora):
+// a modification keeps the capture moment of the purchase it replaces, but is stored now) and
+// not cancelled within it (cancelled after the window, or, for one box, at another box, whose
+// cut hands it back); and cancelled in the window (at box :caja) when an earlier window counted
+// them (or, for one box, another box stored them). Stored and cancelled within one window, a
+// purchase counts nothing. The same text for the cut's items, the drawer amount and the watcher.
+QString SqlCompraEnVentana(const QString& c, bool ConCaja);
+// The cash such a purchase counts in that window: SqlEfectivoDeCompra when it was stored in the
+// window, that cash handed back (the opposite sign) when it was cancelled in it.
+QString SqlEfectivoDeCompraEnVentana(const QString& c, bool ConCaja);
 
 class TCorteComun : public QThread {
 public:

@@ -497,6 +497,26 @@ private Q_SLOTS:
              QStringLiteral("3:-1"));
   }
 
+  // A database of version 12 keeps its purchases and gains when each was stored and when and
+  // at which box it was cancelled: the rows stored before have none.
+  void unaBaseDeLaVersionDoceGanaLosMomentosDeLasCompras()
+  {
+    testenv::ProgramFolder carpeta;
+    auto conn = carpeta.connect();
+    const QStringList nueva = testenv::Instantanea(*conn, false);
+    for (const char* columna : {"FECHAHORAGUARDA", "FECHAHORACANCELA", "CAJACANCELA"})
+      conn->ExecuteDirect(QStringLiteral("ALTER TABLE COMPRAS DROP %1").arg(QLatin1String(columna)));
+    db::TSql(*conn, QStringLiteral("UPDATE VERSIONESQUEMA SET VERSION = 12")).Ejecuta();
+    db::TSql(*conn, QStringLiteral("INSERT INTO COMPRAS (CLAVE, ESTATUS) VALUES (7, 'C')")).Ejecuta();
+    QCOMPARE(EsquemaBase::ActualizaEsquema(*conn), TResultadoEsquema::Actualizada);
+    QCOMPARE(EsquemaBase::VersionBase(*conn), EsquemaBase::kVersionEsquema);
+    COMPARA_INSTANTANEAS(nueva, testenv::Instantanea(*conn, false));
+    QCOMPARE(Escalar(*conn, QStringLiteral("SELECT LIST(CLAVE || ':' || IIF(FECHAHORAGUARDA IS NULL, 'n', 'd') || ':' || "
+                                           "IIF(FECHAHORACANCELA IS NULL, 'n', 'd') || ':' || COALESCE(CAJACANCELA, -1)) "
+                                           "FROM COMPRAS WHERE CLAVE = 7")),
+             QStringLiteral("7:n:n:-1"));
+  }
+
   void losDatosQuedanComoElProgramaLosUsa()
   {
     testenv::ProgramFolder carpeta;
@@ -565,7 +585,8 @@ private Q_SLOTS:
                              "columna MERMASBACKUP.RENGLON", "columna VENTAS.FECHAHORACANCELA",
                              "columna VENTAS.CAJACANCELA", "tabla DESCRIPCIONES_BUSQUEDA", "columna DESCRIPCIONES_BUSQUEDA.TRANSACCION",
                              "columna VENTASAREAS.SINDESCUENTO", "columna VENTASAREAS.TIPOPRECIO",
-                             "confirmar objetos", "existencias duplicadas", "llave UQ_ALMACEN_EXISTENCIA",
+                             "columna COMPRAS.FECHAHORAGUARDA", "columna COMPRAS.FECHAHORACANCELA",
+                             "columna COMPRAS.CAJACANCELA", "confirmar objetos", "existencias duplicadas", "llave UQ_ALMACEN_EXISTENCIA",
                              "índice IX_VENTAS_FECHA", "índice IX_INVENTARIOBACKUP_RENGLON",
                              "fecha y hora de XCOBRARPAGOS", "tipo de las existencias",
                              "renglones de los inventarios abiertos", "dólares de los cortes", "cambios de descripción",

@@ -15,6 +15,7 @@ void EscribeMovimientos(db::TZConnection& conn, const QStringList& movimientos)
 {
   int ultimaVenta = 0;
   int ultimoApartado = 0;
+  int ultimaCompra = 0;
   for (const QString& m : movimientos) {
     QStringList t = m.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     int caja = 1;
@@ -98,8 +99,9 @@ void EscribeMovimientos(db::TZConnection& conn, const QStringList& movimientos)
           .c(QStringLiteral("importe"), importe(2))
           .p(QStringLiteral("caja"), caja)
           .Ejecuta();
+      ultimaCompra = c.q.FieldByName(QStringLiteral("clave")).AsInteger();
       db::TSql(conn, QStringLiteral("INSERT INTO compraspago (compra, tipopago, importe) VALUES (:c, :tp, :i)"))
-          .p(QStringLiteral("c"), c.q.FieldByName(QStringLiteral("clave")).AsInteger())
+          .p(QStringLiteral("c"), ultimaCompra)
           .p(QStringLiteral("tp"), t.value(3).toInt())
           .c(QStringLiteral("i"), importe(2))
           .Ejecuta();
@@ -162,6 +164,14 @@ void EscribeMovimientos(db::TZConnection& conn, const QStringList& movimientos)
           .Ejecuta();
       db::TSql(conn, QStringLiteral("UPDATE comprobantes SET estatus = 'C' WHERE venta = :v"))
           .p(QStringLiteral("v"), ultimaVenta)
+          .Ejecuta();
+    } else if (tipo == QLatin1String("CC")) {
+      // The last purchase written cancelled then, at the box, as the cancellation stores it.
+      db::TSql(conn, QStringLiteral("UPDATE compras SET estatus = 'C', FechaHoraCancela = :fh, CajaCancela = :caja "
+                                    "WHERE clave = :c"))
+          .p(QStringLiteral("fh"), QDateTime(fecha, hora(1)))
+          .p(QStringLiteral("caja"), caja)
+          .p(QStringLiteral("c"), ultimaCompra)
           .Ejecuta();
     } else if (tipo == QLatin1String("TP")) {
       db::TSql(conn, QStringLiteral("INSERT INTO tipopago (clave, nombre, aplica, modo) VALUES (:c, :n, 'VCR', :m)"))

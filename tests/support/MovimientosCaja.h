@@ -16,6 +16,7 @@
 //   "AP 11:00:00 50 1"          a later payment on the last layaway, with its payment kind
 //   "RC 10:00:00 100 1"         a top-up sold at the box, paid with that payment kind
 //   "CM 10:00:00 80 1"          a merchandise purchase paid with that payment kind
+//   "CC 15:00:00"               the last purchase above cancelled then (at box 1, or "caja2")
 //   "CORTE 14:00:00"            a cash cut
 //   "CV 15:00:00"               the last sale above cancelled then (at its box, or "caja2")
 //   "USD 10 17.50"              dollars the last sale above received, at that rate

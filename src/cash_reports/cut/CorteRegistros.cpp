@@ -106,7 +106,7 @@ void VerificaCaja(db::TZConnection& conn, int Caja)
   // The box's row first; the tables the cut reads only when it has none.
   static const char* const kDondeConsta[] = {
       "cajas WHERE numero = :caja",         "cortes WHERE caja = :caja",         "ventas WHERE caja = :caja",
-      "ventas WHERE CajaCancela = :caja",   "compras WHERE caja = :caja",        "retiros WHERE caja = :caja",
+      "ventas WHERE CajaCancela = :caja",   "compras WHERE caja = :caja",        "compras WHERE CajaCancela = :caja", "retiros WHERE caja = :caja",
       "RetirosTarjeta WHERE caja = :caja",  "entradaefectivo WHERE caja = :caja", "XCOBRARPAGOS WHERE caja = :caja",
       "XPAGARPAGOS WHERE caja = :caja",     "saldosclientes WHERE caja = :caja", "ApartadosAbonoGeneral WHERE caja = :caja",
       "TaecelRecargas WHERE caja = :caja"};

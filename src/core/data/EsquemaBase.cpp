@@ -334,6 +334,9 @@ struct TCreados {
   bool columnaTransaccionDescripciones = false;
   bool columnaSinDescuento = false;
   bool columnaTipoPrecio = false;
+  bool columnaGuardaCompra = false;
+  bool columnaFechaCancelaCompra = false;
+  bool columnaCajaCancelaCompra = false;
   bool Alguno() const
   {
     return tablaVersion || tablaFolios || columnaPedido || columnaCompra || columnaFactor || columnaRenglon ||
@@ -341,7 +344,7 @@ struct TCreados {
            columnaRenglonMermas || secuenciaRenglonMermas ||
            columnaFechaCancela || columnaCajaCancela ||
            tablaDescripciones || columnaTransaccionDescripciones || columnaSinDescuento ||
-           columnaTipoPrecio;
+           columnaTipoPrecio || columnaGuardaCompra || columnaFechaCancelaCompra || columnaCajaCancelaCompra;
   }
 };
 
@@ -458,6 +461,25 @@ TCreados CreaObjetos(TZConnection& conn)
     conn.ExecuteDirect(QStringLiteral("ALTER TABLE VENTASAREAS ADD TIPOPRECIO SMALLINT"));
     creados.columnaTipoPrecio = true;
   }
+  // When each purchase was stored, and when and at which cash box it was cancelled (version
+  // 13): the cut that holds the moment it was stored counts its cash, and the cut of its
+  // cancellation hands that cash back. The rows stored before have none (their FECHAHORA
+  // stands for the first).
+  Paso(QStringLiteral("columna COMPRAS.FECHAHORAGUARDA"));
+  if (!ExisteColumna(conn, QStringLiteral("COMPRAS"), QStringLiteral("FECHAHORAGUARDA"))) {
+    conn.ExecuteDirect(QStringLiteral("ALTER TABLE COMPRAS ADD FECHAHORAGUARDA TIMESTAMP"));
+    creados.columnaGuardaCompra = true;
+  }
+  Paso(QStringLiteral("columna COMPRAS.FECHAHORACANCELA"));
+  if (!ExisteColumna(conn, QStringLiteral("COMPRAS"), QStringLiteral("FECHAHORACANCELA"))) {
+    conn.ExecuteDirect(QStringLiteral("ALTER TABLE COMPRAS ADD FECHAHORACANCELA TIMESTAMP"));
+    creados.columnaFechaCancelaCompra = true;
+  }
+  Paso(QStringLiteral("columna COMPRAS.CAJACANCELA"));
+  if (!ExisteColumna(conn, QStringLiteral("COMPRAS"), QStringLiteral("CAJACANCELA"))) {
+    conn.ExecuteDirect(QStringLiteral("ALTER TABLE COMPRAS ADD CAJACANCELA INTEGER"));
+    creados.columnaCajaCancelaCompra = true;
+  }
   Paso(QStringLiteral("confirmar objetos"));
   tr.Commit();
   return creados;
@@ -469,6 +491,12 @@ void DeshaceObjetos(TZConnection& conn, const TCreados& creados)
   if (!creados.Alguno())
     return;
   db::TTransaccion tr(conn);
+  if (creados.columnaCajaCancelaCompra)
+    conn.ExecuteDirect(QStringLiteral("ALTER TABLE COMPRAS DROP CAJACANCELA"));
+  if (creados.columnaFechaCancelaCompra)
+    conn.ExecuteDirect(QStringLiteral("ALTER TABLE COMPRAS DROP FECHAHORACANCELA"));
+  if (creados.columnaGuardaCompra)
+    conn.ExecuteDirect(QStringLiteral("ALTER TABLE COMPRAS DROP FECHAHORAGUARDA"));
   if (creados.columnaTipoPrecio)
     conn.ExecuteDirect(QStringLiteral("ALTER TABLE VENTASAREAS DROP TIPOPRECIO"));
   if (creados.columnaSinDescuento)

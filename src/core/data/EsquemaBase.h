@@ -29,7 +29,7 @@ namespace EsquemaBase {
 
 // The schema version of this program; db/ventas/10-tables.sql records the same in a fresh
 // database.
-constexpr int kVersionEsquema = 12;
+constexpr int kVersionEsquema = 13;
 
 // The version recorded in the database; 0 for a database without the record.
 int VersionBase(db::TZConnection& conn);

@@ -139,8 +139,10 @@ void ConfirmaAutorizaciones(db::TZConnection& conn, const TParametros& P) {
   for (const Autoriza::TAutorizacion& a : P.Autorizaciones) Autoriza::ConfirmaAutorizacion(conn, a);
 }
 
-// The cancellation inside the caller's transaction (see CancelarDocumento).
-bool Cancela(db::TZConnection& conn, int Documento, const TParametros& P) {
+// The cancellation inside the caller's transaction (see CancelarDocumento), stamped Momento
+// at box P.iCaja: the cut of that box and moment hands back the cash an earlier cut counted
+// for the purchase. The caller holds that box's lock and took Momento after it.
+bool Cancela(db::TZConnection& conn, int Documento, const TParametros& P, const QDateTime& Momento) {
   auto log = synlog::TSynLog::Enter(QStringLiteral("procedure TfrmCompras.CancelarDocumento(Documento: Integer);"));
   // The payable instalments locked first, then checked for payments: a payment committed
   // before the lock is seen here, and one made while this runs has to wait for the
@@ -156,7 +158,10 @@ bool Cancela(db::TZConnection& conn, int Documento, const TParametros& P) {
   // Active to cancelled once: a purchase cancelled already (or by another register at the
   // same time, which this update waits for) changes no row, and nothing else happens.
   const int cambiadas =
-      Sentencia(conn, QStringLiteral("UPDATE compras SET estatus = 'C'\nWHERE clave = :clave AND estatus = 'A'"))
+      Sentencia(conn, QStringLiteral("UPDATE compras SET estatus = 'C', FechaHoraCancela = :momento, "
+                                     "CajaCancela = :caja\nWHERE clave = :clave AND estatus = 'A'"))
+          .p(QStringLiteral("momento"), Momento)
+          .p(QStringLiteral("caja"), P.iCaja)
           .p(QStringLiteral("clave"), Documento)
           .Ejecuta();
   if (cambiadas == 0) {
@@ -583,7 +588,10 @@ bool CancelarDocumento(db::TZConnection& conn, int Documento, const TParametros&
   db::ConReintentos(conn, Reintentos(P, {}), [&] {
     Paso(P, 0);
     ConfirmaAutorizaciones(conn, P);
-    cancelada = Cancela(conn, Documento, P);
+    // The stamp after the box's lock, as for a save: a cut of the box that fixed its end
+    // meanwhile has waited for this commit, or this cancellation is stamped after that end.
+    if (!VentaGuardado::BloqueaCaja(conn, P.iCaja)) throw ECompraCajaOcupada(P.iCaja);
+    cancelada = Cancela(conn, Documento, P, SelloCaja::MomentoCaja(conn, db::AhoraServidor(conn), true));
   });
   return cancelada;
 }
@@ -621,7 +629,7 @@ TGuardado GuardaCompra(db::TZConnection& conn, TCompra& Compra, const PagoTypes:
     g.FechaHora = fechaHora;
     // 1. The stored purchase this one replaces.
     if (Compra.IsModify) {
-      if (!Cancela(conn, Compra.Clave, P)) throw ECompraNoActiva(Compra.Clave);
+      if (!Cancela(conn, Compra.Clave, P, ahora)) throw ECompraNoActiva(Compra.Clave);
       Paso(P, 1);
     }
     // The supplier as stored now, its row locked to the commit: one deleted (made inactive) at
@@ -663,9 +671,9 @@ TGuardado GuardaCompra(db::TZConnection& conn, TCompra& Compra, const PagoTypes:
 
     // 3. Header; the key from the insert itself.
     TSql ins = Sentencia(conn, QStringLiteral("INSERT INTO compras (proveedor, documento, fecha, FechaHora, usuario, "
-                                              "estatus,\ntotal, caja, iva, ieps, descuento, tipo, fecha_cap, hora) "
+                                              "estatus,\ntotal, caja, iva, ieps, descuento, tipo, fecha_cap, hora, FechaHoraGuarda) "
                                               "VALUES(:proveedor, :documento, :fecha, :fechahora, :usuario, 'A', "
-                                              ":total, :caja, :iva, :ieps, 0, :tipo, :fechacap, :hora)\n"
+                                              ":total, :caja, :iva, :ieps, 0, :tipo, :fechacap, :hora, :guarda)\n"
                                               "RETURNING clave"));
     ins.p(QStringLiteral("proveedor"), Compra.CveProveedor)
         .p(QStringLiteral("documento"), documento)
@@ -678,7 +686,9 @@ TGuardado GuardaCompra(db::TZConnection& conn, TCompra& Compra, const PagoTypes:
         .c(QStringLiteral("ieps"), P.rIeps)
         .p(QStringLiteral("tipo"), tipo.left(1))
         .p(QStringLiteral("fechacap"), fechaHora.date())
-        .p(QStringLiteral("hora"), fechaHora.time());
+        .p(QStringLiteral("hora"), fechaHora.time())
+        // The moment it was stored: the cut that holds it counts the purchase's cash.
+        .p(QStringLiteral("guarda"), ahora);
     ins.Ejecuta();
     const int clave = ins.q.FieldByName(QStringLiteral("clave")).AsInteger();
     Paso(P, 3);

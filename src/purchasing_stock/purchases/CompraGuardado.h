@@ -23,11 +23,14 @@
 //
 // Stored conventions:
 //   - compras.tipo is the type's first letter ("M", "G", "A"); estatus 'A' active, 'C'
-//     cancelled; FechaHora the capture moment (the stored one again for a modification). A
-//     save takes the box's lock of p.iCaja (VentaGuardado::BloqueaCaja) before that stamp and
-//     keeps it to its commit, so a cut of the box asked for meanwhile waits for the purchase:
-//     its cash is in exactly one cut (ECompraCajaOcupada when the box stays held beyond the
-//     lock wait).
+//     cancelled; FechaHora the capture moment (the stored one again for a modification),
+//     FechaHoraGuarda the moment the row was stored (SelloCaja::MomentoCaja), and a cancelled
+//     row (directly or replaced by a modification) FechaHoraCancela and CajaCancela, the
+//     moment and p.iCaja of its cancellation. A save or cancellation takes the box's lock of
+//     p.iCaja (VentaGuardado::BloqueaCaja) before its stamp and keeps it to its commit, so a
+//     cut of the box asked for meanwhile waits for it: the purchase's cash is in exactly one
+//     cut, and a cancellation's in the cut of its moment (ECompraCajaOcupada when the box stays
+//     held beyond the lock wait).
 //   - comprasdet.iva and .ieps hold the line's tax RATES (percent); the document's amounts
 //     (compras.iva, .ieps, .total) are the totals handed in, which come from the tax lists.
 //   - Stock moves only for lines whose article type is neither 1 (kit) nor 2 (not stocked),
@@ -174,7 +177,8 @@ TGuardado GuardaCompra(db::TZConnection& conn, ComprasTypes::TCompra& Compra, co
                        const TParametros& P);
 
 // Cancels the stored purchase of key Documento, in one transaction (joined when one is open):
-// estatus 'A' to 'C' first, and when no row changed (already cancelled, or no such key) false
+// estatus 'A' to 'C' first, stamped with the moment and box p.iCaja (whose lock it takes,
+// ECompraCajaOcupada when not granted), and when no row changed (already cancelled, or no such key) false
 // and nothing else. Otherwise the history (eCancelarCompra, linked to Documento), the stock of
 // every stocked line taken back from its receiving warehouse, the payables 'C'; true.
 // ECompraConAbonos when the purchase's payables have payments: nothing changes.

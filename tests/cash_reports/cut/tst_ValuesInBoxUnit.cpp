@@ -166,6 +166,19 @@ private Q_SLOTS:
     QTest::newRow("devolucion a proveedor en efectivo")
         << QStringList{"I 09:00:00 500", "CM 10:00:00 -80 1", "CM 10:05:00 30 1"} << c("550") << Currency()
         << Currency();
+    // A purchase cancelled in the window gives its cash back when an earlier window counted
+    // it (or another box stored it); stored and cancelled within the window it counts nothing;
+    // cancelled at another box, that box's drawer gets the cash back.
+    QTest::newRow("compra cancelada despues del corte que la conto")
+        << QStringList{"I 09:00:00 500", "CM 07:00:00 80 1", "CC 10:00:00"} << c("580") << Currency() << Currency();
+    QTest::newRow("compra guardada y cancelada en el corte")
+        << QStringList{"I 09:00:00 500", "CM 10:00:00 80 1", "CC 10:30:00"} << c("500") << Currency() << Currency();
+    QTest::newRow("compra de esta caja cancelada en otra")
+        << QStringList{"I 09:00:00 500", "CM 10:00:00 80 1", "CC 10:30:00 caja2"} << c("420") << Currency()
+        << Currency();
+    QTest::newRow("compra de otra caja cancelada en esta")
+        << QStringList{"I 09:00:00 500", "CM 10:00:00 80 1 caja2", "CC 10:30:00"} << c("580") << Currency()
+        << Currency();
   }
   void igualQueElCorte() {
     QFETCH(QStringList, movimientos);

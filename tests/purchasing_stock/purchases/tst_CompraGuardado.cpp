@@ -1423,9 +1423,6 @@ private Q_SLOTS:
     const Currency cuenta = proveedores(inicio, inicio.addDays(2));
     delete rezConsts::PoolConexiones;
     rezConsts::PoolConexiones = nullptr;
-    if (conCorte)
-      QEXPECT_FAIL("", "compras keeps no moment of a change or cancellation saved after the cut that counted the "
-                       "purchase: its cash lands in that closed window", Continue);
     QCOMPARE(cuenta.toString(), c(despues).toString());
   }
 };

@@ -50,25 +50,22 @@ std::vector<Currency> Reparte(Currency efectivo, const std::vector<TLinea>& line
 void TPagoGastos::ExecQuery()
 {
   // The expenses paid at least in part in cash, each at the cash it took out of the drawer (its
-  // total, taxes included, less what other kinds paid: CteThreadUnit::SqlEfectivoDeCompra), as
-  // the merchandise purchases are counted. The cash is shared among an expense's lines by what
+  // total, taxes included, less what other kinds paid: CteThreadUnit::SqlEfectivoDeCompra) in
+  // the window it was stored in, or brought back in the window it was cancelled in
+  // (CteThreadUnit::SqlEfectivoDeCompraEnVentana), as the merchandise purchases are counted. The cash is shared among an expense's lines by what
   // each cost with its taxes, and listed once per article, date and time.
   db::TZQuery q(&Conexion());
   q.SQL.Add(QStringLiteral("SELECT c.clave AS compra, c.fecha, c.hora, a.clave, a.desc_larga,"));
   q.SQL.Add(QStringLiteral("cd.cantidad, cd.costo, cd.descuento, cd.iva, cd.ieps,"));
-  q.SQL.Add(CteThreadUnit::SqlEfectivoDeCompra(QStringLiteral("c")) + QStringLiteral(" AS efectivo"));
+  q.SQL.Add(CteThreadUnit::SqlEfectivoDeCompraEnVentana(QStringLiteral("c"), ConCaja()) + QStringLiteral(" AS efectivo"));
   q.SQL.Add(QStringLiteral("FROM compras c"));
   q.SQL.Add(QStringLiteral("JOIN comprasdet cd ON (cd.compra = c.clave)"));
   q.SQL.Add(QStringLiteral("LEFT JOIN articulos a ON (a.clave = cd.articulo)"));
-  q.SQL.Add(QStringLiteral("WHERE c.FechaHora > :ini"));
-  q.SQL.Add(QStringLiteral("AND c.FechaHora <= :fin"));
-  AgregaCaja(q, QStringLiteral("c.caja"));
-  q.SQL.Add(QStringLiteral("AND c.estatus = :activa"));
+  q.SQL.Add(QStringLiteral("WHERE ") + CteThreadUnit::SqlCompraEnVentana(QStringLiteral("c"), ConCaja()));
   q.SQL.Add(QStringLiteral("AND c.tipo = :gasto"));
   q.SQL.Add(QStringLiteral("AND ") + CteThreadUnit::SqlCompraConEfectivo(QStringLiteral("c")));
   q.SQL.Add(QStringLiteral("ORDER BY c.clave, cd.orden"));
   AsignaVentana(q);
-  q.ParamByName(QStringLiteral("activa")).setAsString(QStringLiteral("A"));
   q.ParamByName(QStringLiteral("gasto")).setAsString(QStringLiteral("G"));
 
   // The rows of the list, keyed as they are listed: date, article, description, time.

@@ -28,20 +28,18 @@ void TPagoProveedores::ExecQuery()
     q.Close();
   };
 
-  // Merchandise purchases paid in cash, once each, at the cash that left the drawer.
+  // Merchandise purchases paid in cash, once each, at the cash that left the drawer in the
+  // window (stored in it), or came back to it (cancelled in it after an earlier cut counted it).
   db::TZQuery contado(&Conexion());
-  contado.SQL.Add(QStringLiteral("SELECT ") + CteThreadUnit::SqlEfectivoDeCompra(QStringLiteral("c")) +
+  contado.SQL.Add(QStringLiteral("SELECT ") +
+                  CteThreadUnit::SqlEfectivoDeCompraEnVentana(QStringLiteral("c"), ConCaja()) +
                   QStringLiteral(" AS total,"));
   contado.SQL.Add(QStringLiteral("p.nombre FROM compras c"));
   contado.SQL.Add(QStringLiteral("LEFT JOIN proveedores p on (c.proveedor = p.clave)"));
-  contado.SQL.Add(QStringLiteral("WHERE c.FechaHora > :ini"));
-  contado.SQL.Add(QStringLiteral("AND c.FechaHora <= :fin"));
-  AgregaCaja(contado, QStringLiteral("c.caja"));
-  contado.SQL.Add(QStringLiteral("AND c.estatus = :activa"));
+  contado.SQL.Add(QStringLiteral("WHERE ") + CteThreadUnit::SqlCompraEnVentana(QStringLiteral("c"), ConCaja()));
   contado.SQL.Add(QStringLiteral("AND c.tipo = :mercancia"));
   contado.SQL.Add(QStringLiteral("AND ") + CteThreadUnit::SqlCompraConEfectivo(QStringLiteral("c")));
   AsignaVentana(contado);
-  contado.ParamByName(QStringLiteral("activa")).setAsString(QStringLiteral("A"));
   contado.ParamByName(QStringLiteral("mercancia")).setAsString(QStringLiteral("M"));
   lee(contado, QStringLiteral("total"), 0);
 
