@@ -147,7 +147,7 @@ void TfrmArticulos::CargaArticulo() {
       "a.ultcompra, a.ultventa, ae.CveUbicacion as Ubicacion, a.estatus, a.use_sn, c.nombre AS categorias, a.unidade,\n"
       "a.precio_x_porcentaje, a.porcentaje_precio, d.nombre AS departamentos,\n"
       "a.utilidad, u.nombre AS nombre_un, a.ClaveSat, p.precio,\n"
-      "a.catalogo, a.marca, a.modelo, a.color, a.talla, a.ObjetoImpuesto, a.ClaveObjetoImpuesto\n"
+      "a.catalogo, a.marca, a.modelo, a.color, a.talla, a.ObjetoImpuesto, a.ClaveObjetoImpuesto, a.Guid\n"
       "FROM articulos a\n"
       "LEFT JOIN codigos o ON a.clave = o.articulo AND o.tipo = 'P'\n"
       "LEFT JOIN categorias c ON a.categoria = c.clave\n"
@@ -163,6 +163,11 @@ void TfrmArticulos::CargaArticulo() {
   const auto f = [&q](const char* n) -> db::TZField& { return q.FieldByName(QString::fromUtf8(n)); };
 
   pgeArticulos->setCurrentWidget(tabDatos);
+  // The article keeps the GUID it has: whichever way the window came to it (a search row, or
+  // another window handing in the key), it holds the one stored. A copy being made keeps the
+  // new one Insertar gave it.
+  if (!FSystemStates.contains(tmInsert))
+    ArticuloGuid = Recorta(f("Guid").AsString());
   iUnidad = f("unidade").AsInteger();
   OldUnidad = iUnidad;
   txtClaveSat->setText(Recorta(f("ClaveSat").AsString()));

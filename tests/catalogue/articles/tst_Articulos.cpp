@@ -444,8 +444,11 @@ private Q_SLOTS:
     QCOMPARE(errores(), QStringList{QStringLiteral("El código ya existe en un artículo o en una equivalencia")});
   }
 
+  // The article keeps its own GUID: the window opened for it reads the one stored.
   void modificaDesdeOtraVentana() {
     const int clave = 1;
+    const QString guid = QStringLiteral("{0C3A5E1B-7D21-4F0A-9B64-2E8D5C7A1F30}");
+    ejecuta(QStringLiteral("UPDATE articulos SET guid = '%1' WHERE clave = 1").arg(guid));
     const QString unidad =
         valor("SELECT u.nombre FROM articulos a JOIN unidades u ON u.clave = a.unidade WHERE a.clave = 1");
     const QString codigo = valor("SELECT codigo FROM codigos WHERE articulo = 1 AND tipo = 'P'");
@@ -464,6 +467,7 @@ private Q_SLOTS:
     QCOMPARE(valor("SELECT u.nombre FROM articulos a JOIN unidades u ON u.clave = a.unidade WHERE a.clave = 1"),
              unidad);
     QCOMPARE(valor("SELECT codigo FROM codigos WHERE articulo = 1 AND tipo = 'P'"), codigo);
+    QCOMPARE(valor("SELECT guid FROM articulos WHERE clave = 1"), guid);
   }
 
   // A user without the privilege is asked for a supervisor; refused, the article stays shown.
