@@ -668,8 +668,12 @@ void TfrmArticulos::OcultaAvisos() {
 
 void TfrmArticulos::LimpiaCampos() {
   TerminaEdicionJuego(false);
-  for (QLineEdit* e : {txtCodigo, txtDescripCorta, txtDescripLarga, txtFechaCap})
+  // The SAT keys and the serial-number control belong to the article shown: a new article
+  // must not take them unseen.
+  for (QLineEdit* e : {txtCodigo, txtDescripCorta, txtDescripLarga, txtFechaCap, txtClaveSat, txtObjetoImpuesto,
+                       txtClaveObjetoImpuesto})
     e->clear();
+  chkUseSN->setChecked(false);
   for (TEditImporte* e : {txtPrecioPublico, txtPrecio1, txtPrecio2, txtPrecio3, txtPrecio4, txtIva, txtIeps,
                           txtUltimoCos, txtCostoProm, txtPorcentaje, txtExistencia, txtMinimo, txtMaximo})
     e->SetValor(Currency());

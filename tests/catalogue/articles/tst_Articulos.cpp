@@ -1293,6 +1293,42 @@ private Q_SLOTS:
     QVERIFY(frm->isVisible());
   }
 
+  // A new article starts empty: the SAT key, the tax object and the serial-number control of
+  // the article shown before are not carried into it.
+  void nuevoNoTomaLoDelAnterior_data() {
+    QTest::addColumn<bool>("cancelado");
+    QTest::newRow("tras consultar otro") << false;
+    QTest::newRow("tras cancelar la modificación de otro") << true;
+  }
+  void nuevoNoTomaLoDelAnterior() {
+    QFETCH(bool, cancelado);
+    ejecuta("UPDATE articulos SET ClaveSat = '50131704', ObjetoImpuesto = 'SI OBJETO DE IMPUESTO', "
+            "ClaveObjetoImpuesto = '02', use_sn = '1' WHERE clave = 1");
+    auto frm = abre();
+    abreArticulo(*frm, valor("SELECT codigo FROM codigos WHERE articulo = 1 AND tipo = 'P'"));
+    QCOMPARE(frm->txtClaveSat->text(), QStringLiteral("50131704"));
+    QVERIFY(frm->chkUseSN->isChecked());
+    if (cancelado) {
+      frm->btnModificar->click();
+      frm->btnCancelar->click();
+      QVERIFY(frm->txtClaveSat->text().isEmpty());
+      QVERIFY(frm->txtClaveObjetoImpuesto->text().isEmpty());
+    }
+    frm->btnInsertar->click();
+    QVERIFY(frm->txtClaveSat->text().isEmpty());
+    QVERIFY(frm->txtObjetoImpuesto->text().isEmpty());
+    QVERIFY(!frm->chkUseSN->isChecked());
+    llenaNuevo(*frm, QStringLiteral("7509990000394"), QStringLiteral("ARTICULO NUEVO SIN CLAVES"));
+    frm->btnGuardar->click();
+    QCOMPARE(errores(), QStringList());
+    const int clave = claveDe(QStringLiteral("7509990000394"));
+    QVERIFY(clave > 0);
+    const QString donde = QStringLiteral(" FROM articulos WHERE clave = %1").arg(clave);
+    QCOMPARE(valor("SELECT COALESCE(TRIM(ClaveSat), '') || '|' || COALESCE(TRIM(ObjetoImpuesto), '') || '|' || "
+                   "COALESCE(TRIM(ClaveObjetoImpuesto), '') || '|' || use_sn" + donde),
+             QStringLiteral("|||0"));
+  }
+
   void validarCantidades() {
     ejecuta("UPDATE articulos SET precio1 = 20000000 WHERE clave = 1");
     ejecuta("UPDATE precios SET precio = 30000000 WHERE articulo = 2");
