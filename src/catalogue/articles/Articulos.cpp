@@ -166,10 +166,10 @@ void TfrmArticulos::CreaControles() {
   {
     auto* l = new QVBoxLayout(tabImagenes);
     l->setContentsMargins(0, 0, 0, 0);
-    // While a new article is typed iClave still holds the one shown before: the page must
-    // not act on that one.
+    // While a new article is typed, or once the fields were cleared, iClave still holds the
+    // one shown before: the page must not act on that one.
     pagImagenes = new ImagenesArticulo::TPaginaImagenes(
-        [this] { return FSystemStates.contains(tmInsert) ? 0 : iClave; }, tabImagenes);
+        [this] { return FSystemStates.contains(tmInsert) || !FArticuloEnPantalla ? 0 : iClave; }, tabImagenes);
     l->addWidget(pagImagenes);
   }
   pgeOpciones->addTab(tabImagenes, QStringLiteral("Imágenes"));
@@ -694,6 +694,7 @@ void TfrmArticulos::LimpiaCampos() {
   RefrescaImpuestos();
   ActualizaEtiquetaCosto();
   pagImagenes->Limpia();
+  FArticuloEnPantalla = false;
 }
 
 // --- Focus and keys ------------------------------------------------------------------------

@@ -556,6 +556,8 @@ private:
   bool FIsModal = false;
   TAperturaStatus FAperturaStatus;
   QString ArticuloGuid;
+  // The fields show a stored article (loaded, not cleared since): the picture page acts on it.
+  bool FArticuloEnPantalla = false;
   bool FPrimerShow = true;
   bool FInicializado = false;
   bool FCerrando = false;

@@ -163,6 +163,7 @@ void TfrmArticulos::CargaArticulo() {
   const auto f = [&q](const char* n) -> db::TZField& { return q.FieldByName(QString::fromUtf8(n)); };
 
   pgeArticulos->setCurrentWidget(tabDatos);
+  FArticuloEnPantalla = true;
   // The article keeps the GUID it has: whichever way the window came to it (a search row, or
   // another window handing in the key), it holds the one stored. A copy being made keeps the
   // new one Insertar gave it.

@@ -291,6 +291,12 @@ private Q_SLOTS:
     QCOMPARE(errores(), QStringList());
     const int nuevo = claveDe(QStringLiteral("7509990000103"));
     QVERIFY(nuevo > 0);
+    // Saved and cleared, the window shows no article: the page takes no picture for the one
+    // saved, nor for the one shown before it, until one is shown again.
+    QVERIFY(!frm->pagImagenes->AgregaImagen(creaImagen(tmp_.path(), QStringLiteral("verde.png"), Qt::green)));
+    QCOMPARE(DialogTester::last().text, QStringLiteral("Guarde el artículo antes de agregarle una imagen."));
+    QCOMPARE(filasImagen(nuevo), 0);
+    QVERIFY(pareceColor(imagenGuardada(a), Qt::red));
     abreArticulo(*frm, QStringLiteral("7509990000103"));
     QCOMPARE(frm->Clave(), nuevo);
     QVERIFY(frm->pagImagenes->AgregaImagen(creaImagen(tmp_.path(), QStringLiteral("azul.png"), Qt::blue)));
