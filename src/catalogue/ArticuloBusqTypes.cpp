@@ -82,9 +82,20 @@ TCondicionesBusqueda CondicionesBusqueda(const TCriteriosBusqueda& Criterios) {
               QStringLiteral("proveedor"), *Criterios.Proveedor);
   if (Criterios.ConEquivalencias)
     c.Sql << QStringLiteral("AND a.clave IN (SELECT DISTINCT articulo FROM equivalencias)");
-  for (int i = 0; i < Criterios.Palabras.size(); ++i)
-    condicion(QStringLiteral("AND a.desc_larga LIKE :desc%1").arg(i), QStringLiteral("desc%1").arg(i),
-              QString(QLatin1Char('%') + Criterios.Palabras[i] + QLatin1Char('%')));
+  // A word is looked for anywhere in the long description: its pattern (the word between two
+  // "%") goes as a text two characters longer than the column, since for a whole description
+  // that fills its column it is longer than the column the engine would take it for. A word
+  // longer than the column is in no description.
+  constexpr qsizetype kLargoDescLarga = 100;
+  for (int i = 0; i < Criterios.Palabras.size(); ++i) {
+    if (Criterios.Palabras[i].size() > kLargoDescLarga) {
+      c.Sql << QStringLiteral("AND 1 = 0");
+      continue;
+    }
+    const QString patron = QLatin1Char('%') + Criterios.Palabras[i] + QLatin1Char('%');
+    condicion(QStringLiteral("AND a.desc_larga LIKE CAST(:desc%1 AS VARCHAR(%2))").arg(i).arg(kLargoDescLarga + 2),
+              QStringLiteral("desc%1").arg(i), patron);
+  }
   return c;
 }
 

@@ -168,8 +168,8 @@ private Q_SLOTS:
                                       ":departamento)"),
                        porProveedor,
                        QStringLiteral("AND a.clave IN (SELECT DISTINCT articulo FROM equivalencias)"),
-                       QStringLiteral("AND a.desc_larga LIKE :desc0"),
-                       QStringLiteral("AND a.desc_larga LIKE :desc1")}
+                       QStringLiteral("AND a.desc_larga LIKE CAST(:desc0 AS VARCHAR(102))"),
+                       QStringLiteral("AND a.desc_larga LIKE CAST(:desc1 AS VARCHAR(102))")}
         << QVariantMap{{QStringLiteral("codigo"), QStringLiteral("75010")},
                        {QStringLiteral("categoria"), QStringLiteral("ABARROTES")},
                        {QStringLiteral("departamento"), QStringLiteral("TIENDA")},
@@ -198,7 +198,7 @@ private Q_SLOTS:
         << c
         << QStringList{QStringLiteral("AND a.categoria IN (SELECT clave FROM categorias WHERE nombre = :categoria AND "
                                       "tipo = 'A')"),
-                       QStringLiteral("AND a.desc_larga LIKE :desc0")}
+                       QStringLiteral("AND a.desc_larga LIKE CAST(:desc0 AS VARCHAR(102))")}
         << QVariantMap{{QStringLiteral("categoria"), QStringLiteral("A' OR 1=1")},
                        {QStringLiteral("desc0"), QStringLiteral("%O'HARA 50%%")}};
   }

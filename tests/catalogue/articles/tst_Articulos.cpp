@@ -1404,6 +1404,11 @@ private Q_SLOTS:
                                       << "ZQ ROJ" << 1 << "" << 0 << QStringList{"ZQ001", "ZQ003"};
     QTest::newRow("apostrofo como acento") << ""
                                            << "ZQ D'AGUA" << 0 << "" << 0 << QStringList{"ZQ006"};
+    // A whole long description that fills its column, and a text longer than the column.
+    const QString completa = QStringLiteral("XW LARGA ") + QString(91, QLatin1Char('X'));
+    QTest::newRow("descripcion completa") << "" << completa << 0 << "" << 0 << QStringList{"XW008"};
+    QTest::newRow("mas larga que la columna") << "" << completa + QStringLiteral("X") << 0 << "" << 0
+                                              << QStringList{};
     QTest::newRow("prefijo de codigo") << "ZQ00"
                                        << "" << 0 << "" << 0 << QStringList{"ZQ001", "ZQ002", "ZQ003", "ZQ006"};
     QTest::newRow("codigo alterno, muestra el principal") << "77ZQ"
@@ -1525,13 +1530,16 @@ private:
         {9005, "ZQ005", "ZQ GASTO CAMISA", 4, "A", 1, 1, "1", &p1, "0"},
         {9006, "ZQ006", "ZQ D\u00B4AGUA CAMISA", 2, "A", 1, 1, "-2", &p1, "0"},
         {9007, "ZQ007", "ZQ CAMISA SIN FILA", 3, "A", 90, 1, nullptr, &p1, "0"},
+        {9008, "XW008", nullptr, 3, "A", 1, 1, "1", &p1, "0"},
     };
+    // 9008's long description fills its 100 characters.
+    const QString larga = QStringLiteral("XW LARGA ") + QString(91, QLatin1Char('X'));
     for (const A& a : articulos) {
       ejecuta(
           QStringLiteral("INSERT INTO articulos (clave, desc_corta, desc_larga, tipo, estatus, unidade, departamento, "
-                         "categoria, marca, minimo, maximo) VALUES (%1, '%2', '%2', %3, '%4', %5, %6, 1, %7, 0, %8)")
+                         "categoria, marca, minimo, maximo) VALUES (%1, LEFT('%2', 50), '%2', %3, '%4', %5, %6, 1, %7, 0, %8)")
               .arg(a.clave)
-              .arg(QString::fromUtf8(a.desc))
+              .arg(a.desc ? QString::fromUtf8(a.desc) : larga)
               .arg(a.tipo)
               .arg(QString::fromLatin1(a.estatus))
               .arg(pieza)
