@@ -414,7 +414,10 @@ bool TfrmArticulos::CierraSinPreguntar() {
 
 bool TfrmArticulos::MensajeAplicacion(const Mensajes::TMensaje& mensaje) {
   if (mensaje.Msg != Mensajes::WM_INSERTAARTICULO) return false;
-  btnInsertarClick();
+  // As if "Insertar" were pressed: while an article is typed or modified the button is off,
+  // and what was typed must not be cleared unasked.
+  if (btnInsertar->isEnabled())
+    btnInsertarClick();
   return true;
 }
 

@@ -13,6 +13,7 @@
 #include "core/controls/AutocompleteEdit.h"
 #include "core/controls/JNKFormTabControl.h"
 #include "core/dm.h"
+#include "core/Mensajes.h"
 #include "core/rezConsts.h"
 #include "fakes/Teclado.h"
 #include "platform/db/ZQuery.h"
@@ -1327,6 +1328,37 @@ private Q_SLOTS:
     QCOMPARE(valor("SELECT COALESCE(TRIM(ClaveSat), '') || '|' || COALESCE(TRIM(ObjetoImpuesto), '') || '|' || "
                    "COALESCE(TRIM(ClaveObjetoImpuesto), '') || '|' || use_sn" + donde),
              QStringLiteral("|||0"));
+  }
+
+  // "Agregar Nuevo..." (Ctrl+N) asks the articles tab for Insertar as if its button were
+  // pressed: while an article is being typed or modified that button is off, and what was
+  // typed stays on screen and is saved.
+  void agregarNuevoMientrasSeEdita_data() {
+    QTest::addColumn<bool>("modificando");
+    QTest::newRow("modificando") << true;
+    QTest::newRow("dando de alta") << false;
+  }
+  void agregarNuevoMientrasSeEdita() {
+    QFETCH(bool, modificando);
+    auto frm = abre();
+    if (modificando) {
+      abreArticulo(*frm, valor("SELECT codigo FROM codigos WHERE articulo = 1 AND tipo = 'P'"));
+      frm->btnModificar->click();
+      frm->pgeOpciones->setCurrentWidget(frm->tabPrecios);
+      escribe(frm->txtPrecio3, QStringLiteral("7.77"));
+    } else {
+      frm->btnInsertar->click();
+      llenaNuevo(*frm, QStringLiteral("7509990000400"), QStringLiteral("ALTA A MEDIAS"));
+    }
+    const Articulos::TMovimientos antes = frm->SystemStates();
+    frm->MensajeAplicacion(Mensajes::TMensaje(Mensajes::WM_INSERTAARTICULO));
+    QCOMPARE(frm->SystemStates(), antes);
+    frm->btnGuardar->click();
+    QCOMPARE(errores(), QStringList());
+    if (modificando)
+      QCOMPARE(monto("SELECT precio3 FROM articulos WHERE clave = 1"), c("7.77"));
+    else
+      QVERIFY(claveDe(QStringLiteral("7509990000400")) > 0);
   }
 
   void validarCantidades() {
