@@ -82,6 +82,17 @@ QVariant Numero(const QJsonObject& o, const char* clave) {
   return QVariant::fromValue(*c);
 }
 
+// An amount the shop charges (a product's amount, the customer's commission): empty is NULL;
+// a negative one refuses the download, as a value that is no number does.
+QVariant Importe(const QJsonObject& o, const char* clave) {
+  const QVariant v = Numero(o, clave);
+  if (!v.isNull() && v.value<money::Currency>() < money::Currency())
+    throw EValorCatalogo(QStringLiteral("un importe negativo: %1 = \"%2\"")
+                             .arg(QString::fromLatin1(clave), Texto(o, clave).trimmed())
+                             .toStdString());
+  return v;
+}
+
 // A product's code, upper-cased: one longer than its column refuses the download (cut, it
 // would name another product).
 QString Codigo(const QJsonObject& o, const char* clave) {
@@ -240,7 +251,7 @@ void TTaecelProductsManager::getProducts(InvProgress::TfrmInvProgress* frmProgre
         if (!comId.isNull()) comisiones.insert(comId.toInt());
         com.filas << TFila{{{"Id", comId}, {"CargoTrans", Numero(cm, "CargoTrans")}, {"TipoCargo", Entero(cm, "TipoCargo")},
                             {"AbonoTrans", Numero(cm, "AbonoTrans")}, {"TipoAbono", Entero(cm, "TipoAbono")},
-                            {"ComisionCliente", Numero(cm, "ComisionCliente")}, {"Status", Entero(cm, "Status")}}};
+                            {"ComisionCliente", Importe(cm, "ComisionCliente")}, {"Status", Entero(cm, "Status")}}};
       }
     }
     secciones << campos << carr << com;
@@ -253,7 +264,7 @@ void TTaecelProductsManager::getProducts(InvProgress::TfrmInvProgress* frmProgre
       const QJsonObject p = Objeto(v);
       prod.filas << TFila{{{"BolsaId", Entero(p, "BolsaID")}, {"CategoriaId", Entero(p, "CategoriaID")},
                            {"CarrierId", Entero(p, "CarrierID")}, {"Codigo", Codigo(p, "Codigo")},
-                           {"Monto", Numero(p, "Monto")}, {"Vigencia", Mayus(Texto(p, "Vigencia"), kLargoProducto)},
+                           {"Monto", Importe(p, "Monto")}, {"Vigencia", Mayus(Texto(p, "Vigencia"), kLargoProducto)},
                            {"Descripcion", Mayus(Texto(p, "Descripcion"), kLargoProducto)}}};
     }
     prod.pasos = prod.filas.size();

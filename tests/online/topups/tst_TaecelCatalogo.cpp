@@ -170,6 +170,14 @@ private Q_SLOTS:
         << "Descargar Catálogo de Productos: El catálogo recibido tiene un código de más de 50 caracteres: Codigo = \"" +
                QString(60, QLatin1Char('Z')) + "\". No se modificó el catálogo.";
     QTest::newRow("refused") << "100" << 0 << QByteArray(R"({"success":false,"error":1,"message":"no"})") << "";
+    // What the shop charges is never negative: a product's amount or a carrier's commission.
+    QTest::newRow("negative amount") << "-100" << 0 << QByteArray()
+                                     << "Descargar Catálogo de Productos: El catálogo recibido tiene un importe negativo: Monto = \"-100\". No se modificó el catálogo.";
+    Catalogo comision;
+    comision.url = QStringLiteral("https://127.0.0.1:1");
+    QTest::newRow("negative customer commission")
+        << "100" << 0 << comision.json().replace(R"("ComisionCliente":"0")", R"("ComisionCliente":"-2.5")")
+        << "Descargar Catálogo de Productos: El catálogo recibido tiene un importe negativo: ComisionCliente = \"-2.5\". No se modificó el catálogo.";
   }
   void fallosDejanElCatalogo() {
     QFETCH(QString, monto);
