@@ -21,6 +21,11 @@ public:
   static const QString kRuta;
   // Test seam: runs before each statement of section n (1..9) is prepared.
   static void (*&AntesDeSeccion())(int);
+  // The time one missing logo may take (kLimiteLogoMs unless changed); all of them together
+  // take at most four times that. A logo not fetched in time is left out, as one the server
+  // does not give.
+  static constexpr int kLimiteLogoMs = 15000;
+  static int& LimiteLogoMs();
 };
 
 } // namespace TaecelApi::Articulos

@@ -13,6 +13,8 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -119,6 +121,7 @@ private Q_SLOTS:
   }
   void cleanup() {
     TTaecelProductsManager::AntesDeSeccion() = nullptr;
+    TTaecelProductsManager::LimiteLogoMs() = TTaecelProductsManager::kLimiteLogoMs;
     fake_.reset();
     testenv::CierraDemo(folder_);
   }
@@ -338,6 +341,36 @@ private Q_SLOTS:
     QCOMPARE(pedidosLogo(), 0);
     QCOMPARE(cuenta("TaecelImagenes"), 0);
     QCOMPARE(cuenta("TaecelCarriers WHERE ImagenID IS NULL"), 1);
+  }
+
+  // A logo that does not come whole within the limit, or is larger than a logo, is left out
+  // (no file, no image row) and the rest of the catalogue is stored: the window is held no
+  // longer than the limit, however slowly the server drips its bytes.
+  void logosSinMedida_data() {
+    QTest::addColumn<int>("goteoMs");
+    QTest::addColumn<int>("tamano");
+    QTest::newRow("dripping server") << 200 << 20;
+    QTest::newRow("larger than a logo") << 0 << 2 * 1024 * 1024;
+  }
+  void logosSinMedida() {
+    QFETCH(int, goteoMs);
+    QFETCH(int, tamano);
+    RespuestaTaecel lenta{200, QByteArray(tamano, 'P')};
+    lenta.goteoMs = goteoMs;
+    fake_->guion(Catalogo::logo(3), {lenta});
+    TTaecelProductsManager::LimiteLogoMs() = 3000;
+    Catalogo c = base();
+    c.carriers = 4;
+    c.productos = 10;
+    sirve(c);
+    QElapsedTimer reloj;
+    reloj.start();
+    descarga();
+    QVERIFY2(reloj.elapsed() < 8000, qPrintable(QString::number(reloj.elapsed())));
+    QCOMPARE(testenv::mensajes(), QStringList());
+    QCOMPARE(cuentas(), (QList<int>{3, 4, 3, 2, 10, 4}));
+    QCOMPARE(cuenta("TaecelCarriers WHERE Id = 3 AND ImagenID IS NULL"), 1);
+    QVERIFY(!QFileInfo::exists(rezConsts::sRutaAplicacion + "Imagenes/Taecel/LOGO3.PNG"));
   }
 
   void sinRegistroNoPide() {
