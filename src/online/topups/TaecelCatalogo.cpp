@@ -237,7 +237,15 @@ void TTaecelProductsManager::getProducts(InvProgress::TfrmInvProgress* frmProgre
                    QStringLiteral("Error al procesar la petición"), ui::MB_OK);
     return;
   }
-  if (r.Status != 200) return;
+  // An error answer or a refusal is told, and nothing is touched: seeing nothing after the
+  // button would read as a catalogue brought up to date.
+  const auto noEntregado = [](const QString& motivo) {
+    ui::MessageBox(motivo + QStringLiteral(" No se modificó el catálogo."), kCaption, ui::MB_OK | ui::MB_ICONERROR);
+  };
+  if (r.Status != 200) {
+    noEntregado(QStringLiteral("Error al contactar al servidor. Código de Error: %1.").arg(r.Status));
+    return;
+  }
 
   QList<TSeccion> secciones;
   QList<QPair<QString, QString>> descargas;   // logo url, logo name
@@ -249,7 +257,13 @@ void TTaecelProductsManager::getProducts(InvProgress::TfrmInvProgress* frmProgre
     const QJsonObject raiz = doc.object();
     bool success = false;
     Json::Lee(raiz, QStringLiteral("success"), success);
-    if (!success) return;
+    if (!success) {
+      QString mensaje, error;
+      Json::Lee(raiz, QStringLiteral("message"), mensaje);
+      Json::Lee(raiz, QStringLiteral("error"), error);
+      noEntregado(QStringLiteral("El servicio no entregó el catálogo: %1 Código de Error: %2.").arg(mensaje.left(500), error.left(50)));
+      return;
+    }
     const QJsonObject data = Json::Objeto(raiz, QStringLiteral("data"));
 
     // The columns after Id are texts: Nombre, then Icono or Descripcion.

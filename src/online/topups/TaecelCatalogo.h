@@ -15,7 +15,8 @@ namespace TaecelApi::Articulos {
 class TTaecelProductsManager {
 public:
   // Downloads and stores the catalogue; frmProgress (may be null) is shown and driven while
-  // the rows are written. Says nothing on success; a refusal by the service stores nothing.
+  // the rows are written. Says nothing on success; an error answer or a refusal by the
+  // service is told and stores nothing.
   void getProducts(InvProgress::TfrmInvProgress* frmProgress = nullptr);
 
   static const QString kRuta;

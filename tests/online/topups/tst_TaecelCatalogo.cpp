@@ -172,10 +172,17 @@ private Q_SLOTS:
             QByteArray(60, 'Z') + R"(","Monto":"10"}]}})")
         << "Descargar Catálogo de Productos: El catálogo recibido tiene un código de más de 50 caracteres: Codigo = \"" +
                QString(60, QLatin1Char('Z')) + "\". No se modificó el catálogo.";
-    QTest::newRow("refused") << "100" << 0 << QByteArray(R"({"success":false,"error":1,"message":"no"})") << "";
+    // A refusal or an error answer is told: pressing the button and seeing nothing would read
+    // as a catalogue brought up to date.
+    QTest::newRow("refused") << "100" << 0 << QByteArray(R"({"success":false,"error":1,"message":"NIP incorrecto"})")
+                             << "Descargar Catálogo de Productos: El servicio no entregó el catálogo: NIP incorrecto "
+                                "Código de Error: 1. No se modificó el catálogo.";
     // What the shop charges is never negative: a product's amount or a carrier's commission.
     QTest::newRow("negative amount") << "-100" << 0 << QByteArray()
                                      << "Descargar Catálogo de Productos: El catálogo recibido tiene un importe negativo: Monto = \"-100\". No se modificó el catálogo.";
+    QTest::newRow("error answer") << "100" << 0 << QByteArray("HTTP 503")
+                                  << "Descargar Catálogo de Productos: Error al contactar al servidor. Código de Error: 503. "
+                                     "No se modificó el catálogo.";
     Catalogo comision;
     comision.url = QStringLiteral("https://127.0.0.1:1");
     QTest::newRow("negative customer commission")
@@ -199,6 +206,7 @@ private Q_SLOTS:
     Catalogo nuevo = base();
     nuevo.monto = monto;
     if (cuerpo.isEmpty()) sirve(nuevo);
+    else if (cuerpo.startsWith("HTTP ")) fake_->guion(kProductos, {RespuestaTaecel{cuerpo.mid(5).toInt(), "<html></html>"}});
     else fake_->guion(kProductos, {RespuestaTaecel{200, cuerpo}});
     static int fallaEn = 0;
     fallaEn = seccion;
