@@ -469,6 +469,14 @@ void TfrmArticulos::BuscarArticuloREZ() {
     }
     txtDescripCorta->setFocus();
   };
+  // A proposal fills a box that is empty or still holds the previous proposal: the code
+  // field is looked up each time it is left, and what the user typed stays as typed.
+  const auto propone = [](QLineEdit* caja, const QString& texto, QString& propuesta) {
+    if (!caja->text().isEmpty() && caja->text() != propuesta)
+      return;
+    caja->setText(texto);
+    propuesta = caja->text();
+  };
   ArticulosNube::TBusquedaREZ r;
   try {
     r = ArticulosNube::BuscarArticuloREZ(txtCodigo->text(), FNube);
@@ -477,8 +485,8 @@ void TfrmArticulos::BuscarArticuloREZ() {
     throw;
   }
   if (r.EncontradoLocal) {
-    txtDescripCorta->setText(r.DescCorta);
-    txtDescripLarga->setText(r.DescLarga);
+    propone(txtDescripCorta, r.DescCorta, FNube.DescCortaPropuesta);
+    propone(txtDescripLarga, r.DescLarga, FNube.DescLargaPropuesta);
     pgeOpciones->setCurrentWidget(tabPrecios);
     if (txtPrecioPublico->isEnabled())
       txtPrecioPublico->setFocus();
@@ -488,8 +496,8 @@ void TfrmArticulos::BuscarArticuloREZ() {
   }
   sinLocal();
   if (r.EncontradoNube) {
-    txtDescripCorta->setText(r.DescCorta);
-    txtDescripLarga->setText(r.DescLarga);
+    propone(txtDescripCorta, r.DescCorta, FNube.DescCortaPropuesta);
+    propone(txtDescripLarga, r.DescLarga, FNube.DescLargaPropuesta);
   }
 }
 

@@ -90,6 +90,9 @@ struct TDatosNube {
   QString CodigoLocal, DescCortaLocal, DescLargaLocal;
   QString CodigoCloud, DescCortaCloud, DescLargaCloud;
   bool ArticuloCloudFound = false;
+  // What the last proposal (local table or cloud) put into each description box, as the box
+  // holds it: a box holding anything else was typed by the user, and no proposal replaces it.
+  QString DescCortaPropuesta, DescLargaPropuesta;
   void Limpia() { *this = TDatosNube(); }
 };
 

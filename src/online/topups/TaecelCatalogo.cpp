@@ -14,14 +14,25 @@
 #include "platform/ui/Mensajes.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QSet>
+#include <QSslConfiguration>
+#include <QTimer>
 #include <QVariant>
+
+#include <algorithm>
+#include <memory>
 
 #include <stdexcept>
 
@@ -32,6 +43,11 @@ const QString TTaecelProductsManager::kRuta = QStringLiteral("/app/api/getProduc
 void (*&TTaecelProductsManager::AntesDeSeccion())(int) {
   static void (*f)(int) = nullptr;
   return f;
+}
+
+int& TTaecelProductsManager::LimiteLogoMs() {
+  static int ms = kLimiteLogoMs;
+  return ms;
 }
 
 namespace {
@@ -53,6 +69,8 @@ constexpr int kLargoTexto = 255;        // Icono, Descripcion of a kind, Logotip
 constexpr int kLargoPromos = 4000;
 constexpr int kLargoCodigo = 50;
 constexpr int kLargoProducto = 1000;    // Vigencia, Descripcion of a product
+// The largest logo taken: a carrier's logo is a small picture, stored whole in the database.
+constexpr qint64 kMaximoLogo = 1024 * 1024;
 const QString kCarpetaLogos = QStringLiteral("Imagenes\\Taecel\\");
 
 QString Texto(const QJsonObject& o, const char* clave) {
@@ -80,6 +98,17 @@ QVariant Numero(const QJsonObject& o, const char* clave) {
   if (!c)
     throw EValorCatalogo(QStringLiteral("un valor que no es un número: %1 = \"%2\"").arg(QString::fromLatin1(clave), t).toStdString());
   return QVariant::fromValue(*c);
+}
+
+// An amount the shop charges (a product's amount, the customer's commission): empty is NULL;
+// a negative one refuses the download, as a value that is no number does.
+QVariant Importe(const QJsonObject& o, const char* clave) {
+  const QVariant v = Numero(o, clave);
+  if (!v.isNull() && v.value<money::Currency>() < money::Currency())
+    throw EValorCatalogo(QStringLiteral("un importe negativo: %1 = \"%2\"")
+                             .arg(QString::fromLatin1(clave), Texto(o, clave).trimmed())
+                             .toStdString());
+  return v;
 }
 
 // A product's code, upper-cased: one longer than its column refuses the download (cut, it
@@ -140,6 +169,61 @@ QString NombreLogo(const QString& url) {
 
 QString Mayus(const QString& t, int largo) { return t.toUpper().left(largo); }
 
+// Fetches a logo into destino whole, or leaves no file: an error answer, a broken transfer, a
+// body above kMaximoLogo bytes, or one not done within quedaMs (however slowly its bytes
+// come) is no logo. The window waits without taking input meanwhile.
+bool DescargaLogo(const QString& url, const QString& destino, qint64 quedaMs) {
+  if (quedaMs <= 0) return false;
+  QSaveFile archivo(destino);
+  archivo.setDirectWriteFallback(false);
+  if (!archivo.open(QIODevice::WriteOnly)) return false;
+  QNetworkAccessManager red;
+  QNetworkRequest peticion{QUrl(url)};
+  peticion.setTransferTimeout(int(quedaMs));
+  QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+  tls.setProtocol(QSsl::TlsV1_2OrLater);
+  tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+  peticion.setSslConfiguration(tls);
+  std::unique_ptr<QNetworkReply> respuesta(red.get(peticion));
+  bool fallo = false;
+  qint64 recibidos = 0;
+  const auto toma = [&] {
+    if (fallo) return;
+    const QVariant largo = respuesta->header(QNetworkRequest::ContentLengthHeader);
+    const QByteArray trozo = respuesta->readAll();
+    recibidos += trozo.size();
+    if ((largo.isValid() && largo.toLongLong() > kMaximoLogo) || recibidos > kMaximoLogo ||
+        archivo.write(trozo) != trozo.size()) {
+      fallo = true;
+      respuesta->abort();
+    }
+  };
+  QObject::connect(respuesta.get(), &QNetworkReply::metaDataChanged, respuesta.get(), toma);
+  QObject::connect(respuesta.get(), &QNetworkReply::readyRead, respuesta.get(), toma);
+  QEventLoop espera;
+  QObject::connect(respuesta.get(), &QNetworkReply::finished, &espera, &QEventLoop::quit);
+  QTimer plazo;
+  plazo.setSingleShot(true);
+  QObject::connect(&plazo, &QTimer::timeout, respuesta.get(), [&] {
+    fallo = true;
+    respuesta->abort();
+  });
+  if (!respuesta->isFinished()) {
+    plazo.start(int(quedaMs));
+    espera.exec(QEventLoop::ExcludeUserInputEvents);
+  }
+  toma();
+  const int estado = respuesta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  const QVariant largo = respuesta->header(QNetworkRequest::ContentLengthHeader);
+  if (fallo || respuesta->error() != QNetworkReply::NoError || estado < 200 || estado > 299 ||
+      (largo.isValid() && largo.toLongLong() != recibidos)) {
+    synlog::Log(synlog::sllInfo, QStringLiteral("Logotipo no descargado: %1 (%2)").arg(url, respuesta->errorString()));
+    archivo.cancelWriting();
+    return false;
+  }
+  return archivo.commit();
+}
+
 } // namespace
 
 void TTaecelProductsManager::getProducts(InvProgress::TfrmInvProgress* frmProgress) {
@@ -153,7 +237,15 @@ void TTaecelProductsManager::getProducts(InvProgress::TfrmInvProgress* frmProgre
                    QStringLiteral("Error al procesar la petición"), ui::MB_OK);
     return;
   }
-  if (r.Status != 200) return;
+  // An error answer or a refusal is told, and nothing is touched: seeing nothing after the
+  // button would read as a catalogue brought up to date.
+  const auto noEntregado = [](const QString& motivo) {
+    ui::MessageBox(motivo + QStringLiteral(" No se modificó el catálogo."), kCaption, ui::MB_OK | ui::MB_ICONERROR);
+  };
+  if (r.Status != 200) {
+    noEntregado(QStringLiteral("Error al contactar al servidor. Código de Error: %1.").arg(r.Status));
+    return;
+  }
 
   QList<TSeccion> secciones;
   QList<QPair<QString, QString>> descargas;   // logo url, logo name
@@ -165,7 +257,13 @@ void TTaecelProductsManager::getProducts(InvProgress::TfrmInvProgress* frmProgre
     const QJsonObject raiz = doc.object();
     bool success = false;
     Json::Lee(raiz, QStringLiteral("success"), success);
-    if (!success) return;
+    if (!success) {
+      QString mensaje, error;
+      Json::Lee(raiz, QStringLiteral("message"), mensaje);
+      Json::Lee(raiz, QStringLiteral("error"), error);
+      noEntregado(QStringLiteral("El servicio no entregó el catálogo: %1 Código de Error: %2.").arg(mensaje.left(500), error.left(50)));
+      return;
+    }
     const QJsonObject data = Json::Objeto(raiz, QStringLiteral("data"));
 
     // The columns after Id are texts: Nombre, then Icono or Descripcion.
@@ -240,7 +338,7 @@ void TTaecelProductsManager::getProducts(InvProgress::TfrmInvProgress* frmProgre
         if (!comId.isNull()) comisiones.insert(comId.toInt());
         com.filas << TFila{{{"Id", comId}, {"CargoTrans", Numero(cm, "CargoTrans")}, {"TipoCargo", Entero(cm, "TipoCargo")},
                             {"AbonoTrans", Numero(cm, "AbonoTrans")}, {"TipoAbono", Entero(cm, "TipoAbono")},
-                            {"ComisionCliente", Numero(cm, "ComisionCliente")}, {"Status", Entero(cm, "Status")}}};
+                            {"ComisionCliente", Importe(cm, "ComisionCliente")}, {"Status", Entero(cm, "Status")}}};
       }
     }
     secciones << campos << carr << com;
@@ -253,7 +351,7 @@ void TTaecelProductsManager::getProducts(InvProgress::TfrmInvProgress* frmProgre
       const QJsonObject p = Objeto(v);
       prod.filas << TFila{{{"BolsaId", Entero(p, "BolsaID")}, {"CategoriaId", Entero(p, "CategoriaID")},
                            {"CarrierId", Entero(p, "CarrierID")}, {"Codigo", Codigo(p, "Codigo")},
-                           {"Monto", Numero(p, "Monto")}, {"Vigencia", Mayus(Texto(p, "Vigencia"), kLargoProducto)},
+                           {"Monto", Importe(p, "Monto")}, {"Vigencia", Mayus(Texto(p, "Vigencia"), kLargoProducto)},
                            {"Descripcion", Mayus(Texto(p, "Descripcion"), kLargoProducto)}}};
     }
     prod.pasos = prod.filas.size();
@@ -270,12 +368,17 @@ void TTaecelProductsManager::getProducts(InvProgress::TfrmInvProgress* frmProgre
     return;
   }
 
-  // Logos: a file already in the folder is used as it is; a missing one is fetched whole.
+  // Logos: a file already in the folder is used as it is; a missing one is fetched whole,
+  // each within its limit and all of them within four times that, so that a slow server
+  // cannot hold the window. One left out is fetched again by the next download.
   if (!descargas.isEmpty()) {
     QDir().mkpath(rezConsts::sRutaAplicacion + QStringLiteral("Imagenes/Taecel"));
+    QElapsedTimer reloj;
+    reloj.start();
+    const qint64 limite = LimiteLogoMs();
     for (const auto& [url, nombre] : descargas) {
       TLogo& l = logos[nombre];
-      if (!QFileInfo::exists(l.local)) rezFunc::DescargaArchivo(url, QString(), QString(), l.local);
+      if (!QFileInfo::exists(l.local)) DescargaLogo(url, l.local, std::min(limite, 4 * limite - reloj.elapsed()));
       l.disponible = QFileInfo(l.local).isFile();
     }
   }

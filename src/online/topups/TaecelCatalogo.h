@@ -15,12 +15,18 @@ namespace TaecelApi::Articulos {
 class TTaecelProductsManager {
 public:
   // Downloads and stores the catalogue; frmProgress (may be null) is shown and driven while
-  // the rows are written. Says nothing on success; a refusal by the service stores nothing.
+  // the rows are written. Says nothing on success; an error answer or a refusal by the
+  // service is told and stores nothing.
   void getProducts(InvProgress::TfrmInvProgress* frmProgress = nullptr);
 
   static const QString kRuta;
   // Test seam: runs before each statement of section n (1..9) is prepared.
   static void (*&AntesDeSeccion())(int);
+  // The time one missing logo may take (kLimiteLogoMs unless changed); all of them together
+  // take at most four times that. A logo not fetched in time is left out, as one the server
+  // does not give.
+  static constexpr int kLimiteLogoMs = 15000;
+  static int& LimiteLogoMs();
 };
 
 } // namespace TaecelApi::Articulos

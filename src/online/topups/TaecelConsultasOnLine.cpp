@@ -80,10 +80,19 @@ bool TTaecelRequestReportManager::getReportOnLine(const QDateTime& Fecha, int Bo
     ui::MessageBox(Mensaje, QStringLiteral("Error al procesar la petición."), ui::MB_OK | ui::MB_ICONERROR);
     return false;
   }
+  // A report the service refused, or a reply that is none, is told: an empty list alone
+  // would read as a day without sales.
+  const auto rechazado = [this] {
+    ui::MessageBox(Mensaje, QStringLiteral("Error al procesar la petición."), ui::MB_OK | ui::MB_ICONERROR);
+    return false;
+  };
   QJsonObject o;
-  if (!r.Objeto(o)) return false;
-  const std::optional<bool> success = TaecelApi::DM::LeeSuccess(o);
-  if (!success) return false;
+  const std::optional<bool> success = r.Objeto(o) ? TaecelApi::DM::LeeSuccess(o) : std::nullopt;
+  if (!success) {
+    synlog::Log(synlog::sllInfo, QString::fromUtf8(r.Cuerpo.left(4096)));
+    Mensaje = QStringLiteral("La respuesta del servicio no es un reporte válido.");
+    return rechazado();
+  }
   if (*success) {
     synlog::Log(synlog::sllInfo, QString::fromUtf8(r.Cuerpo));
     ReportOnLine = Lee(o);
@@ -93,13 +102,13 @@ bool TTaecelRequestReportManager::getReportOnLine(const QDateTime& Fecha, int Bo
     }
     ErrorCode = ReportOnLine.error;
     Mensaje = ReportOnLine.message + " Código de Error: " + QString::number(ReportOnLine.error) + ".";
-    return false;
+    return rechazado();
   }
   QString mensaje, error;
   TaecelApi::Json::Lee(o, QStringLiteral("message"), mensaje);
   TaecelApi::Json::Lee(o, QStringLiteral("error"), error);
   Mensaje = mensaje + " Código de Error: " + error + ".";
-  return false;
+  return rechazado();
 }
 
 TfrmTaecelConsultasOnLine::TfrmTaecelConsultasOnLine(QWidget* parent) : QWidget(parent) {

@@ -500,6 +500,57 @@ private Q_SLOTS:
     QCOMPARE(p.value(QLatin1String("descLargaSugerida")).toString(), larga);
   }
 
+  // Leaving the code field again looks the code up again: a description the user typed
+  // over the proposal stays as typed, while boxes still holding the last proposal take the
+  // proposal for the new code.
+  void propuestaNoPisaLoTecleado_data() {
+    QTest::addColumn<bool>("local");         // the code is in ARTICULOS_REZ
+    QTest::addColumn<QString>("corta");      // typed over the proposal; empty: left as proposed
+    QTest::addColumn<QString>("otroCodigo"); // typed into the code field before leaving it; empty: none
+    QTest::addColumn<QStringList>("quedan"); // the two descriptions afterwards
+    QTest::newRow("cloud, typed short text kept")
+        << false << "JABON ROSA GRANDE" << QString() << QStringList{"JABON ROSA GRANDE", kLargaNube};
+    QTest::newRow("local table, typed short text kept")
+        << true << "ATUN LIGERO" << QString() << QStringList{"ATUN LIGERO", "ATUN EN AGUA 140 G"};
+    QTest::newRow("cloud, typed text kept for another code")
+        << false << "JABON ROSA GRANDE" << "7501111111111" << QStringList{"JABON ROSA GRANDE", "CAFE SOLUBLE 200 G"};
+    QTest::newRow("cloud, untouched boxes take another code's texts")
+        << false << QString() << "7501111111111" << QStringList{"CAFE", "CAFE SOLUBLE 200 G"};
+  }
+  void propuestaNoPisaLoTecleado() {
+    QFETCH(bool, local);
+    QFETCH(QString, corta);
+    QFETCH(QString, otroCodigo);
+    QFETCH(QStringList, quedan);
+    const QString codigo = local ? QStringLiteral("7504445556667") : kCodigoNube;
+    if (local) {
+      const QString llave = rezFunc::ObtieneLlaveUsuarios();
+      db::TZQuery q(conn_.get());
+      q.SQL.setText(QStringLiteral("INSERT INTO ARTICULOS_REZ (codigo, desc_corta, desc_larga) VALUES (:c, :dc, :dl)"));
+      q.ParamByName(QStringLiteral("c")).setAsString(codigo);
+      q.ParamByName(QStringLiteral("dc")).setAsString(rezFunc::CifraTexto(QStringLiteral("ATUN"), llave));
+      q.ParamByName(QStringLiteral("dl")).setAsString(rezFunc::CifraTexto(QStringLiteral("ATUN EN AGUA 140 G"), llave));
+      q.ExecSQL();
+    }
+    nube_->agregaProducto(QStringLiteral("7501111111111"), QStringLiteral("CAFE"), QStringLiteral("CAFE SOLUBLE 200 G"));
+    ArticulosNube::ConfiguraServicio(nube_->servicio());
+    rezConsts::bTolvarSync = true;
+    auto frm = abre();
+    frm->btnInsertar->click();
+    frm->pgeOpciones->setCurrentWidget(frm->tabCodigos);
+    tecleaCodigo(*frm, codigo);
+    QVERIFY(!frm->txtDescripCorta->text().isEmpty());
+    if (!corta.isEmpty())
+      escribe(frm->txtDescripCorta, corta);
+    if (otroCodigo.isEmpty())
+      frm->txtCodigo->setFocus();
+    else
+      escribe(frm->txtCodigo, otroCodigo);
+    frm->txtDescripLarga->setFocus();
+    QCOMPARE((QStringList{frm->txtDescripCorta->text(), frm->txtDescripLarga->text()}), quedan);
+    QCOMPARE(errores(), QStringList());
+  }
+
   // Leaving the code field with a code of the local table fills both descriptions and goes
   // on to the price, without asking the cloud.
   void descripcionesDeLaTablaLocal() {

@@ -13,6 +13,8 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -119,6 +121,7 @@ private Q_SLOTS:
   }
   void cleanup() {
     TTaecelProductsManager::AntesDeSeccion() = nullptr;
+    TTaecelProductsManager::LimiteLogoMs() = TTaecelProductsManager::kLimiteLogoMs;
     fake_.reset();
     testenv::CierraDemo(folder_);
   }
@@ -169,7 +172,22 @@ private Q_SLOTS:
             QByteArray(60, 'Z') + R"(","Monto":"10"}]}})")
         << "Descargar Catálogo de Productos: El catálogo recibido tiene un código de más de 50 caracteres: Codigo = \"" +
                QString(60, QLatin1Char('Z')) + "\". No se modificó el catálogo.";
-    QTest::newRow("refused") << "100" << 0 << QByteArray(R"({"success":false,"error":1,"message":"no"})") << "";
+    // A refusal or an error answer is told: pressing the button and seeing nothing would read
+    // as a catalogue brought up to date.
+    QTest::newRow("refused") << "100" << 0 << QByteArray(R"({"success":false,"error":1,"message":"NIP incorrecto"})")
+                             << "Descargar Catálogo de Productos: El servicio no entregó el catálogo: NIP incorrecto "
+                                "Código de Error: 1. No se modificó el catálogo.";
+    // What the shop charges is never negative: a product's amount or a carrier's commission.
+    QTest::newRow("negative amount") << "-100" << 0 << QByteArray()
+                                     << "Descargar Catálogo de Productos: El catálogo recibido tiene un importe negativo: Monto = \"-100\". No se modificó el catálogo.";
+    QTest::newRow("error answer") << "100" << 0 << QByteArray("HTTP 503")
+                                  << "Descargar Catálogo de Productos: Error al contactar al servidor. Código de Error: 503. "
+                                     "No se modificó el catálogo.";
+    Catalogo comision;
+    comision.url = QStringLiteral("https://127.0.0.1:1");
+    QTest::newRow("negative customer commission")
+        << "100" << 0 << comision.json().replace(R"("ComisionCliente":"0")", R"("ComisionCliente":"-2.5")")
+        << "Descargar Catálogo de Productos: El catálogo recibido tiene un importe negativo: ComisionCliente = \"-2.5\". No se modificó el catálogo.";
   }
   void fallosDejanElCatalogo() {
     QFETCH(QString, monto);
@@ -188,6 +206,7 @@ private Q_SLOTS:
     Catalogo nuevo = base();
     nuevo.monto = monto;
     if (cuerpo.isEmpty()) sirve(nuevo);
+    else if (cuerpo.startsWith("HTTP ")) fake_->guion(kProductos, {RespuestaTaecel{cuerpo.mid(5).toInt(), "<html></html>"}});
     else fake_->guion(kProductos, {RespuestaTaecel{200, cuerpo}});
     static int fallaEn = 0;
     fallaEn = seccion;
@@ -330,6 +349,36 @@ private Q_SLOTS:
     QCOMPARE(pedidosLogo(), 0);
     QCOMPARE(cuenta("TaecelImagenes"), 0);
     QCOMPARE(cuenta("TaecelCarriers WHERE ImagenID IS NULL"), 1);
+  }
+
+  // A logo that does not come whole within the limit, or is larger than a logo, is left out
+  // (no file, no image row) and the rest of the catalogue is stored: the window is held no
+  // longer than the limit, however slowly the server drips its bytes.
+  void logosSinMedida_data() {
+    QTest::addColumn<int>("goteoMs");
+    QTest::addColumn<int>("tamano");
+    QTest::newRow("dripping server") << 200 << 20;
+    QTest::newRow("larger than a logo") << 0 << 2 * 1024 * 1024;
+  }
+  void logosSinMedida() {
+    QFETCH(int, goteoMs);
+    QFETCH(int, tamano);
+    RespuestaTaecel lenta{200, QByteArray(tamano, 'P')};
+    lenta.goteoMs = goteoMs;
+    fake_->guion(Catalogo::logo(3), {lenta});
+    TTaecelProductsManager::LimiteLogoMs() = 3000;
+    Catalogo c = base();
+    c.carriers = 4;
+    c.productos = 10;
+    sirve(c);
+    QElapsedTimer reloj;
+    reloj.start();
+    descarga();
+    QVERIFY2(reloj.elapsed() < 8000, qPrintable(QString::number(reloj.elapsed())));
+    QCOMPARE(testenv::mensajes(), QStringList());
+    QCOMPARE(cuentas(), (QList<int>{3, 4, 3, 2, 10, 4}));
+    QCOMPARE(cuenta("TaecelCarriers WHERE Id = 3 AND ImagenID IS NULL"), 1);
+    QVERIFY(!QFileInfo::exists(rezConsts::sRutaAplicacion + "Imagenes/Taecel/LOGO3.PNG"));
   }
 
   void sinRegistroNoPide() {

@@ -89,8 +89,16 @@ private Q_SLOTS:
         << QList<RespuestaTaecel>{r(200, reporte({fila("A1", "2026-03-02 08:00:00"), fila("A2", "2026-03-02 21:15:09")}))}
         << QStringList{"A2", "A1"} << "A1|9|2026-03-02 08:00:00.0000;A2|9|2026-03-02 21:15:09.0000" << QStringList();
     QTest::newRow("empty report") << QList<RespuestaTaecel>{r(200, reporte({}))} << QStringList() << "" << QStringList();
-    QTest::newRow("refused") << QList<RespuestaTaecel>{r(200, R"({"success":false,"error":5,"message":"sin datos"})")}
-                             << QStringList() << "" << QStringList();
+    // A refusal or a reply that is no report is told: an empty list would read as a day
+    // without sales.
+    QTest::newRow("refused") << QList<RespuestaTaecel>{r(200, R"({"success":false,"error":5,"message":"NIP incorrecto"})")}
+                             << QStringList() << ""
+                             << QStringList{"Error al procesar la petición.: NIP incorrecto Código de Error: 5."};
+    QTest::newRow("reply that is no JSON") << QList<RespuestaTaecel>{r(200, "<html>mantenimiento</html>")}
+                                           << QStringList() << ""
+                                           << QStringList{"Error al procesar la petición.: La respuesta del servicio no es un reporte válido."};
+    QTest::newRow("reply without success") << QList<RespuestaTaecel>{r(200, R"({"data":[]})")} << QStringList() << ""
+                                           << QStringList{"Error al procesar la petición.: La respuesta del servicio no es un reporte válido."};
     QTest::newRow("status 500") << QList<RespuestaTaecel>{r(500, "x")} << QStringList() << ""
                                 << QStringList{"Error al procesar la petición.: Error al contactar al servidor. Código de Error: 500"};
     QTest::newRow("dropped") << QList<RespuestaTaecel>{corta} << QStringList() << ""
