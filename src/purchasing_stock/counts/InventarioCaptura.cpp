@@ -385,8 +385,9 @@ void TfrmInventario::AgregaArticulo()
   AgrupaLinea(linea);
   InvalidaGrupo(GrupoDe(linea->CveArticulo));
 
-  // 7. A bulk article asks the scale for its weight.
-  if (linea->Tipo == 0 && EnableBascula && rezConsts::oBascula) {
+  // 7. A bulk article captured by hand asks the scale for its weight. One loaded with a list
+  // was never put on the plate: it stays at 0 for the counter to weigh (Ctrl+P) or type.
+  if (linea->Tipo == 0 && EnableBascula && rezConsts::oBascula && !bCapturaEnLote) {
     RQPeso = true;
     PesoRechazoAvisado = false;
     rezConsts::oBascula->RS232()->Send(QByteArrayLiteral("P"));
