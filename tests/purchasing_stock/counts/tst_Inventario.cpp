@@ -468,6 +468,27 @@ private Q_SLOTS:
     QTRY_COMPARE(frm->ArticulosManager.FocusedItem->ExistenciaReal, *Currency::parse(QStringLiteral("1.25")));
   }
 
+  // A scale set to take its terminator after each request ([REZ] SendDelimiter) gets it from
+  // the capture's request too, as from the till's: without it such a scale never answers.
+  void pedidoConTerminador()
+  {
+    bascula_ = std::make_unique<testenv::BasculaPrueba>();
+    const QString falla = bascula_->Abre(QByteArray("1.250kg\r"), {{QStringLiteral("SendDelimiter"), QStringLiteral("1")}});
+    QVERIFY2(falla.isEmpty(), qPrintable(falla));
+    testenv::ArticuloConteo(QStringLiteral("TGRANEL"), QStringLiteral("A GRANEL"), 0, QStringLiteral("3"));
+    auto frm = testenv::AbreConteos();
+    abre(*frm);
+    testenv::Captura(*frm, QStringLiteral("TGRANEL"));
+    QTRY_VERIFY2(bascula_->Equipo().received().startsWith("P\r"), bascula_->Equipo().received().constData());
+    QTRY_COMPARE(frm->ArticulosManager.Items(0)->ExistenciaReal, *Currency::parse(QStringLiteral("1.25")));
+    // Ctrl+P too.
+    bascula_->Equipo().clear();
+    bascula_->Equipo().setFrame(QByteArray("2.500kg\r"));
+    testenv::PulsaConteo(*frm, Qt::Key_P, Qt::ControlModifier);
+    QTRY_VERIFY2(bascula_->Equipo().received().startsWith("P\r"), bascula_->Equipo().received().constData());
+    QTRY_COMPARE(frm->ArticulosManager.Items(0)->ExistenciaReal, *Currency::parse(QStringLiteral("2.5")));
+  }
+
   // A scale that sends nothing for the bulk capture's request is told after the wait; the
   // count keeps its quantity and the weight the scale sends later is still taken, without
   // another message.
