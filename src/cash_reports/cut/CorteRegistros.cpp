@@ -83,10 +83,16 @@ Currency Diferencia(Currency ImporteUsuario, Currency ImporteSistema) { return I
 
 QDateTime FechaCero() { return CorteCajaTypes::FechaCero(); }
 
+// A cut of every box (box 0) is told as such, never as a box numbered 0.
+static QString LaCajaDelCorte(int Caja)
+{
+  return Caja != 0 ? QStringLiteral("la caja %1").arg(Caja) : QStringLiteral("alguna de las cajas");
+}
+
 ECajaOcupada::ECajaOcupada(int Caja)
-    : std::runtime_error(QStringLiteral("La caja %1 siguió ocupada guardando una venta, una compra u otro corte.\nEl "
-                                        "corte no se guardó; hágalo de nuevo en un momento.")
-                             .arg(Caja)
+    : std::runtime_error(((Caja != 0 ? QStringLiteral("La caja %1").arg(Caja) : QStringLiteral("Alguna de las cajas")) +
+                          QStringLiteral(" siguió ocupada guardando una venta, una compra u otro corte.\nEl "
+                                         "corte no se guardó; hágalo de nuevo en un momento."))
                              .toStdString())
 {
 }
@@ -198,10 +204,10 @@ TCorteGuardado GuardaCorte(db::TZConnection& conn, const QDateTime& FechaInicial
   });
   const QDateTime ultimo = FinUltimoCorte(conn, Caja);
   if (ultimo > FechaInicial)
-    throw ECorteVencido(QStringLiteral("Mientras se calculaba este corte, otra estación guardó un corte de la caja %1 "
+    throw ECorteVencido(QStringLiteral("Mientras se calculaba este corte, otra estación guardó un corte de %1 "
                                        "(hasta el %2).\nEste corte no se guardó: hágalo de nuevo y empezará donde "
                                        "terminó aquel.")
-                            .arg(Caja)
+                            .arg(LaCajaDelCorte(Caja))
                             .arg(ultimo.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")))
                             .toStdString());
   GuardarCorteZ(conn, FechaInicial, FechaFinal, QString::number(UsuarioCorte), QString::number(Caja));

@@ -385,11 +385,13 @@ void TfrmInventario::AgregaArticulo()
   AgrupaLinea(linea);
   InvalidaGrupo(GrupoDe(linea->CveArticulo));
 
-  // 7. A bulk article asks the scale for its weight.
-  if (linea->Tipo == 0 && EnableBascula && rezConsts::oBascula) {
+  // 7. A bulk article captured by hand asks the scale for its weight. One loaded with a list
+  // was never put on the plate: it stays at 0 for the counter to weigh (Ctrl+P) or type.
+  if (linea->Tipo == 0 && EnableBascula && rezConsts::oBascula && !bCapturaEnLote) {
     RQPeso = true;
     PesoRechazoAvisado = false;
-    rezConsts::oBascula->RS232()->Send(QByteArrayLiteral("P"));
+    // Through the scale, which adds the terminator it is set to take, as the till asks.
+    rezConsts::oBascula->Send(QStringLiteral("P"));
     BasculaUnit::EsperaRespuesta(this, [this] { return RQPeso; });
   }
 }
@@ -513,12 +515,12 @@ void TfrmInventario::PesoBscula1Click()
     return;
   RQPeso = true;
   PesoRechazoAvisado = false;
-  QByteArray pedido("P");
+  QString pedido = QStringLiteral("P");
   if (CRxt)
-    pedido += '\r';
+    pedido += QLatin1Char('\r');
   if (LFxt)
-    pedido += '\n';
-  rezConsts::oBascula->RS232()->Send(pedido);
+    pedido += QLatin1Char('\n');
+  rezConsts::oBascula->Send(pedido);
   BasculaUnit::EsperaRespuesta(this, [this] { return RQPeso; });
 }
 

@@ -633,7 +633,8 @@ TGuardado GuardaCompra(db::TZConnection& conn, TCompra& Compra, const PagoTypes:
       Paso(P, 1);
     }
     // The supplier as stored now, its row locked to the commit: one deleted (made inactive) at
-    // another workstation since the header was chosen takes no purchase.
+    // another workstation since the header was chosen takes no purchase. Active is 'A', as the
+    // supplier lists offer them; any other status is not.
     std::optional<QString> estatus;
     db::ConEspera([&] {
       TSql s = Sentencia(conn, QStringLiteral("SELECT estatus FROM proveedores WHERE clave = :clave\n"
@@ -643,7 +644,7 @@ TGuardado GuardaCompra(db::TZConnection& conn, TCompra& Compra, const PagoTypes:
       return 0;
     });
     if (!estatus) throw ECompraError(QStringLiteral("Introduce un proveedor válido"));
-    if (*estatus == QLatin1String("I"))
+    if (*estatus != QLatin1String("A"))
       throw ECompraError(QStringLiteral("El proveedor de esta compra fue dado de baja en el catálogo: elija otro "
                                         "proveedor y guarde de nuevo."));
 

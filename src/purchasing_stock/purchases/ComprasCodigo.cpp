@@ -438,8 +438,9 @@ void TfrmCompras::AgregaArticulo(const TTransferData* Datos)
   if (!bImportFromTransferencia)
     MuestraLineas();
 
-  // 14. A bulk article asks the scale for its weight.
-  if (linea->Tipo == 0 && Config.EnableBascula && rezConsts::oBascula)
+  // 14. A bulk article typed in asks the scale for its weight; a transfer's line comes with
+  // its quantity, which what lies on the plate must not replace.
+  if (linea->Tipo == 0 && Config.EnableBascula && rezConsts::oBascula && !bImportFromTransferencia)
     PidePeso(*linea);
 
   // 17. The prompts that follow a new line.

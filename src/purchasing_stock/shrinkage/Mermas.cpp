@@ -526,7 +526,8 @@ void TfrmMermas::PidePeso()
 {
   RQPeso = true;
   PesoRechazoAvisado = false;
-  rezConsts::oBascula->RS232()->Send(QByteArrayLiteral("P"));
+  // Through the scale, which adds the terminator it is set to take, as the till asks.
+  rezConsts::oBascula->Send(QStringLiteral("P"));
   BasculaUnit::EsperaRespuesta(this, [this] { return RQPeso; });
 }
 

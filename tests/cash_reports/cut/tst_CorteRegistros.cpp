@@ -209,7 +209,9 @@ private Q_SLOTS:
     }
     esta.join();
     QVERIFY(!guardo);
-    QVERIFY2(error.contains(QStringLiteral("otra estación guardó un corte de la caja %1").arg(cajaEsta)), qPrintable(error));
+    QVERIFY2(error.contains(cajaEsta != 0 ? QStringLiteral("otra estación guardó un corte de la caja %1").arg(cajaEsta)
+                                          : QStringLiteral("otra estación guardó un corte de alguna de las cajas")),
+             qPrintable(error));
     const int otras = deOtraCaja ? 2 : 1;
     QCOMPARE(cuenta("cortes"), antes + otras);
     QCOMPARE(cuenta("corteusuarios"), antes + otras);

@@ -90,7 +90,7 @@ qint64 siguienteTransaccion()
 }
 
 // A category of n new articles with stock in TIENDA, codes prefijo0 .. prefijo<n-1>; their keys.
-QList<int> categoria(int clave, const QString& nombre, const QString& prefijo, int n)
+QList<int> categoria(int clave, const QString& nombre, const QString& prefijo, int n, int tipo = 3)
 {
   db::TSql(conn(), QStringLiteral("INSERT INTO categorias (clave, nombre, tipo) VALUES (:c, :n, 'A')"))
       .p(QStringLiteral("c"), clave)
@@ -99,7 +99,7 @@ QList<int> categoria(int clave, const QString& nombre, const QString& prefijo, i
   QList<int> claves;
   for (int i = 0; i < n; ++i) {
     claves << testenv::ArticuloConteo(prefijo + QString::number(i), QStringLiteral("%1 %2").arg(nombre).arg(i, 2, 10, QLatin1Char('0')),
-                                      3, QStringLiteral("4"));
+                                      tipo, QStringLiteral("4"));
     db::TSql(conn(), QStringLiteral("UPDATE articulos SET categoria = :c WHERE clave = :a"))
         .p(QStringLiteral("c"), clave)
         .p(QStringLiteral("a"), claves.last())
@@ -438,6 +438,54 @@ private Q_SLOTS:
     QCOMPARE(frm->ArticulosManager.Items(0)->ExistenciaReal, *Currency::parse(QStringLiteral("1.25")));
     // The request stays open: the next reading is taken.
     bascula_->Equipo().write(QByteArray("2.5\r"));
+    QTRY_COMPARE(frm->ArticulosManager.Items(0)->ExistenciaReal, *Currency::parse(QStringLiteral("2.5")));
+  }
+
+  // Loading a category of bulk articles with the scale in use weighs nothing: nobody put them on
+  // the plate, so the scale is not asked, and whatever it holds does not become the counted
+  // quantity of a loaded line. Every line stays at 0, on screen and stored; Ctrl+P still weighs
+  // the focused line.
+  void cargaDeGranelNoPesa()
+  {
+    bascula_ = std::make_unique<testenv::BasculaPrueba>();
+    const QString falla = bascula_->Abre(QByteArray("1.250kg\r"));
+    QVERIFY2(falla.isEmpty(), qPrintable(falla));
+    categoria(904, QStringLiteral("GRANEL"), QStringLiteral("TGR"), 3, 0);
+    auto frm = testenv::AbreConteos();
+    const int inv = abre(*frm);
+    cargaLista(0, QStringLiteral("GRANEL"));
+    testenv::PulsaConteo(*frm, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(frm->ArticulosManager.Count(), 3);
+    QTest::qWait(BasculaUnit::kEsperaRespuestaMs + 500);
+    QCOMPARE(bascula_->Equipo().received(), QByteArray());
+    QVERIFY2(testenv::textos().filter(BasculaUnit::SinRespuesta()).isEmpty(),
+             qPrintable(testenv::textos().join(QLatin1Char('|'))));
+    for (int i = 0; i < 3; ++i)
+      QCOMPARE(frm->ArticulosManager.Items(i)->ExistenciaReal, Currency());
+    for (const QString& fila : testenv::FilasConteo(inv))
+      QCOMPARE(fila.section(QLatin1Char(' '), 3), QStringLiteral("0.0000 0.0000"));
+    testenv::PulsaConteo(*frm, Qt::Key_P, Qt::ControlModifier);
+    QTRY_COMPARE(frm->ArticulosManager.FocusedItem->ExistenciaReal, *Currency::parse(QStringLiteral("1.25")));
+  }
+
+  // A scale set to take its terminator after each request ([REZ] SendDelimiter) gets it from
+  // the capture's request too, as from the till's: without it such a scale never answers.
+  void pedidoConTerminador()
+  {
+    bascula_ = std::make_unique<testenv::BasculaPrueba>();
+    const QString falla = bascula_->Abre(QByteArray("1.250kg\r"), {{QStringLiteral("SendDelimiter"), QStringLiteral("1")}});
+    QVERIFY2(falla.isEmpty(), qPrintable(falla));
+    testenv::ArticuloConteo(QStringLiteral("TGRANEL"), QStringLiteral("A GRANEL"), 0, QStringLiteral("3"));
+    auto frm = testenv::AbreConteos();
+    abre(*frm);
+    testenv::Captura(*frm, QStringLiteral("TGRANEL"));
+    QTRY_VERIFY2(bascula_->Equipo().received().startsWith("P\r"), bascula_->Equipo().received().constData());
+    QTRY_COMPARE(frm->ArticulosManager.Items(0)->ExistenciaReal, *Currency::parse(QStringLiteral("1.25")));
+    // Ctrl+P too.
+    bascula_->Equipo().clear();
+    bascula_->Equipo().setFrame(QByteArray("2.500kg\r"));
+    testenv::PulsaConteo(*frm, Qt::Key_P, Qt::ControlModifier);
+    QTRY_VERIFY2(bascula_->Equipo().received().startsWith("P\r"), bascula_->Equipo().received().constData());
     QTRY_COMPARE(frm->ArticulosManager.Items(0)->ExistenciaReal, *Currency::parse(QStringLiteral("2.5")));
   }
 

@@ -661,6 +661,10 @@ private Q_SLOTS:
     // Deleted at another workstation after the header was chosen: its row stays, inactive.
     QTest::newRow("proveedor dado de baja")
         << 4 << "El proveedor de esta compra fue dado de baja en el catálogo: elija otro proveedor y guarde de nuevo.";
+    // A row without a status (written by hand or by another program) is not offered by any
+    // supplier list, so it takes no purchase either.
+    QTest::newRow("proveedor sin estatus")
+        << 5 << "El proveedor de esta compra fue dado de baja en el catálogo: elija otro proveedor y guarde de nuevo.";
   }
   void rechazos() {
     QFETCH(int, caso);
@@ -669,8 +673,9 @@ private Q_SLOTS:
     testenv::PreparaCompra(compra, caso == 0 ? 0 : caso == 2 ? 99999 : cat_->Proveedor,
                            caso == 1 ? QString() : QStringLiteral("R-1"));
     if (caso != 3) testenv::RenglonCompra(conn(), compra, cat_->Normal, c("1"), c("10"), 0, cat_->Tienda);
-    if (caso == 4)
-      db::TSql(conn(), QStringLiteral("UPDATE proveedores SET estatus = 'I' WHERE clave = :p"))
+    if (caso == 4 || caso == 5)
+      db::TSql(conn(), caso == 4 ? QStringLiteral("UPDATE proveedores SET estatus = 'I' WHERE clave = :p")
+                                 : QStringLiteral("UPDATE proveedores SET estatus = NULL WHERE clave = :p"))
           .p(QStringLiteral("p"), cat_->Proveedor)
           .Ejecuta();
     rechazada(compra, testenv::ParametrosCompra(compra, cat_->Tienda, QStringLiteral("AJUSTE")), mensaje);

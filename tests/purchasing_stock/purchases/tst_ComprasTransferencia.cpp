@@ -2,6 +2,7 @@
 // same zip library: the unit each element names, empty and missing lists, a bad element in
 // the middle, an article created on the way, articles of another supplier, and the prompts of
 // typed lines afterwards.
+#include "support/BasculaPrueba.h"
 #include "support/PantallaCompras.h"
 #include "support/TestEnv.h"
 #include "support/Ventanas.h"
@@ -77,6 +78,7 @@ class TestComprasTransferencia : public QObject {
   Q_OBJECT
 
   std::unique_ptr<testenv::ProgramFolder> folder_;
+  std::unique_ptr<testenv::BasculaPrueba> bascula_;
   QTemporaryDir dir_;
   int art_ = 0;
 
@@ -92,7 +94,42 @@ private slots:
   void cleanup()
   {
     QCOMPARE(DialogTester::pendingModals(), 0);
+    bascula_.reset();
     testenv::CierraDemo(folder_);
+  }
+
+  // A transfer's bulk lines come with their quantities: with the scale in use the import asks
+  // it nothing, and what lies on the plate does not replace a quantity of the file. A line typed
+  // afterwards is weighed as always.
+  void granelConBascula()
+  {
+    bascula_ = std::make_unique<testenv::BasculaPrueba>();
+    const QString falla = bascula_->Abre(QByteArray("9.000kg\r"));
+    QVERIFY2(falla.isEmpty(), qPrintable(falla));
+    testenv::ArticuloCompra(QStringLiteral("PC-GR1"), QStringLiteral("GRANEL UNO"), 0, QStringLiteral("20"));
+    testenv::ArticuloCompra(QStringLiteral("PC-GR2"), QStringLiteral("GRANEL DOS"), 0, QStringLiteral("30"));
+    const QString ruta = dir_.filePath(QStringLiteral("granel.zip"));
+    QFile::remove(ruta);
+    archivo(ruta, QStringLiteral("Transferencias.json"),
+            "[" + elemento("PC-GR1", "PIEZA", "1.5", "20") + "," + elemento("PC-GR2", "PIEZA", "2.25", "30") + "]");
+    auto frm = testenv::AbreCompras();
+    eligeArchivo(ruta);
+    testenv::PulsaCompra(*frm, Qt::Key_F4, Qt::ControlModifier);
+    QCOMPARE(frm->CurrentCompra->Count(), 2);
+    QTest::qWait(500);
+    QStringList cantidades;
+    for (const auto& l : frm->CurrentCompra->List())
+      cantidades << l->Cantidad.toSqlText();
+    QCOMPARE(cantidades, (QStringList{"1.5000", "2.2500"}));
+    QCOMPARE(bascula_->Equipo().received(), QByteArray());
+    QCOMPARE(db::TSql(dm::dmDatos->sqlBase, QStringLiteral("SELECT CAST(SUM(cantidad) AS NUMERIC(18,4)) FROM "
+                                                           "ComprasBackupDet WHERE ticket = :t"))
+                 .p(QStringLiteral("t"), frm->CurrentCompra->Ticket)
+                 .Escalar()
+                 .toString(),
+             QStringLiteral("3.75"));
+    testenv::CapturaCompra(*frm, QStringLiteral("PC-GR1"));
+    QTRY_COMPARE(bascula_->Equipo().polls(), 1);
   }
 
   // Each file and the lines it leaves: "codigo unidad cantidad costo cantidadequi ultimocosto

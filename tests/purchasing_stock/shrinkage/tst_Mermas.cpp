@@ -754,6 +754,25 @@ private Q_SLOTS:
     QCOMPARE(frm->ArticulosManager.Items(0)->Cantidad.toSqlText(), QStringLiteral("3.5000"));
   }
 
+  // A scale set to take its terminator after each request ([REZ] SendDelimiter) gets it from
+  // this window's request too, as from the till's: without it such a scale never answers.
+  void pedidoConTerminador()
+  {
+    bascula_ = std::make_unique<testenv::BasculaPrueba>();
+    const QString falla = bascula_->Abre(QByteArray("  0.750 kg\r"), {{QStringLiteral("SendDelimiter"), QStringLiteral("1")}});
+    QVERIFY2(falla.isEmpty(), qPrintable(falla));
+    testenv::ArticuloConteo(QStringLiteral("M003"), QStringLiteral("MERMA GRANEL"), 0, QStringLiteral("50"));
+    auto frm = abre();
+    captura(*frm, QStringLiteral("M003"));
+    QTRY_VERIFY2(bascula_->Equipo().received().startsWith("P\r"), bascula_->Equipo().received().constData());
+    QTRY_COMPARE(frm->ArticulosManager.Items(0)->Cantidad.toSqlText(), QStringLiteral("0.7500"));
+    bascula_->Equipo().clear();
+    bascula_->Equipo().setFrame(QByteArray("  1.500 kg\r"));
+    QTest::keyClick(frm->txtCodigo, Qt::Key_P, Qt::ControlModifier);
+    QTRY_VERIFY2(bascula_->Equipo().received().startsWith("P\r"), bascula_->Equipo().received().constData());
+    QTRY_COMPARE(frm->ArticulosManager.Items(0)->Cantidad.toSqlText(), QStringLiteral("1.5000"));
+  }
+
   // A scale that sends nothing for the bulk line's request is told after the wait; the line
   // keeps its quantity and the weight the scale sends later is still taken, without another
   // message.
