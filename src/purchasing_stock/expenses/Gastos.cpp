@@ -434,19 +434,25 @@ void TfrmGastos::CargaGasto() {
   cmbEstatus->setCurrentIndex(Recorta(q.FieldByName(QStringLiteral("estatus")).AsString()) == QLatin1String("A") ? 0 : 1);
   cmbCategorias->setCurrentIndex(cmbCategorias->findText(Recorta(q.FieldByName(QStringLiteral("categoria")).AsString())));
   q.Close();
-  const QVariant proveedor = db::TSql(Base(), QStringLiteral("SELECT p.nombre FROM proveedores p "
-                                                             "LEFT JOIN articulo_proveedores ap ON (ap.proveedor = p.clave) "
-                                                             "WHERE ap.articulo = :clave"))
-                                 .p(QStringLiteral("clave"), iClave)
-                                 .Escalar();
+  const auto [proveedor, nombreProveedor] = ProveedorGuardado(iClave);
   // An item without a supplier shows none, never the one of the item shown before.
-  cmbProveedor->setCurrentIndex(proveedor.isValid() ? cmbProveedor->findText(Recorta(proveedor.toString())) : -1);
+  cmbProveedor->setCurrentIndex(proveedor.isValid() ? cmbProveedor->findText(nombreProveedor) : -1);
   Mostrado = Pantalla();
+}
+
+std::pair<QVariant, QString> TfrmGastos::ProveedorGuardado(int clave) const {
+  db::TSql s(Base(), QStringLiteral("SELECT p.clave, p.nombre FROM proveedores p "
+                                    "LEFT JOIN articulo_proveedores ap ON (ap.proveedor = p.clave) "
+                                    "WHERE ap.articulo = :clave"));
+  db::TZQuery& q = s.p(QStringLiteral("clave"), clave).Abre();
+  if (q.Eof()) return {QVariant(), QString()};
+  return {q.Fields(0).AsInteger(), Recorta(q.Fields(1).AsString())};
 }
 
 TfrmGastos::TDatos TfrmGastos::Pantalla() const {
   return {txtDescripCorta->text().trimmed(), txtDescripLarga->text().trimmed(), cmbCategorias->currentText(),
-          Importe(txtUltimoCos), Importe(txtIva), Importe(txtIeps), cmbEstatus->currentIndex() != 1};
+          cmbProveedor->currentText().trimmed(), Importe(txtUltimoCos), Importe(txtIva), Importe(txtIeps),
+          cmbEstatus->currentIndex() != 1};
 }
 
 void TfrmGastos::CargaMovimientos() {
@@ -665,6 +671,7 @@ int TfrmGastos::Escribe(const QString& codigo, const QVariant& categoria, const 
   QString corta = d.Corta;
   QString larga = d.Larga;
   QVariant cveCategoria = categoria;
+  QVariant cveProveedor = proveedor;
   QString estatus = d.Activo ? QStringLiteral("A") : QStringLiteral("I");
   if (sModo == kModificar) {
     // The item as stored now, locked until the commit: what was left as shown keeps it.
@@ -684,6 +691,11 @@ int TfrmGastos::Escribe(const QString& codigo, const QVariant& categoria, const 
       cveCategoria = c.IsNull() ? QVariant() : QVariant(c.AsInteger());
     }
     if (d.Activo == Mostrado.Activo) estatus = guardado;
+    q.Close();
+    // The supplier rows are read under the item's lock too (a purchase takes it before it
+    // records its supplier): left as shown, the item keeps the supplier stored now, also one
+    // this window's list, filled when it opened, does not hold.
+    if (d.Proveedor == Mostrado.Proveedor) cveProveedor = ProveedorGuardado(iClave).first;
   }
   auto datos = [&](db::TSql& s) {
     s.p(QStringLiteral("corta"), corta)
@@ -719,7 +731,7 @@ int TfrmGastos::Escribe(const QString& codigo, const QVariant& categoria, const 
       .Ejecuta();
   db::TSql(Base(), QStringLiteral("INSERT INTO articulo_proveedores (articulo, proveedor, costo) VALUES (:clave, :prov, :costo)"))
       .p(QStringLiteral("clave"), clave)
-      .p(QStringLiteral("prov"), proveedor)
+      .p(QStringLiteral("prov"), cveProveedor)
       .c(QStringLiteral("costo"), costo)
       .Ejecuta();
   db::TSql(Base(), QStringLiteral("INSERT INTO codigos (articulo, codigo, tipo) VALUES (:clave, :codigo, 'P')"))

@@ -328,6 +328,51 @@ private Q_SLOTS:
              queda);
   }
 
+  // The supplier is one of the fields the window shows: left as shown while the cost is changed
+  // here, it keeps what is stored now (another workstation's supplier, one added after this
+  // window filled its list, or none); chosen here, it is the one written.
+  void proveedorCambiadoEnOtraEstacion_data() {
+    QTest::addColumn<QString>("otra");      // committed there; %1 the item, %2 IZZI, %3 AXTEL (new)
+    QTest::addColumn<QString>("elegido");   // chosen here; empty: left as shown
+    QTest::addColumn<QString>("queda");     // the suppliers stored afterwards
+    QTest::newRow("cambiado allá") << "UPDATE articulo_proveedores SET proveedor = %2 WHERE articulo = %1" << ""
+                                   << "IZZI";
+    QTest::newRow("proveedor nuevo allá") << "UPDATE articulo_proveedores SET proveedor = %3 WHERE articulo = %1"
+                                          << "" << "AXTEL";
+    QTest::newRow("quitado allá") << "DELETE FROM articulo_proveedores WHERE articulo = %1" << ""
+                                  << "<ninguno>";
+    QTest::newRow("elegido aquí") << "UPDATE articulo_proveedores SET proveedor = %2 WHERE articulo = %1"
+                                  << "PEMEX" << "PEMEX";
+    QTest::newRow("sin cambio") << "" << "" << "TELMEX";
+  }
+  void proveedorCambiadoEnOtraEstacion() {
+    QFETCH(QString, otra);
+    QFETCH(QString, elegido);
+    QFETCH(QString, queda);
+    const int telmex = proveedor(QStringLiteral("TELMEX"));
+    const int izzi = proveedor(QStringLiteral("IZZI"));
+    proveedor(QStringLiteral("PEMEX"));
+    const int clave = gasto(QStringLiteral("8001"), QStringLiteral("TELEFONO"), QStringLiteral("A"), telmex);
+    abre();
+    elige(QStringLiteral("8001"));
+    QCOMPARE(w_->cmbProveedor->currentText(), QStringLiteral("TELMEX"));
+    clic(w_->btnModificar);
+    w_->txtUltimoCos->setValue(20);
+    if (!elegido.isEmpty()) w_->cmbProveedor->setCurrentIndex(w_->cmbProveedor->findText(elegido));
+    const int axtel = proveedor(QStringLiteral("AXTEL"));
+    otra.replace(QStringLiteral("%1"), QString::number(clave))
+        .replace(QStringLiteral("%2"), QString::number(izzi))
+        .replace(QStringLiteral("%3"), QString::number(axtel));
+    if (!otra.isEmpty()) ejecuta(otra);
+    clic(w_->btnGuardar);
+    QCOMPARE(mensajes(), QStringList());
+    QCOMPARE(valor(QStringLiteral("SELECT COALESCE(LIST(COALESCE(p.nombre, '<ninguno>') || ':' || ap.costo), '') "
+                                  "FROM articulo_proveedores ap LEFT JOIN proveedores p ON (p.clave = ap.proveedor) "
+                                  "WHERE ap.articulo = %1").arg(clave)),
+             queda + QStringLiteral(":20.0000"));
+    QCOMPARE(valor(QStringLiteral("SELECT ult_costo FROM articulos WHERE clave = %1").arg(clave)), QStringLiteral("20"));
+  }
+
   // A purchase of the item is being saved at another register while this window saves a change
   // of its long description: the save waits for the purchase and then keeps its new cost.
   void compraMientrasSeGuarda() {
