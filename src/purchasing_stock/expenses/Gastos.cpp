@@ -59,6 +59,9 @@ QDoubleSpinBox* Numero(QWidget* padre, const char* nombre) {
   return s;
 }
 
+// The article's tipo is that of an expense item.
+bool EsGasto(const db::TZField& tipo) { return !tipo.IsNull() && tipo.AsInteger() == 4; }
+
 // The spin box's value as the exact amount it shows (four decimals).
 money::Currency Importe(const QDoubleSpinBox* s) {
   return money::Currency::parse(QString::number(s->value(), 'f', 4)).value_or(money::Currency());
@@ -548,11 +551,12 @@ bool TfrmGastos::VerificaCodigo() {
   const bool libre = q.Eof();
   q.Close();
   if (libre) return true;
-  db::TSql s(Base(), QStringLiteral("SELECT a.clave, a.estatus FROM articulos a "
+  db::TSql s(Base(), QStringLiteral("SELECT a.clave, a.estatus, a.tipo FROM articulos a "
                                     "JOIN codigos c ON (a.clave = c.articulo AND c.tipo = 'P') WHERE c.codigo = :codigo"));
   db::TZQuery& d = s.p(QStringLiteral("codigo"), codigo).Abre();
-  // No owner: the code is held as another kind of code; it stays taken all the same.
-  if (d.Eof() || Recorta(d.Fields(1).AsString()) == QLatin1String("A")) {
+  // No owner: the code is held as another kind of code; it stays taken all the same. Only an
+  // expense item is offered back: an article of the till taken off sale stays off.
+  if (d.Eof() || Recorta(d.Fields(1).AsString()) == QLatin1String("A") || !EsGasto(d.Fields(2))) {
     Error(kCodigoExiste, txtCodigo);
     return false;
   }
@@ -566,7 +570,7 @@ bool TfrmGastos::VerificaCodigo() {
 bool TfrmGastos::VerificaDescripcion() {
   const QString desc = txtDescripLarga->text().trimmed();
   db::TZQuery q(&Base());
-  q.SQL.Add(QStringLiteral("SELECT clave, estatus FROM articulos WHERE desc_larga = :desc"));
+  q.SQL.Add(QStringLiteral("SELECT clave, estatus, tipo FROM articulos WHERE desc_larga = :desc"));
   q.ParamByName(QStringLiteral("desc")).setAsString(desc);
   if (sModo == kModificar) {
     q.SQL.Add(QStringLiteral("AND clave <> :propio"));
@@ -577,8 +581,10 @@ bool TfrmGastos::VerificaDescripcion() {
   if (q.Eof()) return true;
   const int dueno = q.Fields(0).AsInteger();
   const bool activo = Recorta(q.Fields(1).AsString()) == QLatin1String("A");
+  const bool gasto = EsGasto(q.Fields(2));
   q.Close();
-  if (activo) {
+  // An inactive article of the till keeps its description, as an active one does.
+  if (activo || !gasto) {
     Error(kDescripcionAsignada, txtDescripLarga);
     return false;
   }

@@ -256,6 +256,29 @@ private Q_SLOTS:
     if (si) QCOMPARE(busca(0, QStringLiteral("5005")), QStringList{QStringLiteral("5005")});
   }
 
+  // The code or description of an inactive article that is no expense item (a product taken off
+  // sale) is refused as taken: the expense catalogue does not put it back on sale.
+  void articuloInactivoDeOtroTipo_data() {
+    QTest::addColumn<bool>("porCodigo");
+    QTest::newRow("codigo") << true;
+    QTest::newRow("descripcion") << false;
+  }
+  void articuloInactivoDeOtroTipo() {
+    QFETCH(bool, porCodigo);
+    const int clave = gasto(QStringLiteral("5005"), QStringLiteral("TORNILLO VIEJO"), QStringLiteral("I"));
+    ejecuta(QStringLiteral("UPDATE articulos SET tipo = 3 WHERE clave = %1").arg(clave));
+    const QString articulos = valor(QStringLiteral("SELECT COUNT(*) FROM articulos"));
+    abre();
+    clic(w_->btnInsertar);
+    captura(porCodigo ? QStringLiteral("5005") : QStringLiteral("5006"),
+            porCodigo ? QStringLiteral("RENTA") : QStringLiteral("TORNILLO VIEJO"));
+    clic(w_->btnGuardar);
+    QCOMPARE(mensajes(), QStringList{porCodigo ? Gastos::kCodigoExiste : Gastos::kDescripcionAsignada});
+    QCOMPARE(valor(QStringLiteral("SELECT estatus FROM articulos WHERE clave = %1").arg(clave)), QStringLiteral("I"));
+    QCOMPARE(w_->Modo(), QStringLiteral("Insertar"));
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM articulos")), articulos);
+  }
+
   // Modifying keeps its own code and description, and leaves the typed code as its only one.
   void modificar() {
     const int clave = gasto(QStringLiteral("8001"), QStringLiteral("TELEFONO"));
