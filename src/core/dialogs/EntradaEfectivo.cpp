@@ -95,7 +95,9 @@ QDateTime GuardaEntrada(int32_t iUsuario, money::Currency importe, int iCaja, co
                                             "Este importe no se guardó; si entró al cajón, regístrelo como depósito.")
                                  .arg(iCaja)
                                  .toStdString());
-  const QDateTime sello = SelloCaja::MomentoCaja(conn, AhoraReloj(), true);
+  // The slip prints the rows of its box and moment: the row takes a second of its own.
+  const QDateTime sello =
+      SelloCaja::SegundoPropio(conn, {"entradaefectivo"}, iCaja, SelloCaja::MomentoCaja(conn, AhoraReloj(), true));
   InsertaEntrada(sello, iUsuario, importe, iCaja, tipo, comentario);
   tr.Commit();
   return sello;

@@ -59,6 +59,9 @@ QDoubleSpinBox* Numero(QWidget* padre, const char* nombre) {
   return s;
 }
 
+// The article's tipo is that of an expense item.
+bool EsGasto(const db::TZField& tipo) { return !tipo.IsNull() && tipo.AsInteger() == 4; }
+
 // The spin box's value as the exact amount it shows (four decimals).
 money::Currency Importe(const QDoubleSpinBox* s) {
   return money::Currency::parse(QString::number(s->value(), 'f', 4)).value_or(money::Currency());
@@ -434,19 +437,25 @@ void TfrmGastos::CargaGasto() {
   cmbEstatus->setCurrentIndex(Recorta(q.FieldByName(QStringLiteral("estatus")).AsString()) == QLatin1String("A") ? 0 : 1);
   cmbCategorias->setCurrentIndex(cmbCategorias->findText(Recorta(q.FieldByName(QStringLiteral("categoria")).AsString())));
   q.Close();
-  const QVariant proveedor = db::TSql(Base(), QStringLiteral("SELECT p.nombre FROM proveedores p "
-                                                             "LEFT JOIN articulo_proveedores ap ON (ap.proveedor = p.clave) "
-                                                             "WHERE ap.articulo = :clave"))
-                                 .p(QStringLiteral("clave"), iClave)
-                                 .Escalar();
+  const auto [proveedor, nombreProveedor] = ProveedorGuardado(iClave);
   // An item without a supplier shows none, never the one of the item shown before.
-  cmbProveedor->setCurrentIndex(proveedor.isValid() ? cmbProveedor->findText(Recorta(proveedor.toString())) : -1);
+  cmbProveedor->setCurrentIndex(proveedor.isValid() ? cmbProveedor->findText(nombreProveedor) : -1);
   Mostrado = Pantalla();
+}
+
+std::pair<QVariant, QString> TfrmGastos::ProveedorGuardado(int clave) const {
+  db::TSql s(Base(), QStringLiteral("SELECT p.clave, p.nombre FROM proveedores p "
+                                    "LEFT JOIN articulo_proveedores ap ON (ap.proveedor = p.clave) "
+                                    "WHERE ap.articulo = :clave"));
+  db::TZQuery& q = s.p(QStringLiteral("clave"), clave).Abre();
+  if (q.Eof()) return {QVariant(), QString()};
+  return {q.Fields(0).AsInteger(), Recorta(q.Fields(1).AsString())};
 }
 
 TfrmGastos::TDatos TfrmGastos::Pantalla() const {
   return {txtDescripCorta->text().trimmed(), txtDescripLarga->text().trimmed(), cmbCategorias->currentText(),
-          Importe(txtUltimoCos), Importe(txtIva), Importe(txtIeps), cmbEstatus->currentIndex() != 1};
+          cmbProveedor->currentText().trimmed(), Importe(txtUltimoCos), Importe(txtIva), Importe(txtIeps),
+          cmbEstatus->currentIndex() != 1};
 }
 
 void TfrmGastos::CargaMovimientos() {
@@ -542,11 +551,12 @@ bool TfrmGastos::VerificaCodigo() {
   const bool libre = q.Eof();
   q.Close();
   if (libre) return true;
-  db::TSql s(Base(), QStringLiteral("SELECT a.clave, a.estatus FROM articulos a "
+  db::TSql s(Base(), QStringLiteral("SELECT a.clave, a.estatus, a.tipo FROM articulos a "
                                     "JOIN codigos c ON (a.clave = c.articulo AND c.tipo = 'P') WHERE c.codigo = :codigo"));
   db::TZQuery& d = s.p(QStringLiteral("codigo"), codigo).Abre();
-  // No owner: the code is held as another kind of code; it stays taken all the same.
-  if (d.Eof() || Recorta(d.Fields(1).AsString()) == QLatin1String("A")) {
+  // No owner: the code is held as another kind of code; it stays taken all the same. Only an
+  // expense item is offered back: an article of the till taken off sale stays off.
+  if (d.Eof() || Recorta(d.Fields(1).AsString()) == QLatin1String("A") || !EsGasto(d.Fields(2))) {
     Error(kCodigoExiste, txtCodigo);
     return false;
   }
@@ -560,7 +570,7 @@ bool TfrmGastos::VerificaCodigo() {
 bool TfrmGastos::VerificaDescripcion() {
   const QString desc = txtDescripLarga->text().trimmed();
   db::TZQuery q(&Base());
-  q.SQL.Add(QStringLiteral("SELECT clave, estatus FROM articulos WHERE desc_larga = :desc"));
+  q.SQL.Add(QStringLiteral("SELECT clave, estatus, tipo FROM articulos WHERE desc_larga = :desc"));
   q.ParamByName(QStringLiteral("desc")).setAsString(desc);
   if (sModo == kModificar) {
     q.SQL.Add(QStringLiteral("AND clave <> :propio"));
@@ -571,8 +581,10 @@ bool TfrmGastos::VerificaDescripcion() {
   if (q.Eof()) return true;
   const int dueno = q.Fields(0).AsInteger();
   const bool activo = Recorta(q.Fields(1).AsString()) == QLatin1String("A");
+  const bool gasto = EsGasto(q.Fields(2));
   q.Close();
-  if (activo) {
+  // An inactive article of the till keeps its description, as an active one does.
+  if (activo || !gasto) {
     Error(kDescripcionAsignada, txtDescripLarga);
     return false;
   }
@@ -665,6 +677,7 @@ int TfrmGastos::Escribe(const QString& codigo, const QVariant& categoria, const 
   QString corta = d.Corta;
   QString larga = d.Larga;
   QVariant cveCategoria = categoria;
+  QVariant cveProveedor = proveedor;
   QString estatus = d.Activo ? QStringLiteral("A") : QStringLiteral("I");
   if (sModo == kModificar) {
     // The item as stored now, locked until the commit: what was left as shown keeps it.
@@ -684,6 +697,11 @@ int TfrmGastos::Escribe(const QString& codigo, const QVariant& categoria, const 
       cveCategoria = c.IsNull() ? QVariant() : QVariant(c.AsInteger());
     }
     if (d.Activo == Mostrado.Activo) estatus = guardado;
+    q.Close();
+    // The supplier rows are read under the item's lock too (a purchase takes it before it
+    // records its supplier): left as shown, the item keeps the supplier stored now, also one
+    // this window's list, filled when it opened, does not hold.
+    if (d.Proveedor == Mostrado.Proveedor) cveProveedor = ProveedorGuardado(iClave).first;
   }
   auto datos = [&](db::TSql& s) {
     s.p(QStringLiteral("corta"), corta)
@@ -719,7 +737,7 @@ int TfrmGastos::Escribe(const QString& codigo, const QVariant& categoria, const 
       .Ejecuta();
   db::TSql(Base(), QStringLiteral("INSERT INTO articulo_proveedores (articulo, proveedor, costo) VALUES (:clave, :prov, :costo)"))
       .p(QStringLiteral("clave"), clave)
-      .p(QStringLiteral("prov"), proveedor)
+      .p(QStringLiteral("prov"), cveProveedor)
       .c(QStringLiteral("costo"), costo)
       .Ejecuta();
   db::TSql(Base(), QStringLiteral("INSERT INTO codigos (articulo, codigo, tipo) VALUES (:clave, :codigo, 'P')"))

@@ -22,6 +22,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QButtonGroup;
@@ -182,11 +183,14 @@ private:
 
   // The fields of the item as the data page shows them.
   struct TDatos {
-    QString Corta, Larga, Categoria;
+    QString Corta, Larga, Categoria, Proveedor;
     money::Currency Costo, Iva, Ieps;
     bool Activo = true;
   };
   TDatos Pantalla() const;
+  // The supplier the data page shows for an item: the first of its supplier rows whose supplier
+  // exists, as {key, trimmed name}; an invalid key when there is none.
+  std::pair<QVariant, QString> ProveedorGuardado(int clave) const;
   // The item as CargaGasto showed it: a modification writes the fields changed since and keeps
   // in the others what is stored now (another workstation's change, a purchase's cost).
   TDatos Mostrado;

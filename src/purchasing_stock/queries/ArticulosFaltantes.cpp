@@ -33,6 +33,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 using rezFunc::Recorta;
@@ -67,6 +68,15 @@ void ExistenciaYSerie(TArticuloItem& item) {
   db::TZQuery& q = s.p(QStringLiteral("clave"), item.Clave).Abre();
   item.Existencia = q.Eof() ? 0 : q.Fields(0).AsFloat();
   item.UseSN = !q.Eof() && Recorta(q.Fields(1).AsString()) == QLatin1String("1");
+}
+
+// The stored row (its articulo, codigo and unidad) is the screen's line: same article, code and
+// unit.
+bool MismaFila(const TArticuloItem& item, db::TZQuery& q) {
+  const db::TZField& articulo = q.FieldByName(QStringLiteral("articulo"));
+  return !articulo.IsNull() && articulo.AsInteger() == item.Clave &&
+         Recorta(q.FieldByName(QStringLiteral("codigo")).AsString()) == item.Codigo &&
+         Recorta(q.FieldByName(QStringLiteral("unidad")).AsString()) == item.NombreUnidad;
 }
 
 bool EsEquivalencia(int articulo, int unidad) {
@@ -451,8 +461,7 @@ bool TfrmArticulosFaltantes::EnFilaVigente(int fila, const std::function<void()>
       s.p(QStringLiteral("orden"), fila);
       for (db::TZQuery& q = s.Abre(); !q.Eof(); q.Next()) {
         ++filas;
-        vigente = !q.Fields(0).IsNull() && q.Fields(0).AsInteger() == item.Clave &&
-                  Recorta(q.Fields(1).AsString()) == item.Codigo && Recorta(q.Fields(2).AsString()) == item.NombreUnidad;
+        vigente = MismaFila(item, q);
       }
       return 0;
     });
@@ -462,10 +471,14 @@ bool TfrmArticulosFaltantes::EnFilaVigente(int fila, const std::function<void()>
   });
   if (!vigente) {
     synlog::Log(synlog::sllWarning, QStringLiteral("La fila %1 de faltantes ya no es la de la pantalla").arg(fila));
-    ui::MessageBox(kListaCambiada, QStringLiteral("Información"), ui::MB_OK | ui::MB_ICONINFORMATION);
-    InicializaModulo();
+    ListaCambiada();
   }
   return vigente;
+}
+
+void TfrmArticulosFaltantes::ListaCambiada() {
+  ui::MessageBox(kListaCambiada, QStringLiteral("Información"), ui::MB_OK | ui::MB_ICONINFORMATION);
+  InicializaModulo();
 }
 
 void TfrmArticulosFaltantes::mnuCantidadClick() {
@@ -524,10 +537,34 @@ void TfrmArticulosFaltantes::mnuDeleteClick() {
 }
 
 void TfrmArticulosFaltantes::mnuDeleteAllClick() {
-  {
-    db::TTransaccion tr(Base());
-    db::TSql(Base(), QStringLiteral("DELETE FROM ArtFaltantes")).Ejecuta();
-    tr.Commit();
+  auto log = synlog::TSynLog::Enter(QStringLiteral("TfrmArticulosFaltantes.mnuDeleteAllClick"));
+  // The list emptied is the one on the screen. Under the lock the adding registers take, every
+  // stored row is looked for among the screen's lines: a row another register added meanwhile,
+  // never shown here, leaves the list as stored, shown again to be emptied knowingly. Rows
+  // already removed elsewhere stand in nobody's way.
+  bool vigente = false;
+  db::ConReintentos(Base(), {}, [&] {
+    ReglasCatalogo::BloqueaCatalogo(Base());
+    vigente = db::ConEspera([&] {
+      db::TSql s(Base(), QStringLiteral("SELECT articulo, codigo, unidad FROM ArtFaltantes WHERE articulo IS NOT NULL "
+                                        "ORDER BY orden FOR UPDATE WITH LOCK"));
+      std::vector<const TArticuloItem*> mostradas;
+      for (const auto& item : modelo_->Items) mostradas.push_back(item.get());
+      for (db::TZQuery& q = s.Abre(); !q.Eof(); q.Next()) {
+        const auto vista = std::find_if(mostradas.begin(), mostradas.end(),
+                                        [&](const TArticuloItem* item) { return MismaFila(*item, q); });
+        if (vista == mostradas.end()) return false;
+        mostradas.erase(vista);
+      }
+      return true;
+    });
+    if (vigente) db::TSql(Base(), QStringLiteral("DELETE FROM ArtFaltantes")).Ejecuta();
+  });
+  if (!vigente) {
+    synlog::Log(synlog::sllWarning, QStringLiteral("La lista de faltantes cambió en otra caja: no se vació"));
+    ListaCambiada();
+    txtCodigo->setFocus();
+    return;
   }
   modelo_->Vacia();
   txtCodigo->setFocus();

@@ -149,6 +149,8 @@ private:
   // row is still the screen's line (same article, code and unit). Otherwise nothing changes:
   // the window says so, shows the list as stored and answers false.
   bool EnFilaVigente(int fila, const std::function<void()>& Cambio);
+  // Says that another register changed the shared list and shows it as stored.
+  void ListaCambiada();
   // Runs the picker (with a preset description when given); true when an article was chosen,
   // the code box then holding the prefix and its code.
   bool Elige(const QString& descripcion);

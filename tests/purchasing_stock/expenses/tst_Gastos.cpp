@@ -256,6 +256,29 @@ private Q_SLOTS:
     if (si) QCOMPARE(busca(0, QStringLiteral("5005")), QStringList{QStringLiteral("5005")});
   }
 
+  // The code or description of an inactive article that is no expense item (a product taken off
+  // sale) is refused as taken: the expense catalogue does not put it back on sale.
+  void articuloInactivoDeOtroTipo_data() {
+    QTest::addColumn<bool>("porCodigo");
+    QTest::newRow("codigo") << true;
+    QTest::newRow("descripcion") << false;
+  }
+  void articuloInactivoDeOtroTipo() {
+    QFETCH(bool, porCodigo);
+    const int clave = gasto(QStringLiteral("5005"), QStringLiteral("TORNILLO VIEJO"), QStringLiteral("I"));
+    ejecuta(QStringLiteral("UPDATE articulos SET tipo = 3 WHERE clave = %1").arg(clave));
+    const QString articulos = valor(QStringLiteral("SELECT COUNT(*) FROM articulos"));
+    abre();
+    clic(w_->btnInsertar);
+    captura(porCodigo ? QStringLiteral("5005") : QStringLiteral("5006"),
+            porCodigo ? QStringLiteral("RENTA") : QStringLiteral("TORNILLO VIEJO"));
+    clic(w_->btnGuardar);
+    QCOMPARE(mensajes(), QStringList{porCodigo ? Gastos::kCodigoExiste : Gastos::kDescripcionAsignada});
+    QCOMPARE(valor(QStringLiteral("SELECT estatus FROM articulos WHERE clave = %1").arg(clave)), QStringLiteral("I"));
+    QCOMPARE(w_->Modo(), QStringLiteral("Insertar"));
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM articulos")), articulos);
+  }
+
   // Modifying keeps its own code and description, and leaves the typed code as its only one.
   void modificar() {
     const int clave = gasto(QStringLiteral("8001"), QStringLiteral("TELEFONO"));
@@ -326,6 +349,51 @@ private Q_SLOTS:
                           QString::number(w_->txtIva->value(), 'f', 4), w_->cmbEstatus->currentText().left(1)})
                  .join(QLatin1Char('|')),
              queda);
+  }
+
+  // The supplier is one of the fields the window shows: left as shown while the cost is changed
+  // here, it keeps what is stored now (another workstation's supplier, one added after this
+  // window filled its list, or none); chosen here, it is the one written.
+  void proveedorCambiadoEnOtraEstacion_data() {
+    QTest::addColumn<QString>("otra");      // committed there; %1 the item, %2 IZZI, %3 AXTEL (new)
+    QTest::addColumn<QString>("elegido");   // chosen here; empty: left as shown
+    QTest::addColumn<QString>("queda");     // the suppliers stored afterwards
+    QTest::newRow("cambiado allá") << "UPDATE articulo_proveedores SET proveedor = %2 WHERE articulo = %1" << ""
+                                   << "IZZI";
+    QTest::newRow("proveedor nuevo allá") << "UPDATE articulo_proveedores SET proveedor = %3 WHERE articulo = %1"
+                                          << "" << "AXTEL";
+    QTest::newRow("quitado allá") << "DELETE FROM articulo_proveedores WHERE articulo = %1" << ""
+                                  << "<ninguno>";
+    QTest::newRow("elegido aquí") << "UPDATE articulo_proveedores SET proveedor = %2 WHERE articulo = %1"
+                                  << "PEMEX" << "PEMEX";
+    QTest::newRow("sin cambio") << "" << "" << "TELMEX";
+  }
+  void proveedorCambiadoEnOtraEstacion() {
+    QFETCH(QString, otra);
+    QFETCH(QString, elegido);
+    QFETCH(QString, queda);
+    const int telmex = proveedor(QStringLiteral("TELMEX"));
+    const int izzi = proveedor(QStringLiteral("IZZI"));
+    proveedor(QStringLiteral("PEMEX"));
+    const int clave = gasto(QStringLiteral("8001"), QStringLiteral("TELEFONO"), QStringLiteral("A"), telmex);
+    abre();
+    elige(QStringLiteral("8001"));
+    QCOMPARE(w_->cmbProveedor->currentText(), QStringLiteral("TELMEX"));
+    clic(w_->btnModificar);
+    w_->txtUltimoCos->setValue(20);
+    if (!elegido.isEmpty()) w_->cmbProveedor->setCurrentIndex(w_->cmbProveedor->findText(elegido));
+    const int axtel = proveedor(QStringLiteral("AXTEL"));
+    otra.replace(QStringLiteral("%1"), QString::number(clave))
+        .replace(QStringLiteral("%2"), QString::number(izzi))
+        .replace(QStringLiteral("%3"), QString::number(axtel));
+    if (!otra.isEmpty()) ejecuta(otra);
+    clic(w_->btnGuardar);
+    QCOMPARE(mensajes(), QStringList());
+    QCOMPARE(valor(QStringLiteral("SELECT COALESCE(LIST(COALESCE(p.nombre, '<ninguno>') || ':' || ap.costo), '') "
+                                  "FROM articulo_proveedores ap LEFT JOIN proveedores p ON (p.clave = ap.proveedor) "
+                                  "WHERE ap.articulo = %1").arg(clave)),
+             queda + QStringLiteral(":20.0000"));
+    QCOMPARE(valor(QStringLiteral("SELECT ult_costo FROM articulos WHERE clave = %1").arg(clave)), QStringLiteral("20"));
   }
 
   // A purchase of the item is being saved at another register while this window saves a change

@@ -161,6 +161,15 @@ private Q_SLOTS:
                                             << "0:AF-PIEZA:1.0000:15.0000:PIEZA|1:AF-GRANEL:2.0000:15.0000:PIEZA|"
                                                "2:AF-PIEZA:9.0000:15.0000:PIEZA|3:AF-PIEZA:5.0000:15.0000:PIEZA"
                                             << QStringList{"AF-PIEZA:1", "AF-GRANEL:2", "AF-PIEZA:9", "AF-PIEZA:5"};
+    // "Eliminar Todos" empties the list the clerk sees: a row another register added meanwhile,
+    // never shown here, is not lost unseen.
+    QTest::newRow("eliminar todos tras otra caja") << agregaUna << "todos"
+                                                   << "0:AF-PIEZA:1.0000:15.0000:PIEZA|1:AF-GRANEL:2.0000:15.0000:PIEZA|"
+                                                      "2:AF-PIEZA:9.0000:15.0000:PIEZA"
+                                                   << QStringList{"AF-PIEZA:1", "AF-GRANEL:2", "AF-PIEZA:9"};
+    QTest::newRow("eliminar todos tras quitar una") << quitaPrimera << "todos" << "" << QStringList();
+    QTest::newRow("eliminar todos, misma lista") << QStringLiteral("UPDATE ArtFaltantes SET cantidad = 4 WHERE orden = 1")
+                                                 << "todos" << "" << QStringList();
   }
   void otraCajaCambioLaLista() {
     QFETCH(QString, otraCaja);
@@ -175,6 +184,8 @@ private Q_SLOTS:
     if (accion == QLatin1String("agregar")) {
       teclea(QStringLiteral("5*AF-PIEZA"));
       QCOMPARE(mensajes(), QStringList());
+    } else if (accion == QLatin1String("todos")) {
+      QTest::keyClick(w_->txtCodigo, Qt::Key_X, Qt::ControlModifier);
     } else {
       w_->lstArticulos->setCurrentIndex(w_->lstArticulos->model()->index(0, 2));
       if (accion == QLatin1String("eliminar")) {
@@ -191,7 +202,8 @@ private Q_SLOTS:
     QCOMPARE(guardada(), esperado);
     QCOMPARE(filas(), filasPantalla);
     if (accion != QLatin1String("agregar"))
-      QVERIFY(mensajes().contains(QStringLiteral("Información: ") + ArticulosFaltantes::kListaCambiada));
+      QCOMPARE(mensajes().contains(QStringLiteral("Información: ") + ArticulosFaltantes::kListaCambiada),
+               !esperado.isEmpty());
   }
 
   // Two registers add to the empty list at the same moment: each row takes a position of its
