@@ -8,6 +8,7 @@
 
 #include <QTime>
 #include <algorithm>
+#include <map>
 
 namespace MotorPrecios {
 
@@ -462,12 +463,15 @@ void TMotorPrecios::VerificaExistencia(TVenta& Venta, TArticuloItem& Item) {
   if (Item.Tipo == 1) {
     // A kit's sale moves the stock of its components, never the kit's own: each component
     // that controls its stock is checked against everything the ticket takes of it.
+    // A component listed twice in the kit is checked once, for all the line takes of it.
     const money::RoundingMode modo = money::threadRoundingMode();
-    for (const auto& [componente, cantidad] : Componentes(Item.Clave)) {
+    std::map<int, Currency> linea;
+    for (const auto& [componente, cantidad] : Componentes(Item.Clave))
+      linea[componente] += Item.Cantidad.multiply(cantidad, modo);
+    for (const auto& [componente, cantidad] : linea) {
       const TExistencia e = Existencia(componente);
       if (!e.controla) continue;
-      aviso = std::max(aviso, Aviso(e.existencia, e.minimo, CantidadEnTicket(Venta, componente),
-                                    Item.Cantidad.multiply(cantidad, modo)));
+      aviso = std::max(aviso, Aviso(e.existencia, e.minimo, CantidadEnTicket(Venta, componente), cantidad));
     }
   } else {
     if (!Item.ControlInventario) return;
