@@ -458,7 +458,8 @@ TMotorPrecios::TExistencia TMotorPrecios::Existencia(int Articulo) {
 }
 
 void TMotorPrecios::VerificaExistencia(TVenta& Venta, TArticuloItem& Item) {
-  if (!MsgBajoInventario) return;
+  // A return puts its lines' stock back: there is nothing it could run short of.
+  if (!MsgBajoInventario || Venta.EsDevolucion()) return;
   TAviso aviso = avNinguno;
   if (Item.Tipo == 1) {
     // A kit's sale moves the stock of its components, never the kit's own: each component

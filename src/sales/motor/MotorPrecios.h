@@ -95,7 +95,7 @@ public:
   // AplicaDescuentoTotal, then the totals to show.
   VentasTypes::TTotalesVenta CalculaTotales(TVenta& Venta);
   // The stock warnings of a line; may set bEliminaArtSinExistencia. A kit line is checked by
-  // its components, whose stock its sale moves.
+  // its components, whose stock its sale moves; a return, which puts stock back, is not checked.
   void VerificaExistencia(TVenta& Venta, TArticuloItem& Item);
 
   // One change of the ticket, such as a scan, that prices the same line more than once (the

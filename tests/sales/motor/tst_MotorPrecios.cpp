@@ -590,15 +590,18 @@ private Q_SLOTS:
     QTest::addColumn<int>("unidad");               // 1 piece, 2 box of 12
     QTest::addColumn<QString>("mensaje");
     QTest::addColumn<bool>("elimina");
+    QTest::addColumn<bool>("devolucion");   // the ticket is a return: it puts the stock back
     const QList<Currency> ninguna;
-    QTest::newRow("8 de 10, mínimo 3") << ninguna << c("8") << 1 << MotorPrecios::kMsgMinimo << false;
-    QTest::newRow("11 de 10") << ninguna << c("11") << 1 << MotorPrecios::kMsgSinDisponibilidad << true;
-    QTest::newRow("5 de 10") << ninguna << c("5") << 1 << QString() << false;
+    QTest::newRow("8 de 10, mínimo 3") << ninguna << c("8") << 1 << MotorPrecios::kMsgMinimo << false << false;
+    QTest::newRow("11 de 10") << ninguna << c("11") << 1 << MotorPrecios::kMsgSinDisponibilidad << true << false;
+    QTest::newRow("5 de 10") << ninguna << c("5") << 1 << QString() << false << false;
     QTest::newRow("4 y 4 de 10: cuenta el artículo entero") << QList<Currency>{c("4")} << c("4") << 1
-                                                             << MotorPrecios::kMsgMinimo << false;
-    QTest::newRow("una caja de 12 de 10") << ninguna << c("1") << 2 << MotorPrecios::kMsgSinDisponibilidad << true;
+                                                             << MotorPrecios::kMsgMinimo << false << false;
+    QTest::newRow("una caja de 12 de 10") << ninguna << c("1") << 2 << MotorPrecios::kMsgSinDisponibilidad << true
+                                          << false;
     QTest::newRow("otra línea devuelve 2") << QList<Currency>{c("-2")} << c("8") << 1
-                                           << MotorPrecios::kMsgCantidadInformada << true;
+                                           << MotorPrecios::kMsgCantidadInformada << true << false;
+    QTest::newRow("devolución de 11 con 10 en el almacén") << ninguna << c("11") << 1 << QString() << false << true;
   }
   void existencia() {
     QFETCH(QList<Currency>, otras);
@@ -606,6 +609,7 @@ private Q_SLOTS:
     QFETCH(int, unidad);
     QFETCH(QString, mensaje);
     QFETCH(bool, elimina);
+    QFETCH(bool, devolucion);
     ui::DialogTestScope dialogos;
     Tienda t;
     const int articulo = t.entero("SELECT FIRST 1 clave FROM articulos WHERE tipo = 3 ORDER BY clave");
@@ -621,6 +625,7 @@ private Q_SLOTS:
     t.motor.sCantidadNegativa = QStringLiteral("N");
     t.motor.cveAlmacenTrabajo = almacen;
     TVenta v;
+    if (devolucion) v.Comprobante = QStringLiteral("DEVOLUCION");
     for (const Currency& q : otras) linea(v, articulo, "10", "1")->Cantidad = q;
     linea(v, articulo + 1, "10", "50");   // another article does not count
     TArticuloItem* l = linea(v, articulo, "10", "1");
