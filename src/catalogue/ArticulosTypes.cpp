@@ -188,6 +188,11 @@ QString MensajeJuegoAnidado(const QString& descripcion) {
          QStringLiteral(" es un juego. No es posible incluir un juego dentro de otro");
 }
 
+QString MensajeComponenteDeJuego(const QString& descripcion, const QString& juego) {
+  return QStringLiteral("El artículo ") + descripcion + QStringLiteral(" forma parte del juego ") + juego +
+         QStringLiteral(". No es posible incluir un juego dentro de otro");
+}
+
 // --- Codes -----------------------------------------------------------------------------------
 
 bool CodigoInvalido(const QString& codigo) {

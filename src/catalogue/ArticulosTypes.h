@@ -186,6 +186,8 @@ std::optional<Currency> CantidadJuego(const QString& texto);
 int BuscaJuegoAnidado(const TJuegoLineas& lineas);
 // "El artículo <descripción> es un juego. No es posible incluir un juego dentro de otro"
 QString MensajeJuegoAnidado(const QString& descripcion);
+// The refusal to make an article a kit while it is a component of another kit.
+QString MensajeComponenteDeJuego(const QString& descripcion, const QString& juego);
 
 // --- Codes ------------------------------------------------------------------------------------
 

@@ -300,6 +300,18 @@ int GuardaArticulo(db::TZConnection& conn, const TArticuloRegistro& r) {
   const bool juego = cambios.juego || cambios.unidad;
   if (juego && tipo == 1)
     VerificaComponentes(conn, r, r.Nuevo ? 0 : r.Clave, m);
+  // An article another kit holds does not become a kit: that kit would hold a kit (checked
+  // under the catalogue's lock, which a kit's save adding this article holds too).
+  if (!r.Nuevo && tipo == 1 && actual.value(QStringLiteral("TIPO")).toInt() != 1) {
+    const QVariant contenedor =
+        TSql(conn, QStringLiteral("SELECT FIRST 1 k.desc_larga FROM juegos j JOIN articulos k ON (k.clave = j.clave)\n"
+                                  "WHERE j.articulo = :clave AND j.clave <> :clave ORDER BY k.desc_larga"))
+            .p(QStringLiteral("clave"), r.Clave)
+            .Escalar();
+    if (contenedor.isValid() && !contenedor.isNull())
+      throw std::runtime_error(
+          ArticulosTypes::MensajeComponenteDeJuego(r.DescLarga.trimmed(), contenedor.toString().trimmed()).toStdString());
+  }
   const QDateTime ahora = QDateTime::currentDateTime();
 
   const auto comunes = [&](TSql& s) {

@@ -8,6 +8,7 @@
 
 #include <QTime>
 #include <algorithm>
+#include <map>
 
 namespace MotorPrecios {
 
@@ -389,41 +390,112 @@ Currency TMotorPrecios::CantidadBase(const TArticuloItem& Item) {
   return Item.Cantidad.multiply(factor, money::threadRoundingMode());
 }
 
-Currency TMotorPrecios::CantidadEnTicket(const TVenta& Venta, const TArticuloItem& Item) {
+std::vector<std::pair<int, Currency>> TMotorPrecios::Componentes(int Kit) {
+  std::vector<std::pair<int, Currency>> componentes;
+  db::TZQuery& q = Consulta(FQryJuego, QStringLiteral("SELECT articulo, cantidad FROM juegos WHERE clave = :Kit"));
+  q.ParamByName(QStringLiteral("Kit")).setAsInteger(Kit);
+  q.Open();
+  for (; !q.Eof(); q.Next())
+    if (!q.Fields(0).IsNull())
+      componentes.emplace_back(q.Fields(0).AsInteger(), q.Fields(1).IsNull() ? Currency() : q.Fields(1).AsCurrency());
+  q.Close();
+  return componentes;
+}
+
+Currency TMotorPrecios::CantidadEnTicket(const TVenta& Venta, int Articulo) {
+  const money::RoundingMode modo = money::threadRoundingMode();
   Currency S;
-  for (const auto& l : Venta.List())
-    if (l->Clave == Item.Clave) S += CantidadBase(*l);
+  for (const auto& l : Venta.List()) {
+    if (l->Tipo == 1) {
+      // A kit takes its components, by the quantity its sale moves of each.
+      for (const auto& [componente, cantidad] : Componentes(l->Clave))
+        if (componente == Articulo) S += l->Cantidad.multiply(cantidad, modo);
+    } else if (l->Clave == Articulo) {
+      S += CantidadBase(*l);
+    }
+  }
   return S;
 }
 
-void TMotorPrecios::VerificaExistencia(TVenta& Venta, TArticuloItem& Item) {
-  if (!Item.ControlInventario || !MsgBajoInventario) return;
-  db::TZQuery& q = Consulta(FQryExistencia, QStringLiteral("SELECT ae.existencia, a.minimo\n"
-                                                           "FROM almacen_existencia ae\n"
-                                                           "LEFT JOIN articulos a ON (a.clave = ae.cveArticulo)\n"
-                                                           "WHERE ae.cvearticulo = :Articulo\n"
-                                                           "AND ae.cveAlmacen = :Almacen"));
-  q.ParamByName(QStringLiteral("Articulo")).setAsInteger(Item.Clave);
+namespace {
+
+// The stock warnings, least to most serious.
+enum TAviso { avNinguno, avMinimo, avCantidadInformada, avSinDisponibilidad };
+
+// The warning for stock E and minimum Mn when the ticket takes S of the article, Q of it by
+// the line checked.
+TAviso Aviso(Currency E, Currency Mn, Currency S, Currency Q) {
+  const Currency R = E - S;
+  if (R < Currency()) return avSinDisponibilidad;
+  if (Mn - R >= Currency()) return avMinimo;
+  if (R <= Q - S + Mn) return avCantidadInformada;
+  return avNinguno;
+}
+
+} // namespace
+
+TMotorPrecios::TExistencia TMotorPrecios::Existencia(int Articulo) {
+  db::TZQuery& q = Consulta(FQryExistencia, QStringLiteral("SELECT ae.existencia, a.minimo, ae.cantidad_cnt, a.cantidad_cnt,\n"
+                                                           "ae.cveArticulo\n"
+                                                           "FROM articulos a\n"
+                                                           "LEFT JOIN almacen_existencia ae ON (ae.cveArticulo = a.clave\n"
+                                                           "AND ae.cveAlmacen = :Almacen)\n"
+                                                           "WHERE a.clave = :Articulo"));
+  q.ParamByName(QStringLiteral("Articulo")).setAsInteger(Articulo);
   q.ParamByName(QStringLiteral("Almacen")).setAsInteger(cveAlmacenTrabajo);
   q.Open();
-  // A missing stock row reads as stock 0 and minimum 0.
-  const Currency E = q.IsEmpty() ? Currency() : q.Fields(0).AsCurrency();
-  const Currency Mn = q.IsEmpty() ? Currency() : q.Fields(1).AsCurrency();
+  TExistencia e;
+  // A missing stock row reads as stock 0 and minimum 0; an empty stock control counts as on.
+  if (!q.IsEmpty()) {
+    const bool fila = !q.Fields(4).IsNull();
+    e.existencia = fila && !q.Fields(0).IsNull() ? q.Fields(0).AsCurrency() : Currency();
+    e.minimo = fila && !q.Fields(1).IsNull() ? q.Fields(1).AsCurrency() : Currency();
+    const QString cnt = (fila ? q.Fields(2) : q.Fields(3)).AsString().trimmed();
+    e.controla = cnt.isEmpty() || cnt.startsWith(QLatin1Char('S'), Qt::CaseInsensitive);
+  }
   q.Close();
+  return e;
+}
 
-  // Everything the ticket takes of this article, this line included, in base units; the
-  // line's own quantity is compared in base units too.
-  const Currency S = CantidadEnTicket(Venta, Item);
-  const Currency R = E - S;
+void TMotorPrecios::VerificaExistencia(TVenta& Venta, TArticuloItem& Item) {
+  // A return puts its lines' stock back: there is nothing it could run short of.
+  if (!MsgBajoInventario || Venta.EsDevolucion()) return;
+  TAviso aviso = avNinguno;
+  if (Item.Tipo == 1) {
+    // A kit's sale moves the stock of its components, never the kit's own: each component
+    // that controls its stock is checked against everything the ticket takes of it.
+    // A component listed twice in the kit is checked once, for all the line takes of it.
+    const money::RoundingMode modo = money::threadRoundingMode();
+    std::map<int, Currency> linea;
+    for (const auto& [componente, cantidad] : Componentes(Item.Clave))
+      linea[componente] += Item.Cantidad.multiply(cantidad, modo);
+    for (const auto& [componente, cantidad] : linea) {
+      const TExistencia e = Existencia(componente);
+      if (!e.controla) continue;
+      aviso = std::max(aviso, Aviso(e.existencia, e.minimo, CantidadEnTicket(Venta, componente), cantidad));
+    }
+  } else {
+    if (!Item.ControlInventario) return;
+    const TExistencia e = Existencia(Item.Clave);
+    // Everything the ticket takes of this article (its kits included), this line included, in
+    // base units; the line's own quantity is compared in base units too.
+    aviso = Aviso(e.existencia, e.minimo, CantidadEnTicket(Venta, Item.Clave), CantidadBase(Item));
+  }
   const unsigned flags = ui::MB_OK | ui::MB_ICONINFORMATION;
-  if (R < Currency()) {
-    ui::MessageBox(kMsgSinDisponibilidad, kCaptionExistencia, flags);
-    if (sCantidadNegativa == QLatin1String("N")) bEliminaArtSinExistencia = true;
-  } else if (Mn - R >= Currency()) {
-    ui::MessageBox(kMsgMinimo, kCaptionExistencia, flags);
-  } else if (R <= CantidadBase(Item) - S + Mn) {
-    ui::MessageBox(kMsgCantidadInformada, kCaptionExistencia, flags);
-    if (sCantidadNegativa == QLatin1String("N")) bEliminaArtSinExistencia = true;
+  switch (aviso) {
+    case avSinDisponibilidad:
+      ui::MessageBox(kMsgSinDisponibilidad, kCaptionExistencia, flags);
+      if (sCantidadNegativa == QLatin1String("N")) bEliminaArtSinExistencia = true;
+      break;
+    case avMinimo:
+      ui::MessageBox(kMsgMinimo, kCaptionExistencia, flags);
+      break;
+    case avCantidadInformada:
+      ui::MessageBox(kMsgCantidadInformada, kCaptionExistencia, flags);
+      if (sCantidadNegativa == QLatin1String("N")) bEliminaArtSinExistencia = true;
+      break;
+    case avNinguno:
+      break;
   }
 }
 

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace db {
@@ -93,7 +94,8 @@ public:
   void AplicaDescuentoTotal(TVenta& Venta);
   // AplicaDescuentoTotal, then the totals to show.
   VentasTypes::TTotalesVenta CalculaTotales(TVenta& Venta);
-  // The stock warnings of a line; may set bEliminaArtSinExistencia.
+  // The stock warnings of a line; may set bEliminaArtSinExistencia. A kit line is checked by
+  // its components, whose stock its sale moves; a return, which puts stock back, is not checked.
   void VerificaExistencia(TVenta& Venta, TArticuloItem& Item);
 
   // One change of the ticket, such as a scan, that prices the same line more than once (the
@@ -114,15 +116,24 @@ public:
     TMotorPrecios& FMotor;
   };
 
-  // The quantity of the article of Item that the ticket takes, in base units: every line of
-  // that article, each converted by the equivalence factor of its unit.
-  Currency CantidadEnTicket(const TVenta& Venta, const TArticuloItem& Item);
+  // The quantity of the article that the ticket takes, in base units: every line of that
+  // article, each converted by the equivalence factor of its unit, and what every kit line
+  // takes of it as a component (the kit's quantity times the component's, as its sale moves).
+  Currency CantidadEnTicket(const TVenta& Venta, int Articulo);
   // The line's quantity in base units (equivalencias.cantidad_base of its unit; 1 for the
   // base unit or a unit without a row).
   Currency CantidadBase(const TArticuloItem& Item);
 
 private:
   db::TZQuery& Consulta(std::unique_ptr<db::TZQuery>& q, const QString& sql);
+  // The components of a kit as stored now, each with its quantity in one kit.
+  std::vector<std::pair<int, Currency>> Componentes(int Kit);
+  // The article's stock and minimum in the working warehouse and whether it controls stock.
+  struct TExistencia {
+    Currency existencia, minimo;
+    bool controla = false;
+  };
+  TExistencia Existencia(int Articulo);
   // The discount a line has without a ticket-total discount: the larger of the cashier's (or
   // promotion's) discount and the volume discount, or the customer discount for lines that
   // take automatic discounts when it beats both.
@@ -156,7 +167,7 @@ private:
   db::TZConnection* FConexion;
   PromotionGroups::TPromotionContainer FPromotionContainer;
   std::unique_ptr<db::TZQuery> FQryMultiPrecio, FQryMultiPrecioDet, FQryPromociones, FQryVolumen, FQryTotal,
-      FQryExistencia, FQryFactor;
+      FQryExistencia, FQryFactor, FQryJuego;
 };
 
 } // namespace MotorPrecios

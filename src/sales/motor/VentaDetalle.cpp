@@ -113,6 +113,12 @@ bool SeMueveExistencia(const TVenta& Venta) {
 
 } // namespace
 
+QString SqlTipoVendido(const QString& V, const QString& A) {
+  return QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM ventasdet kc WHERE kc.venta = %1.venta AND kc.orden = %1.orden "
+                        "AND kc.juego > 0 AND %1.juego = 0) THEN 1 ELSE COALESCE(%2.tipo, 3) END")
+      .arg(V, A);
+}
+
 void ReleeArticulos(db::TZConnection& conn, TVenta& Venta) {
   std::set<int> articulos;
   for (const auto& l : Venta.List())
@@ -122,11 +128,24 @@ void ReleeArticulos(db::TZConnection& conn, TVenta& Venta) {
     for (db::TZQuery& q = s.Abre(); !q.Eof(); q.Next()) tipos[q.Fields(0).AsInteger()] = q.Fields(1).AsInteger();
   });
   const bool devolucion = EsTipo(Venta, kDevolucion);
+  // A return's line gives back what its sold line took: a line sold as a kit (its component
+  // rows stored) stays a kit, also when its article has been made a plain one since.
+  std::set<int> kitsVendidos;
+  bool okRef = false;
+  const int ventaRef = Venta.VentaRef.toInt(&okRef);
+  if (devolucion && okRef) {
+    TSql s(conn, QStringLiteral("SELECT DISTINCT orden FROM ventasdet WHERE venta = :venta AND juego > 0"));
+    for (db::TZQuery& q = s.p(QStringLiteral("venta"), ventaRef).Abre(); !q.Eof(); q.Next())
+      kitsVendidos.insert(q.Fields(0).AsInteger());
+  }
   for (const auto& l : Venta.List()) {
     if (l->Clave <= 0) continue;
     const auto t = tipos.find(l->Clave);
     if (t == tipos.end()) throw EArticuloEliminado(l->Articulo.trimmed());
-    if (!devolucion) l->Tipo = t->second;
+    if (!devolucion)
+      l->Tipo = t->second;
+    else if (l->OrdenVentaRef >= 0 && kitsVendidos.count(l->OrdenVentaRef))
+      l->Tipo = 1;
   }
 }
 
@@ -389,8 +408,9 @@ void RegresaExistenciaPedido(db::TZConnection& conn, const QString& ClavePedido,
     int tipo;
   };
   std::vector<Renglon> renglones;
-  TSql sel(conn, QStringLiteral("SELECT v.articulo, v.cantidad, v.cantidadequi, v.juego, a.tipo FROM ventasdet v\n"
-                                "LEFT JOIN articulos a ON (a.clave = v.articulo)\nWHERE v.venta = :pedido"));
+  TSql sel(conn, QStringLiteral("SELECT v.articulo, v.cantidad, v.cantidadequi, v.juego, %1 FROM ventasdet v\n"
+                                "LEFT JOIN articulos a ON (a.clave = v.articulo)\nWHERE v.venta = :pedido")
+                     .arg(SqlTipoVendido(QStringLiteral("v"), QStringLiteral("a"))));
   sel.p(QStringLiteral("pedido"), pedido);
   for (db::TZQuery& q = sel.Abre(); !q.Eof(); q.Next())
     renglones.push_back({q.Fields(0).AsInteger(), q.Fields(1).AsCurrency(),

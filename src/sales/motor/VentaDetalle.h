@@ -121,6 +121,13 @@ public:
 // throws EArticuloEliminado.
 void ReleeArticulos(db::TZConnection& conn, VentasTypes::TVenta& Venta);
 
+// The type a stored sale line was sold as, as an SQL expression over the line's ventasdet row
+// (alias V) and its article (alias A, left joined): a line followed by component rows was sold
+// as a kit (1), whatever its article is now; any other line, its article's type now (3 when
+// the article is gone). What a return, a cancellation or an order saved again gives back
+// follows it.
+QString SqlTipoVendido(const QString& V, const QString& A);
+
 // The stock quantity of a line: Cantidad × the base units of its unit (Factor); a sale line
 // that would move nothing moves 1, a return line moves what it says.
 money::Currency CantidadExistencia(money::Currency Factor, money::Currency Cantidad, bool Devolucion);

@@ -231,14 +231,14 @@ void TMonitorLog::SaveHistoryCancelVenta() {
   // the customer still holds.
   const bool movimiento = FStatusEvent == rezConsts::seOnChange;
   TSql s = Sentencia(QStringLiteral(
-      "SELECT v.articulo, v.unidad, v.juego, v.cantidad, v.devolucion, COALESCE(a.tipo, 3) AS tipo,\n"
+      "SELECT v.articulo, v.unidad, v.juego, v.cantidad, v.devolucion, %1 AS tipo,\n"
       "COALESCE(ae.existencia, 0) AS existencia, k.cantidad AS kits, k.devolucion AS kitsdevueltos,\n"
       "CASE WHEN s.pedido IS NULL THEN 0 ELSE 1 END AS entregapedido\n"
       "FROM ventasdet v\nJOIN ventas s ON (s.clave = v.venta)\n"
       "LEFT JOIN articulos a ON (a.clave = v.articulo)\n"
       "LEFT JOIN ventasdet k ON (k.venta = v.venta AND k.orden = v.orden AND k.juego = 0 AND v.juego > 0)\n"
       "LEFT JOIN Almacen_Existencia ae ON (ae.cveArticulo = v.articulo\nAND ae.CveAlmacen = :almacen)\n"
-      "WHERE v.venta = :venta\nORDER BY v.orden, v.juego"));
+      "WHERE v.venta = :venta\nORDER BY v.orden, v.juego").arg(VentaDetalle::SqlTipoVendido(QStringLiteral("v"), QStringLiteral("a"))));
   s.p(QStringLiteral("venta"), FDocumento).p(QStringLiteral("almacen"), FCveAlmacen);
   struct Fila {
     int articulo;

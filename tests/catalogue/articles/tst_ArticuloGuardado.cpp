@@ -327,6 +327,41 @@ private Q_SLOTS:
     }
   }
 
+  // An article that is a component of a kit is not made a kit itself: the kit would hold a kit
+  // (whose sale moves the component's own stock, not its components'), the loop's first step.
+  // The save is refused naming both, with nothing written; the kit keeps it as stored.
+  void componenteHechoJuego() {
+    TArticuloRegistro x = nuevo(QStringLiteral("7509990004028"), QStringLiteral("COMPONENTE QUE SE HACE KIT"));
+    x.Clave = ArticuloGuardado::GuardaArticulo(*conn_, x);
+    x.Nuevo = false;
+    TArticuloRegistro k = nuevo(QStringLiteral("7509990004035"), QStringLiteral("KIT QUE LO CONTIENE"));
+    k.Unidad = entero(QStringLiteral("SELECT clave FROM unidades WHERE nombre = 'KIT'"));
+    k.UnidadAnterior = k.Unidad;
+    k.Tipo = 1;
+    k.Juego = {{x.Clave, c("2"), c("19.99")}};
+    k.Clave = ArticuloGuardado::GuardaArticulo(*conn_, k);
+    x.Mostrado = std::make_shared<const TArticuloRegistro>(x);
+    x.Huellas = ArticuloGuardado::Huellas(*conn_, x.Clave);
+    const QString antes = huella(x.Clave);
+    const int juegos = entero(QStringLiteral("SELECT COUNT(*) FROM juegos"));
+    x.Unidad = entero(QStringLiteral("SELECT clave FROM unidades WHERE nombre = 'KIT'"));
+    x.Tipo = 1;
+    x.Juego = {{1, c("1"), c("10")}};
+    QString recibido;
+    try {
+      ArticuloGuardado::GuardaArticulo(*conn_, x);
+    } catch (const std::exception& e) {
+      recibido = QString::fromUtf8(e.what());
+    }
+    QCOMPARE(recibido, QStringLiteral("El artículo COMPONENTE QUE SE HACE KIT forma parte del juego KIT QUE LO CONTIENE. "
+                                      "No es posible incluir un juego dentro de otro"));
+    QVERIFY(!conn_->InTransaction());
+    QCOMPARE(huella(x.Clave), antes);
+    QCOMPARE(valor(QStringLiteral("SELECT tipo FROM articulos WHERE clave = %1").arg(x.Clave)),
+             valor(QStringLiteral("SELECT tipo FROM unidades WHERE nombre = 'PIEZA'")));
+    QCOMPARE(entero(QStringLiteral("SELECT COUNT(*) FROM juegos")), juegos);
+  }
+
   // An article another register deleted after this screen loaded it is not made again: the
   // save is refused as deleted and writes no row for its key.
   void borradoEnOtraCaja_data() {

@@ -590,15 +590,18 @@ private Q_SLOTS:
     QTest::addColumn<int>("unidad");               // 1 piece, 2 box of 12
     QTest::addColumn<QString>("mensaje");
     QTest::addColumn<bool>("elimina");
+    QTest::addColumn<bool>("devolucion");   // the ticket is a return: it puts the stock back
     const QList<Currency> ninguna;
-    QTest::newRow("8 de 10, mínimo 3") << ninguna << c("8") << 1 << MotorPrecios::kMsgMinimo << false;
-    QTest::newRow("11 de 10") << ninguna << c("11") << 1 << MotorPrecios::kMsgSinDisponibilidad << true;
-    QTest::newRow("5 de 10") << ninguna << c("5") << 1 << QString() << false;
+    QTest::newRow("8 de 10, mínimo 3") << ninguna << c("8") << 1 << MotorPrecios::kMsgMinimo << false << false;
+    QTest::newRow("11 de 10") << ninguna << c("11") << 1 << MotorPrecios::kMsgSinDisponibilidad << true << false;
+    QTest::newRow("5 de 10") << ninguna << c("5") << 1 << QString() << false << false;
     QTest::newRow("4 y 4 de 10: cuenta el artículo entero") << QList<Currency>{c("4")} << c("4") << 1
-                                                             << MotorPrecios::kMsgMinimo << false;
-    QTest::newRow("una caja de 12 de 10") << ninguna << c("1") << 2 << MotorPrecios::kMsgSinDisponibilidad << true;
+                                                             << MotorPrecios::kMsgMinimo << false << false;
+    QTest::newRow("una caja de 12 de 10") << ninguna << c("1") << 2 << MotorPrecios::kMsgSinDisponibilidad << true
+                                          << false;
     QTest::newRow("otra línea devuelve 2") << QList<Currency>{c("-2")} << c("8") << 1
-                                           << MotorPrecios::kMsgCantidadInformada << true;
+                                           << MotorPrecios::kMsgCantidadInformada << true << false;
+    QTest::newRow("devolución de 11 con 10 en el almacén") << ninguna << c("11") << 1 << QString() << false << true;
   }
   void existencia() {
     QFETCH(QList<Currency>, otras);
@@ -606,6 +609,7 @@ private Q_SLOTS:
     QFETCH(int, unidad);
     QFETCH(QString, mensaje);
     QFETCH(bool, elimina);
+    QFETCH(bool, devolucion);
     ui::DialogTestScope dialogos;
     Tienda t;
     const int articulo = t.entero("SELECT FIRST 1 clave FROM articulos WHERE tipo = 3 ORDER BY clave");
@@ -621,6 +625,7 @@ private Q_SLOTS:
     t.motor.sCantidadNegativa = QStringLiteral("N");
     t.motor.cveAlmacenTrabajo = almacen;
     TVenta v;
+    if (devolucion) v.Comprobante = QStringLiteral("DEVOLUCION");
     for (const Currency& q : otras) linea(v, articulo, "10", "1")->Cantidad = q;
     linea(v, articulo + 1, "10", "50");   // another article does not count
     TArticuloItem* l = linea(v, articulo, "10", "1");
@@ -637,6 +642,79 @@ private Q_SLOTS:
       QCOMPARE(registros[0].text, mensaje);
       QCOMPARE(registros[0].caption, QStringLiteral("Información"));
       QCOMPARE(registros[0].buttons, QStringList{ui::ButtonText(ui::mbOK)});
+    }
+    QCOMPARE(t.motor.bEliminaArtSinExistencia, elimina);
+  }
+
+  // A kit moves the stock of its components, never its own: its check is the components'
+  // stock against what the ticket takes of them, and a component sold on its own line counts
+  // what the ticket's kits take of it too. Component A: stock 10, minimum 3, two per kit; the
+  // kit's own stock row: 0.
+  void existenciaJuego_data() {
+    QTest::addColumn<QString>("revisa");        // "juego": the kit line; "suelto": the line of A
+    QTest::addColumn<Currency>("juegos");       // kits on the ticket
+    QTest::addColumn<Currency>("sueltos");      // A on a line of its own (0: no such line)
+    QTest::addColumn<QString>("cntComponente"); // cantidad_cnt of A's stock row
+    QTest::addColumn<bool>("controlJuego");     // the kit line's own stock control
+    QTest::addColumn<QString>("mensaje");
+    QTest::addColumn<bool>("elimina");
+    const Currency ninguno;
+    QTest::newRow("3 juegos: 6 de 10") << "juego" << c("3") << ninguno << "S" << true << QString() << false;
+    QTest::newRow("4 juegos: 8 de 10, mínimo 3") << "juego" << c("4") << ninguno << "S" << false
+                                                 << MotorPrecios::kMsgMinimo << false;
+    QTest::newRow("6 juegos: 12 de 10") << "juego" << c("6") << ninguno << "S" << false
+                                        << MotorPrecios::kMsgSinDisponibilidad << true;
+    QTest::newRow("6 juegos, el componente no controla") << "juego" << c("6") << ninguno << "N" << true << QString()
+                                                         << false;
+    QTest::newRow("2 juegos y 5 sueltos: el juego cuenta los sueltos")
+        << "juego" << c("2") << c("5") << "S" << false << MotorPrecios::kMsgMinimo << false;
+    QTest::newRow("2 juegos y 5 sueltos: los sueltos cuentan el juego")
+        << "suelto" << c("2") << c("5") << "S" << false << MotorPrecios::kMsgMinimo << false;
+    QTest::newRow("3 juegos y 5 sueltos: 11 de 10") << "suelto" << c("3") << c("5") << "S" << false
+                                                    << MotorPrecios::kMsgSinDisponibilidad << true;
+  }
+  void existenciaJuego() {
+    QFETCH(QString, revisa);
+    QFETCH(Currency, juegos);
+    QFETCH(Currency, sueltos);
+    QFETCH(QString, cntComponente);
+    QFETCH(bool, controlJuego);
+    QFETCH(QString, mensaje);
+    QFETCH(bool, elimina);
+    ui::DialogTestScope dialogos;
+    Tienda t;
+    const int kit = t.entero("SELECT FIRST 1 clave FROM articulos WHERE tipo = 1 ORDER BY clave");
+    const int a = t.entero("SELECT FIRST 1 clave FROM articulos WHERE tipo = 3 ORDER BY clave");
+    const int almacen = t.entero("SELECT FIRST 1 clave FROM almacenes ORDER BY clave");
+    t.exec(QStringLiteral("DELETE FROM juegos WHERE clave = %1").arg(kit));
+    t.exec(QStringLiteral("INSERT INTO juegos (clave, articulo, cantidad, precio) VALUES (%1, %2, 2, 10)").arg(kit).arg(a));
+    t.exec(QStringLiteral("DELETE FROM almacen_existencia WHERE cvearticulo IN (%1, %2)").arg(kit).arg(a));
+    t.exec(QStringLiteral("INSERT INTO almacen_existencia (cvealmacen, cvearticulo, existencia, cantidad_cnt) "
+                          "VALUES (%1, %2, 10, '%3')").arg(almacen).arg(a).arg(cntComponente));
+    t.exec(QStringLiteral("INSERT INTO almacen_existencia (cvealmacen, cvearticulo, existencia, cantidad_cnt) "
+                          "VALUES (%1, %2, 0, '%3')").arg(almacen).arg(kit).arg(controlJuego ? "S" : "N"));
+    t.exec(QStringLiteral("UPDATE articulos SET minimo = 3 WHERE clave = %1").arg(a));
+    t.exec(QStringLiteral("UPDATE articulos SET minimo = 0 WHERE clave = %1").arg(kit));
+    t.motor.MsgBajoInventario = true;
+    t.motor.sCantidadNegativa = QStringLiteral("N");
+    t.motor.cveAlmacenTrabajo = almacen;
+    TVenta v;
+    TArticuloItem* suelto = nullptr;
+    if (!sueltos.isZero()) {
+      suelto = linea(v, a, "10", "1");
+      suelto->Cantidad = sueltos;
+      suelto->ControlInventario = cntComponente == QLatin1String("S");
+    }
+    TArticuloItem* juego = linea(v, kit, "50", "1", 1);
+    juego->Cantidad = juegos;
+    juego->ControlInventario = controlJuego;
+    t.motor.VerificaExistencia(v, revisa == QLatin1String("juego") ? *juego : *suelto);
+    const auto registros = ui::DialogTester::records();
+    if (mensaje.isEmpty()) {
+      QCOMPARE(registros.size(), 0);
+    } else {
+      QCOMPARE(registros.size(), 1);
+      QCOMPARE(registros[0].text, mensaje);
     }
     QCOMPARE(t.motor.bEliminaArtSinExistencia, elimina);
   }

@@ -406,6 +406,29 @@ private slots:
                                               regreso + " " + kLapiz + " " + Currency(2).toString()}));
   }
 
+  // A kit made a plain article after its sale (unit changed, its component rows gone): the
+  // sale took its components and none of its own, so the return and the cancellation give
+  // back those components and nothing to the article itself.
+  void kitHechoNormalDevueltoYCancelado()
+  {
+    auto frm = testenv::AbreVentas();
+    const Currency lapiz = existencia(kLapiz), borrador = existencia(kBorrador), kit = existencia(kKit);
+    const testenv::VentaHecha v = testenv::Vende(*frm, {QStringLiteral("2*") + testenv::CodigoDe(kKit)});
+    const QString clave = valor(QStringLiteral("SELECT clave FROM articulos WHERE desc_larga = '%1'").arg(kKit));
+    exec(QStringLiteral("UPDATE articulos SET tipo = 3, unidade = (SELECT unidade FROM articulos WHERE desc_larga = "
+                        "'%1') WHERE clave = %2")
+             .arg(kLapiz, clave));
+    exec(QStringLiteral("DELETE FROM juegos WHERE clave = %1").arg(clave));
+    testenv::Devuelve(*frm, v.venta, {Currency(1)});
+    QCOMPARE(existencia(kKit), kit);
+    QCOMPARE(existencia(kLapiz), lapiz - Currency(2));
+    QCOMPARE(existencia(kBorrador), borrador - Currency(1));
+    cancela(*frm, v.numero);
+    QCOMPARE(existencia(kKit), kit);
+    QCOMPARE(existencia(kLapiz), lapiz);
+    QCOMPARE(existencia(kBorrador), borrador);
+  }
+
   // A warehouse without a stock row for the article gets one with what comes back.
   void creaLaFilaQueFalta()
   {

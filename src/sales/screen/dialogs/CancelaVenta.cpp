@@ -54,12 +54,14 @@ Currency FactorActual(db::TZConnection& conn, int articulo, const QVariant& unid
 std::vector<TRenglonVendido> LeeRenglones(db::TZConnection& conn, int venta)
 {
   std::vector<TRenglonVendido> r;
+  // Each line as it was sold: a kit made a plain article since still moved only its components.
   TSql sel(conn, QStringLiteral("SELECT v.orden, v.juego, v.articulo, v.cantidad, v.devolucion, v.cantidadequi, "
-                                "v.unidad, a.tipo\n"
+                                "v.unidad, %1\n"
                                 "FROM ventasdet v\n"
                                 "LEFT JOIN articulos a ON (a.clave = v.articulo)\n"
                                 "WHERE v.venta = :venta\n"
-                                "ORDER BY v.orden, v.juego"));
+                                "ORDER BY v.orden, v.juego")
+                     .arg(VentaDetalle::SqlTipoVendido(QStringLiteral("v"), QStringLiteral("a"))));
   sel.p(QStringLiteral("venta"), venta);
   struct TUnidad {
     size_t i;
