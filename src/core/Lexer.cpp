@@ -157,12 +157,23 @@ void TSimpleLexer::UnknownProc()
   ++Run;
 }
 
+void TSimpleLexerArt::Lee()
+{
+  Next();
+  while (fTokenPos < Run && (Ch(fTokenPos) == 10 || Ch(fTokenPos) == 13)) {
+    fTokenID = tkSpace;
+    if (!fIgnoreSpaces)
+      break;
+    Next();
+  }
+}
+
 bool TSimpleLexerArt::AfterComma()
 {
   if (fTokenID == tkNumber)
     return true; // the loop adds it
   if (fTokenID == tkSpace) {
-    Next();
+    Lee();
     return true;
   }
   return false;
@@ -174,9 +185,9 @@ int TSimpleLexerArt::AfterSymbol(int wordLength)
     return 4;
   if (GetToken().length() != wordLength)
     return 1;
-  Next();
+  Lee();
   if (fTokenID == tkComma) {
-    Next();
+    Lee();
     if (!AfterComma())
       return 4;
   }
@@ -186,7 +197,7 @@ int TSimpleLexerArt::AfterSymbol(int wordLength)
 bool TSimpleLexerArt::Parse(QStringList& StringList, int& Error)
 {
   Error = 0;
-  Next();
+  Lee();
   while (fTokenID != tkNull) {
     switch (fTokenID) {
     case tkExactPhrase: {
@@ -196,33 +207,33 @@ bool TSimpleLexerArt::Parse(QStringList& StringList, int& Error)
       if (word.endsWith(u'>'))
         word.chop(1);
       StringList.append(word);
-      Next();
+      Lee();
       break;
     }
     case tkSymbol:
     case tkSpace:
-      Next();
+      Lee();
       break;
     case tkNumber: {
       QString word = GetToken();
-      Next();
+      Lee();
       if (fTokenID == tkIdentifier) { // 100X is one word
         word += GetToken();
-        Next();
+        Lee();
       }
       StringList.append(word);
       break;
     }
     case tkIdentifier: {
       const QString W = GetToken();
-      Next();
+      Lee();
       switch (fTokenID) {
       case tkNull:
         StringList.append(W);
         return false;
       case tkComma:
         StringList.append(W);
-        Next();
+        Lee();
         if (!AfterComma()) {
           Error = 4;
           return true;
@@ -230,7 +241,7 @@ bool TSimpleLexerArt::Parse(QStringList& StringList, int& Error)
         break;
       case tkSymbol: {
         StringList.append(W + GetToken());
-        Next();
+        Lee();
         if (const int e = AfterSymbol(W.length())) {
           Error = e;
           return true;
@@ -239,17 +250,17 @@ bool TSimpleLexerArt::Parse(QStringList& StringList, int& Error)
       }
       case tkSpace:
         StringList.append(W);
-        Next();
+        Lee();
         if (fTokenID == tkNull)
           return false;
         if (fTokenID == tkComma) {
-          Next();
+          Lee();
           if (!AfterComma()) {
             Error = 4;
             return true;
           }
         } else if (fTokenID == tkSymbol) {
-          Next();
+          Lee();
           if (const int e = AfterSymbol(W.length())) {
             Error = e;
             return true;

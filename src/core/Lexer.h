@@ -89,6 +89,10 @@ public:
   bool Parse(QStringList& StringList, int& Error) override;
 
 private:
+  // Next, with a line break read as a space: the tokenizer leaves a break the kind of the
+  // token before it, and a text pasted into a search box (a spreadsheet cell ends with a
+  // break) would have its last word read twice or a break taken for a word.
+  void Lee();
   // After a comma only a number (which the parse then reads) or a space may
   // follow; answers false for anything else.
   bool AfterComma();

@@ -108,6 +108,11 @@ QByteArray DecodificaBase64(const QString& texto) {
 }
 
 QString CifraTexto(const QString& texto, const QString& llave) {
+  // A character without a Windows-1252 byte would be enciphered as "?" and come back as
+  // another text (a password that no longer matches).
+  const QString faltan = ini::unmappableCp1252(texto);
+  if (!faltan.isEmpty())
+    throw ETextoCifrado(QStringLiteral("El texto tiene caracteres que no se pueden cifrar: %1").arg(faltan));
   const crypto::Aes256 aes = ExpandeLlaveAES(llave);
   QByteArray plano = Ansi(texto);
   QByteArray salida(4, '\0');

@@ -16,6 +16,8 @@ class QLineEdit;
 namespace rezFunc {
 
 // Stored passwords: AES-256 of the program's own text form (length prefix + blocks, base64).
+// The text is taken as Windows-1252 bytes: one with a character that code page lacks raises
+// ETextoCifrado (see ini::unmappableCp1252 to check a text first).
 QString CifraTexto(const QString& texto, const QString& llave);
 QString DescifraTexto(const QString& texto, const QString& llave);
 // CifraTexto's text as config.ini keeps it: on one line, since a value there ends at the end
@@ -47,7 +49,8 @@ public:
 };
 
 // A cipher text that DescifraTexto refuses: not base64, shorter than its
-// length prefix, or a length prefix larger than the data behind it.
+// length prefix, or a length prefix larger than the data behind it; and a
+// plain text that CifraTexto cannot encipher as typed.
 class ETextoCifrado : public ERezFunc {
 public:
   using ERezFunc::ERezFunc;

@@ -33,7 +33,9 @@ cUtils::cUtils() {
 }
 
 QString cUtils::Letras(int64_t entero) const {
-  const int64_t millones = entero / 1000000;
+  // A million millions is a billion: every amount money holds is below a thousand billions.
+  const int64_t billones = entero / 1000000000000;
+  const int64_t millones = (entero % 1000000000000) / 1000000;
   const int64_t miles = (entero % 1000000) / 1000;
   const int resto = int(entero % 1000);
   const int centenas = resto / 100;
@@ -41,10 +43,14 @@ QString cUtils::Letras(int64_t entero) const {
   const int unidades = resto % 10;
 
   QString texto;
+  if (billones == 1)
+    texto = QStringLiteral("un billon");
+  else if (billones >= 2)
+    texto = Letras(billones) + QStringLiteral(" billones");
   if (millones == 1)
-    texto = QStringLiteral("un millon");
+    texto += QStringLiteral(" un millon");
   else if (millones >= 2)
-    texto = Letras(millones) + QStringLiteral(" millones");
+    texto += QLatin1Char(' ') + Letras(millones) + QStringLiteral(" millones");
   if (miles > 0)
     texto += QLatin1Char(' ') + Letras(miles) + QStringLiteral(" mil");
   if (centenas > 0) {
@@ -70,9 +76,12 @@ QString cUtils::Letras(int64_t entero) const {
 QString cUtils::ConvNumero(bool bPesos, money::Currency importe) const {
   // Cents are taken from the amount rounded to cents, never from a fraction
   // that would round up to a whole peso ("100/100").
-  const money::Currency redondeado = (importe < money::Currency() ? -importe : importe).roundTo(2);
-  const int64_t entero = redondeado.raw() / money::Currency::kScale;
-  const int centavos = int((redondeado.raw() % money::Currency::kScale) / 100);
+  // The magnitude in hundredths, rounded half away from zero; unsigned, so that the most
+  // negative amount has one too.
+  const uint64_t magnitud = importe.raw() < 0 ? uint64_t(0) - uint64_t(importe.raw()) : uint64_t(importe.raw());
+  const uint64_t enCentavos = (magnitud + 50) / 100;
+  const int64_t entero = int64_t(enCentavos / 100);
+  const int centavos = int(enCentavos % 100);
   QString texto = Letras(entero);
   if (bPesos)
     texto += QStringLiteral(" pesos %1/100 m.n.").arg(centavos, 2, 10, QLatin1Char('0'));

@@ -15,7 +15,7 @@ public:
   // rounded to cents first (half away from zero), so 1.999 reads "dos pesos
   // 00/100 m.n."; a negative amount is written as its magnitude. With bPesos
   // the text ends in " pesos NN/100 m.n."; 0 gives that suffix alone with its
-  // leading space.
+  // leading space. Millions of millions are written as billions ("un billon").
   QString ConvNumero(bool bPesos, money::Currency importe) const;
 
   // Letter of a document type word ("TICKET" -> "T"), matched exactly. An

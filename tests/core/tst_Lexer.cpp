@@ -105,6 +105,15 @@ void tst_Lexer::parse_data()
   QTest::newRow("phrase keeps accents") << u("<CAFÉ>") << QStringList{"CAFÉ"} << false << 0;
   QTest::newRow("word then phrase") << u("PAN<X>") << QStringList{"X"} << false << 0;
   QTest::newRow("unknown char") << u("A*") << QStringList{} << true << 4;
+  // Text pasted into the one-line search boxes keeps its line breaks (a spreadsheet cell
+  // copied ends with one): a break parts words as a space does.
+  QTest::newRow("pasted cell") << u("COCA COLA\n") << QStringList{"COCA", "COLA"} << false << 0;
+  QTest::newRow("pasted cell CR LF") << u("COCA\r\n") << QStringList{"COCA"} << false << 0;
+  QTest::newRow("two pasted lines") << u("COCA\nCOLA") << QStringList{"COCA", "COLA"} << false << 0;
+  QTest::newRow("break after number") << u("600\r\nML") << QStringList{"600", "ML"} << false << 0;
+  QTest::newRow("comma then break") << u("A,\nB") << QStringList{"A", "B"} << false << 0;
+  QTest::newRow("word-number over a break") << u("ABC-\n123") << QStringList{"ABC-"} << true << 4;
+  QTest::newRow("blank lines") << u("\r\n\r\nLECHE \n") << QStringList{"LECHE"} << false << 0;
 }
 
 void tst_Lexer::parse()

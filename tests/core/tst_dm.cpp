@@ -374,6 +374,55 @@ private Q_SLOTS:
     QCOMPARE(fileBytes(configIni()), before);
   }
 
+  // config.ini is Windows-1252 and one value a line: a text it cannot keep as typed is refused
+  // before anything is written, or the section would hold a server, user or password other
+  // than the one typed (a password enciphered with "?" in place of a letter never connects).
+  void aceptarRefusesWhatConfigIniCannotKeep_data() {
+    QTest::addColumn<QString>("campo");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QString>("mensaje");
+    const QString fuera = QStringLiteral("El texto de \"%1\" tiene caracteres que no se pueden guardar en la configuración: %2. "
+                                         "Cámbielos o quítelos.");
+    QTest::newRow("servidor") << "edtServidor" << QStringLiteral("servidor-Łódź") << fuera.arg(QStringLiteral("Servidor"), QStringLiteral("Łź"));
+    QTest::newRow("usuario") << "edtUsuario" << QStringLiteral("SYSDBA✓") << fuera.arg(QStringLiteral("Usuario"), QStringLiteral("✓"));
+    QTest::newRow("base") << "edtBase" << QStringLiteral("/datos/Łódź/ventas.fdb")
+                          << fuera.arg(QStringLiteral("Ubicación de la Base de datos"), QStringLiteral("Łź"));
+    QTest::newRow("contraseña") << "edtContra" << QStringLiteral("contraseñaŁ")
+                                << QStringLiteral("La contraseña tiene caracteres que no se pueden guardar en la configuración. "
+                                                  "Cámbielos o quítelos.");
+    QTest::newRow("salto en la base") << "edtBase" << QStringLiteral("/datos/ventas.fdb\n[Config]")
+                                      << QStringLiteral("El texto de \"Ubicación de la Base de datos\" no puede tener saltos de "
+                                                        "línea: escríbalo en un solo renglón.");
+  }
+  void aceptarRefusesWhatConfigIniCannotKeep() {
+    QFETCH(QString, campo);
+    QFETCH(QString, texto);
+    QFETCH(QString, mensaje);
+    const QByteArray before = fileBytes(configIni());
+    TfrmBaseDatos dlg;
+    dlg.SetTipoBase(QStringLiteral("BaseDato"));
+    DialogTester::queueModal([&](QDialog& d) {
+      dlg.rbRemoto->click();
+      dlg.edtServidor->setText(QStringLiteral("servidor1"));
+      dlg.edtUsuario->setText(QStringLiteral("SYSDBA"));
+      dlg.edtContra->setText(QStringLiteral("clave"));
+      dlg.edtBase->setText(QStringLiteral("/datos/ventas.fdb"));
+      auto* edit = dlg.findChild<QLineEdit*>(campo);
+      edit->setText(texto);
+      dlg.btnAceptar->click();
+      QVERIFY(dlg.isVisible());
+      QCOMPARE(dlg.focusWidget(), edit);
+      d.reject();
+    });
+    ui::ExecModal(dlg);
+    QVERIFY(!dlg.bAceptar);
+    const QList<ui::DialogRecord> shown = DialogTester::records();
+    QCOMPARE(shown.size(), 2);   // the dialog, then the box
+    QCOMPARE(shown[1].text, mensaje);
+    QCOMPARE(shown[1].caption, QStringLiteral("Error"));
+    QCOMPARE(fileBytes(configIni()), before);
+  }
+
   void aceptarFirstComplainsAboutTheServer() {
     TfrmBaseDatos dlg;
     dlg.SetTipoBase(QStringLiteral("Vacia"));

@@ -310,6 +310,21 @@ private Q_SLOTS:
     QCOMPARE(plano.left(3), QByteArray("\xF1\xE1\xE9"));
   }
 
+  void textWithoutAWindows1252FormIsRefused_data()
+  {
+    QTest::addColumn<QString>("plano");
+    QTest::newRow("polish letter") << QStringLiteral("Łódź");
+    QTest::newRow("check mark") << QStringLiteral("clave✓");
+    QTest::newRow("outside the BMP") << QStringLiteral("clave😀");
+  }
+  void textWithoutAWindows1252FormIsRefused()
+  {
+    // Enciphered as "?" it would come back as another text: nothing is enciphered instead.
+    QFETCH(QString, plano);
+    QVERIFY_THROWS_EXCEPTION(ETextoCifrado, CifraTexto(plano, kLlave));
+    QVERIFY_THROWS_EXCEPTION(ETextoCifrado, CifraTextoIni(plano, kLlave));
+  }
+
   void keyLongerThan32IsCut()
   {
     const QString llave32 = QStringLiteral("12345678901234567890123456789012");

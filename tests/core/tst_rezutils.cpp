@@ -37,6 +37,19 @@ private Q_SLOTS:
                                   << "un millon novecientos noventa y nueve mil novecientos noventa y nueve pesos "
                                      "99/100 m.n.";
     QTest::newRow("21 500 016.05") << "21500016.05" << "veintiun millones quinientos mil diez y seis pesos 05/100 m.n.";
+    QTest::newRow("1 000 000 000") << "1000000000" << "un mil millones pesos 00/100 m.n.";
+    // A million millions is a billion: "un millon un millones" read 1,000,001,000,000 wrong.
+    QTest::newRow("10^12") << "1000000000000" << "un billon pesos 00/100 m.n.";
+    QTest::newRow("10^12 + 10^6") << "1000001000000" << "un billon un millon pesos 00/100 m.n.";
+    QTest::newRow("2.5 x 10^12") << "2500000000000" << "dos billones quinientos mil millones pesos 00/100 m.n.";
+    QTest::newRow("largest amount")
+        << "922337203685477.58"
+        << "novecientos veintidos billones trescientos treinta y siete mil doscientos tres millones seiscientos "
+           "ochenta y cinco mil cuatrocientos setenta y siete pesos 58/100 m.n.";
+    QTest::newRow("smallest amount")
+        << "-922337203685477.5808"
+        << "novecientos veintidos billones trescientos treinta y siete mil doscientos tres millones seiscientos "
+           "ochenta y cinco mil cuatrocientos setenta y siete pesos 58/100 m.n.";
     QTest::newRow("cents 0.07") << "0.07" << " pesos 07/100 m.n.";
     // Rounded to cents before splitting: never "100/100".
     QTest::newRow("1.999") << "1.999" << "dos pesos 00/100 m.n.";

@@ -2,6 +2,7 @@
 
 #include "core/rezConsts.h"
 #include "core/rezFunc.h"
+#include "platform/ini/Cp1252.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
@@ -169,6 +170,37 @@ void TfrmBaseDatos::btnAceptarClick() {
       c.edit->setFocus();
       return;
     }
+  }
+  // config.ini keeps Windows-1252 text, one value a line: a text it cannot keep as typed is
+  // refused before any key is written, so the section never holds a mix of old and new values.
+  struct Texto {
+    QLineEdit* edit;
+    const char* campo;
+  };
+  const Texto textos[] = {
+      {edtServidor, "Servidor"}, {edtUsuario, "Usuario"}, {edtContra, "Contraseña"},
+      {edtPuerto, "Puerto"},     {edtBase, "Ubicación de la Base de datos"},
+  };
+  for (const Texto& t : textos) {
+    if (!t.edit) continue;
+    const QString texto = t.edit->text();
+    const QString campo = QString::fromUtf8(t.campo);
+    const QString faltan = ini::unmappableCp1252(texto);
+    QString problema;
+    if (texto.contains(QLatin1Char('\n')) || texto.contains(QLatin1Char('\r')))
+      problema = QStringLiteral("El texto de \"%1\" no puede tener saltos de línea: escríbalo en un solo renglón.").arg(campo);
+    else if (!faltan.isEmpty() && t.edit == edtContra)
+      // The password's characters are not shown on the screen.
+      problema = QStringLiteral("La contraseña tiene caracteres que no se pueden guardar en la configuración. "
+                                "Cámbielos o quítelos.");
+    else if (!faltan.isEmpty())
+      problema = QStringLiteral("El texto de \"%1\" tiene caracteres que no se pueden guardar en la configuración: "
+                                "%2. Cámbielos o quítelos.")
+                     .arg(campo, faltan);
+    if (problema.isEmpty()) continue;
+    ui::MessageBox(problema, QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
+    t.edit->setFocus();
+    return;
   }
   // Accepted only once stored: the callers connect with what config.ini holds.
   try {

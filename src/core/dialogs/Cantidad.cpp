@@ -42,7 +42,9 @@ QString Patron(int decimales) {
 
 std::optional<TValorTecleado> LeeValor(const QString& texto, bool bDecimales, double Maxima) {
   const std::optional<double> valor = ui::TryStrToFloat(texto);
-  if (!valor || !std::isfinite(*valor) || *valor > Maxima) return std::nullopt;
+  // The maximum bounds the size, whatever the sign: a negative past it is no quantity or amount
+  // either (one past what money holds failed in the caller, when it made the amount).
+  if (!valor || !std::isfinite(*valor) || std::fabs(*valor) > Maxima) return std::nullopt;
   TValorTecleado r;
   try {
     if (bDecimales) {

@@ -9,9 +9,9 @@
 //   dlg.ShowChkPrecio(true, marcado);       // optional price-update box
 //   if (ui::ExecModal(dlg) == QDialog::Accepted) { dlg.rCantidad; dlg.UpdateStatus(); }
 //
-// OK closes with QDialog::Accepted (== ui::mrOk). Values above [Config] CantidadMaxima are
-// refused with "La cantidad es Incorrecta!!!" and leave rCantidad at 1 until a valid value is
-// accepted. "Cancelar" (or Escape) leaves rCantidad as it was. The number is typed and read
+// OK closes with QDialog::Accepted (== ui::mrOk). Values above [Config] CantidadMaxima (or below
+// its negative) are refused with "La cantidad es Incorrecta!!!" and leave rCantidad at 1 until a
+// valid value is accepted. "Cancelar" (or Escape) leaves rCantidad as it was. The number is typed and read
 // with "." as the decimal separator, whatever the machine's locale. The window keeps its
 // position in config.ini [Cantidad] Posx / Posy.
 #include "platform/money/Currency.h"
@@ -34,7 +34,8 @@ struct TValorTecleado {
   std::optional<money::Currency> Importe;   // empty when the number is beyond an amount
 };
 // Reads the typed text ("." decimals); without decimals only the whole part counts. Empty
-// when the text is not a number, not finite or above Maxima ([Config] CantidadMaxima).
+// when the text is not a number, not finite, above Maxima ([Config] CantidadMaxima) or below
+// its negative.
 std::optional<TValorTecleado> LeeValor(const QString& texto, bool bDecimales, double Maxima);
 
 // The prompt's window position, shared by the number prompts in config.ini [Cantidad].

@@ -62,6 +62,8 @@ private Q_SLOTS:
     QTest::newRow("la coma no es separador") << true << -1 << 0.0 << "0.00" << "1,5" << "15" << 15.0 << "15.0000";
     QTest::newRow("el máximo se acepta") << true << -1 << 0.0 << "0.00" << "10000000" << "10000000" << 10000000.0
                                          << "10000000.0000";
+    QTest::newRow("negativo hasta el máximo se acepta") << true << -1 << 0.0 << "0.00" << "-10000000" << "-10000000"
+                                                        << -10000000.0 << "-10000000.0000";
   }
   void acepta() {
     QFETCH(bool, decimales);
@@ -115,6 +117,11 @@ private Q_SLOTS:
     QTest::newRow("máximo por omisión + 1, decimales") << true << "" << "10000001";
     QTest::newRow("un centavo arriba del máximo") << true << "1000" << "1000.01";
     QTest::newRow("máximo configurado, entero") << false << "50" << "51";
+    // The maximum bounds the size of a number, whatever its sign: a negative beyond it is no
+    // quantity or amount either, and one past what an amount holds failed in every caller.
+    QTest::newRow("negativo bajo el máximo, decimales") << true << "" << "-10000001";
+    QTest::newRow("negativo bajo el máximo configurado") << false << "50" << "-51";
+    QTest::newRow("negativo más allá de todo importe") << true << "" << "-999999999999999";
   }
   void rechazaSobreElMaximo() {
     QFETCH(bool, decimales);
