@@ -1069,10 +1069,7 @@ bool TfrmReimprimir::ActualizaComprobante() {
         db::TSql(conn, QStringLiteral("UPDATE comprobantes SET estatus = 'C' WHERE clave = :clave"))
             .p(QStringLiteral("clave"), comprobante)
             .Ejecuta();
-        db::TSql(conn, QStringLiteral("UPDATE ventas SET cliente = :cliente WHERE clave = :venta"))
-            .p(QStringLiteral("cliente"), cliente)
-            .p(QStringLiteral("venta"), venta)
-            .Ejecuta();
+        VentaGuardado::CambiaClienteVenta(conn, venta, cliente);
 
         // The new number: a new invoice key when converting; a number typed by hand is taken
         // under the numbering's lock and checked again inside the transaction.

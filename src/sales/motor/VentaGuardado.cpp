@@ -322,6 +322,20 @@ QString LetraComprobante(const QString& Comprobante) {
   return {};
 }
 
+int CambiaClienteVenta(db::TZConnection& conn, int Venta, const QVariant& Cliente) {
+  const int cambiadas = TSql(conn, QStringLiteral("UPDATE ventas SET cliente = :cliente WHERE clave = :venta"))
+                            .p(QStringLiteral("cliente"), Cliente)
+                            .p(QStringLiteral("venta"), Venta)
+                            .Ejecuta();
+  if (cambiadas == 0 || !Cliente.isValid() || Cliente.isNull()) return cambiadas;
+  for (const char* tabla : {"xcobrar", "apartados"})
+    TSql(conn, QStringLiteral("UPDATE %1 SET cliente = :cliente WHERE venta = :venta").arg(QLatin1String(tabla)))
+        .p(QStringLiteral("cliente"), Cliente)
+        .p(QStringLiteral("venta"), Venta)
+        .Ejecuta();
+  return cambiadas;
+}
+
 QString NombreComprobante(const QString& Letra) {
   for (const QString& nombre : {kFactura, kNota, kTicket, kAjuste, kCotizacion, kDevolucion, kPedido, kApartado})
     if (LetraComprobante(nombre) == Letra) return nombre;

@@ -921,21 +921,14 @@ void TfrmVentasConsulta::txtClienteSubEditButton0Click() {
   const int cliente = dlg.sClave.toInt();
   int cambiadas = 0;
   try {
-    // The sale, its documents and the instalments of its credit name the same customer (what is
-    // still owed on the sale is owed by its customer): all change, or none; and only while the
+    // The sale, its documents, the instalments of its credit and its layaway name the same
+    // customer (VentaGuardado::CambiaClienteVenta): all change, or none; and only while the
     // leave still stands, since the search and the question may have stayed open while it was
     // taken away.
     db::TTransaccion tr(dm::dmDatos->sqlBase);
     Autoriza::ConfirmaAutorizacion(dm::dmDatos->sqlBase, autorizacion);
-    cambiadas = db::TSql(dm::dmDatos->sqlBase, QStringLiteral("UPDATE Ventas SET cliente = :cliente\nWHERE Clave = :clave"))
-                    .p(QStringLiteral("cliente"), cliente)
-                    .p(QStringLiteral("clave"), iClave)
-                    .Ejecuta();
+    cambiadas = VentaGuardado::CambiaClienteVenta(dm::dmDatos->sqlBase, iClave, cliente);
     db::TSql(dm::dmDatos->sqlBase, QStringLiteral("UPDATE comprobantes SET cliente = :cliente\nWHERE venta = :clave"))
-        .p(QStringLiteral("cliente"), cliente)
-        .p(QStringLiteral("clave"), iClave)
-        .Ejecuta();
-    db::TSql(dm::dmDatos->sqlBase, QStringLiteral("UPDATE xcobrar SET cliente = :cliente WHERE venta = :clave"))
         .p(QStringLiteral("cliente"), cliente)
         .p(QStringLiteral("clave"), iClave)
         .Ejecuta();

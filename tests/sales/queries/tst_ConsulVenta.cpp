@@ -148,13 +148,14 @@ class TestConsulVenta : public QObject {
 
   // The note shown and selected in the window, and the customer search queued to choose
   // XOCHILT CASAS CHAVEZ when the customer box's button opens it.
-  void eligeNotaParaXochilt() {
+  void eligeNotaParaXochilt() { eligeParaXochilt("NOTA", "nota"); }
+  void eligeParaXochilt(const char* tipo, const char* nombre) {
     abre();
     sinFiltros();
     w_->chkComprobante->setChecked(true);
-    escoge(w_->cmbComprobante, QStringLiteral("NOTA"));
+    escoge(w_->cmbComprobante, QLatin1String(tipo));
     testenv::clic(w_->btnBuscar);
-    enfoca("nota");
+    enfoca(nombre);
     testenv::clic(w_->btnSeleccionar);
     DialogTester::queueModal([](QDialog& d) {
       auto& busq = static_cast<ClientesBusq::TfrmClientesBusq&>(d);
@@ -594,6 +595,32 @@ private Q_SLOTS:
     const Currency movido = cambia ? c("160") : Currency();
     QCOMPARE(debe(karla), debeKarla - movido);
     QCOMPARE(debe(xochilt), debeXochilt + movido);
+  }
+
+  // A layaway is printed, paid and counted in the cut under its own customer: it follows the
+  // sale's new customer; its payments keep the customer who paid them.
+  void cambioDeClienteDeUnApartado() {
+    const int karla = cliente("KARLA FUENTE NOLASCO"), xochilt = cliente("XOCHILT CASAS CHAVEZ");
+    const int clave = venta(QStringLiteral("R"), 31, 1, QDate::currentDate(), karla, QStringLiteral("A"), {{codigoA_}},
+                            "apartado");
+    const int apartado = valor(QStringLiteral("INSERT INTO apartados (venta, cliente, referencia, total, estatus, "
+                                              "cvePrimerAbono) VALUES (:p, ") + QString::number(karla) +
+                                   QStringLiteral(", 0, 300, 'A', 0) RETURNING clave"),
+                               clave)
+                             .toInt();
+    db::TSql(conn(), QStringLiteral("INSERT INTO ApartadosAbonoGeneral (Apartado, Cliente, Fecha, Hora, importe, "
+                                    "SaldoAnterior, caja, Usuario, tipopago) VALUES (:a, :c, CURRENT_DATE, '10:00:00', "
+                                    "100, 300, 1, 1, 1)"))
+        .p(QStringLiteral("a"), apartado)
+        .p(QStringLiteral("c"), karla)
+        .Ejecuta();
+    eligeParaXochilt("APARTADO", "apartado");
+    DialogTester::queueAnswer(ui::IDYES);
+    w_->txtClienteSubEditButton0->click();
+    QCOMPARE(DialogTester::pendingModals(), 0);
+    QCOMPARE(valor(QStringLiteral("SELECT cliente FROM ventas WHERE clave = :p"), clave).toInt(), xochilt);
+    QCOMPARE(valor(QStringLiteral("SELECT cliente FROM apartados WHERE venta = :p"), clave).toInt(), xochilt);
+    QCOMPARE(valor(QStringLiteral("SELECT cliente FROM ApartadosAbonoGeneral WHERE apartado = :p"), apartado).toInt(), karla);
   }
 
   // The leave V02 counts as stored when the sale's customer is changed: taken from the user,
