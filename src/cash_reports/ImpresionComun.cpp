@@ -148,7 +148,7 @@ TResultado TTrabajo::Ejecuta() {
     pdf.ShowDialog = false;
     pdf.OpenAfterExport = AbrePdf;
     pdf.Background = true;
-    ok = rpt.Export(pdf);
+    ok = FPdfEscrito = rpt.Export(pdf);
     if (ok && ImprimeTrasPdf) {
       rpt.PrintOptions.ShowDialog = false;
       rpt.PrintOptions.Copies = 1;

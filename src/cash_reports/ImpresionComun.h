@@ -149,11 +149,14 @@ struct TTrabajo {
   TResultado Resultado() const { return FResultado; }
   QString Error() const { return FError; }    // the engine's text for a failure
   QString RutaPlantilla() const { return FRuta; }
+  // TSalida::Pdf: the file was written (a SinSalida after it is the print that followed).
+  bool PdfEscrito() const { return FPdfEscrito; }
 
 private:
   TResultado FResultado = TResultado::NoEncontrado;
   QString FError;
   QString FRuta;
+  bool FPdfEscrito = false;
 };
 
 } // namespace ImpresionComun

@@ -848,44 +848,10 @@ void TfrmReimprimir::btnReimprimirClick() {
 }
 
 bool TfrmReimprimir::VerificaVigente(const TDocumentoItem& Documento) {
-  auto nombre = [](const QString& letra, int numero, int caja) {
-    return QStringLiteral("el comprobante %1 %2 de la caja %3")
-        .arg(ReimprimirTypes::NombreTipo(letra).isEmpty() ? letra : ReimprimirTypes::NombreTipo(letra))
-        .arg(numero)
-        .arg(caja);
-  };
-  QString texto = nombre(Documento.TipoDocumento(), Documento.Numero(), Documento.Caja());
-  texto[0] = texto[0].toUpper();
-  db::TSql fila(Conexion(), QStringLiteral("SELECT estatus, venta FROM comprobantes WHERE clave = :clave"));
-  db::TZQuery& q = fila.p(QStringLiteral("clave"), Documento.CveComprobante()).Abre();
-  if (q.Eof()) {
-    Error(texto + QStringLiteral(" ya no existe. No se imprimió nada."));
-    return false;
-  }
-  const int venta = q.Fields(1).AsInteger();
-  if (Recorta(q.Fields(0).AsString()) == QLatin1String("A")) {
-    // A layaway document stays active when its layaway is closed (every piece returned); the
-    // layaway printout only finds an open one.
-    if (Documento.TipoDocumento() != QLatin1String("R")) return true;
-    if (db::TSql(Conexion(), QStringLiteral("SELECT FIRST 1 1 FROM apartados WHERE venta = :venta AND estatus = 'A'"))
-            .p(QStringLiteral("venta"), venta)
-            .Escalar()
-            .isValid())
-      return true;
-    Error(texto + QStringLiteral(" ya no tiene un apartado vigente: se canceló o se devolvieron sus artículos. "
-                                 "No se imprimió nada."));
-    return false;
-  }
-  // The document that took its place: the sale's active one, the latest when there are more.
-  db::TSql actual(Conexion(), QStringLiteral("SELECT FIRST 1 tipo, numero, caja FROM comprobantes\n"
-                                             "WHERE venta = :venta AND estatus = 'A' AND numero IS NOT NULL\n"
-                                             "ORDER BY clave DESC"));
-  db::TZQuery& a = actual.p(QStringLiteral("venta"), venta).Abre();
-  texto += QStringLiteral(" está cancelado");
-  if (!a.Eof())
-    texto += QStringLiteral("; su venta está ahora en ") +
-             nombre(Recorta(a.Fields(0).AsString()), a.Fields(1).AsInteger(), a.Fields(2).AsInteger());
-  Error(texto + QStringLiteral(". No se imprimió nada."));
+  const QString motivo = VentaGuardado::MotivoSinReimpresion(Conexion(), Documento.CveComprobante(), Documento.TipoDocumento(),
+                                                             Documento.Numero(), Documento.Caja());
+  if (motivo.isEmpty()) return true;
+  Error(motivo);
   return false;
 }
 
@@ -1103,10 +1069,7 @@ bool TfrmReimprimir::ActualizaComprobante() {
         db::TSql(conn, QStringLiteral("UPDATE comprobantes SET estatus = 'C' WHERE clave = :clave"))
             .p(QStringLiteral("clave"), comprobante)
             .Ejecuta();
-        db::TSql(conn, QStringLiteral("UPDATE ventas SET cliente = :cliente WHERE clave = :venta"))
-            .p(QStringLiteral("cliente"), cliente)
-            .p(QStringLiteral("venta"), venta)
-            .Ejecuta();
+        VentaGuardado::CambiaClienteVenta(conn, venta, cliente);
 
         // The new number: a new invoice key when converting; a number typed by hand is taken
         // under the numbering's lock and checked again inside the transaction.

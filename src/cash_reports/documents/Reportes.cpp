@@ -14,6 +14,7 @@
 #include "sales/motor/VentasTypes.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QDeadlineTimer>
 
 #include <atomic>
@@ -388,7 +389,19 @@ TResultado ExportaCotizacionPDF(const QString& Comprobante, const QString& Caja,
   p.t.ArchivoPdf = FileName;
   p.t.AbrePdf = true;
   p.t.ImprimeTrasPdf = true;
-  return p.t.Ejecuta();
+  const TResultado r = p.t.Ejecuta();
+  // The user asked for the file: one that was not written is told (with the engine's reason),
+  // a print after it that failed as any printout's.
+  const bool fallo = r == TResultado::SinSalida || r == TResultado::NoCargado || r == TResultado::NoPreparado;
+  if (fallo && !p.t.PdfEscrito()) {
+    QString texto = QStringLiteral("No se pudo guardar la cotización %1 de la caja %2 en el archivo \"%3\".")
+                        .arg(Numero, Caja, QDir::toNativeSeparators(FileName));
+    if (!p.t.Error().isEmpty()) texto += QLatin1Char('\n') + p.t.Error();
+    MuestraError(texto);
+  } else {
+    AvisaSiNoSeImprimio(r, Comprobante, Caja, Numero);
+  }
+  return r;
 }
 
 TResultado ImprimeNumerosSerie(int Venta) {

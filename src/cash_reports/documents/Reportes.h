@@ -119,7 +119,10 @@ TResultado ImprimeTicketDirecto(const QString& Comprobante, const QString& Caja,
 TResultado ImprimeCotizacionDirecto(const QString& Comprobante, const QString& Caja, const QString& Numero);
 TResultado ImprimeDevolucionDirecto(const QString& Comprobante, const QString& Caja, const QString& Numero);
 TResultado ImprimeApartadoDirecto(const QString& Caja, const QString& Numero);
-// The quotation as a PDF file (opened once written), then one print on the ticket printer.
+// The quotation as a PDF file (opened once written), then one print on the ticket printer. A
+// file that could not be written is told ("No se pudo guardar la cotización 5 de la caja 1 en
+// el archivo ...", with the engine's reason) and nothing is printed; a print that fails after
+// it, as AvisaSiNoSeImprimio tells.
 TResultado ExportaCotizacionPDF(const QString& Comprobante, const QString& Caja, const QString& Numero,
                                 const QString& FileName);
 TResultado ImprimeNumerosSerie(int Venta);

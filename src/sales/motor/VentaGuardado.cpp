@@ -322,6 +322,62 @@ QString LetraComprobante(const QString& Comprobante) {
   return {};
 }
 
+int CambiaClienteVenta(db::TZConnection& conn, int Venta, const QVariant& Cliente) {
+  const int cambiadas = TSql(conn, QStringLiteral("UPDATE ventas SET cliente = :cliente WHERE clave = :venta"))
+                            .p(QStringLiteral("cliente"), Cliente)
+                            .p(QStringLiteral("venta"), Venta)
+                            .Ejecuta();
+  if (cambiadas == 0 || !Cliente.isValid() || Cliente.isNull()) return cambiadas;
+  for (const char* tabla : {"xcobrar", "apartados"})
+    TSql(conn, QStringLiteral("UPDATE %1 SET cliente = :cliente WHERE venta = :venta").arg(QLatin1String(tabla)))
+        .p(QStringLiteral("cliente"), Cliente)
+        .p(QStringLiteral("venta"), Venta)
+        .Ejecuta();
+  return cambiadas;
+}
+
+QString NombreComprobante(const QString& Letra) {
+  for (const QString& nombre : {kFactura, kNota, kTicket, kAjuste, kCotizacion, kDevolucion, kPedido, kApartado})
+    if (LetraComprobante(nombre) == Letra) return nombre;
+  return {};
+}
+
+QString MotivoSinReimpresion(db::TZConnection& conn, int Comprobante, const QString& Letra, int Numero, int Caja) {
+  auto nombre = [](const QString& letra, int numero, int caja) {
+    const QString tipo = NombreComprobante(letra);
+    return QStringLiteral("el comprobante %1 %2 de la caja %3").arg(tipo.isEmpty() ? letra : tipo).arg(numero).arg(caja);
+  };
+  QString texto = nombre(Letra, Numero, Caja);
+  texto[0] = texto[0].toUpper();
+  TSql fila(conn, QStringLiteral("SELECT estatus, venta FROM comprobantes WHERE clave = :clave"));
+  db::TZQuery& q = fila.p(QStringLiteral("clave"), Comprobante).Abre();
+  if (q.Eof()) return texto + QStringLiteral(" ya no existe. No se imprimió nada.");
+  const QString estatus = q.Fields(0).AsString().trimmed();
+  const int venta = q.Fields(1).AsInteger();
+  if (estatus == QLatin1String("A")) {
+    // A layaway document stays active when its layaway is closed (every piece returned); the
+    // layaway printout only finds an open one.
+    if (Letra != QLatin1String("R") ||
+        TSql(conn, QStringLiteral("SELECT FIRST 1 1 FROM apartados WHERE venta = :venta AND estatus = 'A'"))
+            .p(QStringLiteral("venta"), venta)
+            .Escalar()
+            .isValid())
+      return {};
+    return texto + QStringLiteral(" ya no tiene un apartado vigente: se canceló o se devolvieron sus artículos. "
+                                  "No se imprimió nada.");
+  }
+  // The document that took its place: the sale's active one, the latest when there are more.
+  TSql actual(conn, QStringLiteral("SELECT FIRST 1 tipo, numero, caja FROM comprobantes\n"
+                                   "WHERE venta = :venta AND estatus = 'A' AND numero IS NOT NULL\n"
+                                   "ORDER BY clave DESC"));
+  db::TZQuery& a = actual.p(QStringLiteral("venta"), venta).Abre();
+  texto += estatus == QLatin1String("U") ? QStringLiteral(" ya se utilizó") : QStringLiteral(" está cancelado");
+  if (!a.Eof())
+    texto += QStringLiteral("; su venta está ahora en ") +
+             nombre(a.Fields(0).AsString().trimmed(), a.Fields(1).AsInteger(), a.Fields(2).AsInteger());
+  return texto + QStringLiteral(". No se imprimió nada.");
+}
+
 bool BloqueaCaja(db::TZConnection& conn, int caja) { return SelloCaja::BloqueaCaja(conn, caja); }
 
 void GuardaVenta(db::TZConnection& conn, TVenta& Venta, const TPagosManager& Pagos, const TParametros& P, TGuardado& g) {

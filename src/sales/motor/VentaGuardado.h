@@ -259,6 +259,25 @@ bool LimiteCreditoRevisado(db::TZConnection& conn);
 // The letter of a document name (FACTURA F, NOTA N, TICKET T, AJUSTE A, COTIZACION C,
 // DEVOLUCION D, PEDIDO P, APARTADO R); empty for an unknown name.
 QString LetraComprobante(const QString& Comprobante);
+// The customer of the stored sale Venta becomes Cliente (null: none), and with it what the sale
+// binds to its customer: the instalments of its credit (what is still owed on the sale is owed
+// by its customer) and its layaway (printed, paid and counted in the cut under its customer).
+// Without a customer the instalments and the layaway keep theirs: a debt is never left
+// without a debtor. A layaway's payments keep the customer who paid them. Runs in the
+// caller's transaction; the number of sales changed (0 when there is no such sale).
+int CambiaClienteVenta(db::TZConnection& conn, int Venta, const QVariant& Cliente);
+
+// The name of a document letter (F FACTURA, ..., R APARTADO); empty for an unknown letter.
+QString NombreComprobante(const QString& Letra);
+
+// Why the stored document of key Comprobante (a list showed it as Letra Numero of cash box
+// Caja, the names the text uses) cannot be printed again, as the cashier is told it: it no
+// longer exists, it is no longer the active document of its sale (cancelled, used,
+// renumbered or converted, also at another register after a list showed it as active; the
+// text names the document the sale has now), or, for a layaway document, its layaway is
+// closed. Empty when it can be printed: the printouts find only active documents and open
+// layaways, so any other document would print nothing, or an empty form, in silence.
+QString MotivoSinReimpresion(db::TZConnection& conn, int Comprobante, const QString& Letra, int Numero, int Caja);
 
 // The header: takes the box's lock (BloqueaCaja; ECajaOcupada when it is not granted), then
 // sets g.FechaHora (SelloCaja::MomentoCaja of the server's clock), the ticket's Venta (the

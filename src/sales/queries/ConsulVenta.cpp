@@ -18,6 +18,7 @@
 #include "platform/xlsx/LibroExcel.h"
 #include "sales/ClientesBusq.h"
 #include "sales/motor/VentaDetalle.h"
+#include "sales/motor/VentaGuardado.h"
 #include "sales/motor/VentasTypes.h"
 #include "platform/ui/Botones.h"
 
@@ -91,7 +92,7 @@ QString SqlBusqueda(const TFiltros& f) {
   s << QStringLiteral("SELECT v.caja, c.numero, v.fecha, v.hora, c.estatus, c.tipo,")
     << QStringLiteral("v.total-(v.iva + v.ieps) AS subtotal, v.iva, v.ieps, v.total, v.cliente, ")
     << QStringLiteral("v.usuario, v.clave, cl.nombre as nombreCliente, cl.rfcEmp,")
-    << QStringLiteral("f.Clave as ClaveFactura, f.UUID, f.NombreFactura, c.Venta")
+    << QStringLiteral("f.Clave as ClaveFactura, f.UUID, f.NombreFactura, c.Venta, c.clave AS ClaveComprobante")
     << QStringLiteral("FROM comprobantes c")
     << QStringLiteral("LEFT JOIN ventas v ON (c.venta = v.clave)")
     << QStringLiteral("LEFT JOIN clientes cl ON (cl.clave = v.cliente)")
@@ -160,7 +161,7 @@ std::vector<std::unique_ptr<TConsultaItem>> BuscaVentas(db::TZQuery& q, const TF
   q.Open();
   std::vector<std::unique_ptr<TConsultaItem>> filas;
   enum { fCaja, fNumero, fFecha, fHora, fEstatus, fTipo, fSubtotal, fIva, fIeps, fTotal, fCliente, fUsuario, fClave,
-         fNombreCliente, fRfc, fClaveFactura, fUuid, fNombreFactura, fVenta };
+         fNombreCliente, fRfc, fClaveFactura, fUuid, fNombreFactura, fVenta, fComprobante };
   for (; !q.Eof(); q.Next()) {
     auto i = std::make_unique<TConsultaItem>();
     i->Estatus = q.Fields(fEstatus).AsString().trimmed();
@@ -182,6 +183,7 @@ std::vector<std::unique_ptr<TConsultaItem>> BuscaVentas(db::TZQuery& q, const TF
     i->ClaveFactura = q.Fields(fClaveFactura).AsInteger();
     i->FacturaFileName = q.Fields(fNombreFactura).AsString().trimmed();
     i->Venta = q.Fields(fVenta).AsInteger();
+    i->Comprobante = q.Fields(fComprobante).AsInteger();
     filas.push_back(std::move(i));
   }
   q.Close();
@@ -895,6 +897,15 @@ void TfrmVentasConsulta::btnReimprimirClick() {
   static const QStringList kImprimibles = {QStringLiteral("T"), QStringLiteral("N"), QStringLiteral("C"),
                                            QStringLiteral("D"), QStringLiteral("R")};
   if (!kImprimibles.contains(letra) || !Ganchos().Reimprime) return;
+  // The list may show a document that is no longer the active one of its sale (a cancelled
+  // row, or one cancelled, renumbered or converted at any register since the search): its
+  // printout would find nothing, or print an empty return, with nothing said.
+  const QString motivo =
+      VentaGuardado::MotivoSinReimpresion(dm::dmDatos->sqlBase, f->Comprobante, letra, f->Numero, f->Caja);
+  if (!motivo.isEmpty()) {
+    ui::MessageBox(motivo, ui::kError, ui::MB_OK | ui::MB_ICONERROR);
+    return;
+  }
   Ganchos().Reimprime(ConsultaventaTypes::NombreComprobante(letra), QString::number(f->Caja), QString::number(f->Numero), 0);
 }
 
@@ -910,21 +921,14 @@ void TfrmVentasConsulta::txtClienteSubEditButton0Click() {
   const int cliente = dlg.sClave.toInt();
   int cambiadas = 0;
   try {
-    // The sale, its documents and the instalments of its credit name the same customer (what is
-    // still owed on the sale is owed by its customer): all change, or none; and only while the
+    // The sale, its documents, the instalments of its credit and its layaway name the same
+    // customer (VentaGuardado::CambiaClienteVenta): all change, or none; and only while the
     // leave still stands, since the search and the question may have stayed open while it was
     // taken away.
     db::TTransaccion tr(dm::dmDatos->sqlBase);
     Autoriza::ConfirmaAutorizacion(dm::dmDatos->sqlBase, autorizacion);
-    cambiadas = db::TSql(dm::dmDatos->sqlBase, QStringLiteral("UPDATE Ventas SET cliente = :cliente\nWHERE Clave = :clave"))
-                    .p(QStringLiteral("cliente"), cliente)
-                    .p(QStringLiteral("clave"), iClave)
-                    .Ejecuta();
+    cambiadas = VentaGuardado::CambiaClienteVenta(dm::dmDatos->sqlBase, iClave, cliente);
     db::TSql(dm::dmDatos->sqlBase, QStringLiteral("UPDATE comprobantes SET cliente = :cliente\nWHERE venta = :clave"))
-        .p(QStringLiteral("cliente"), cliente)
-        .p(QStringLiteral("clave"), iClave)
-        .Ejecuta();
-    db::TSql(dm::dmDatos->sqlBase, QStringLiteral("UPDATE xcobrar SET cliente = :cliente WHERE venta = :clave"))
         .p(QStringLiteral("cliente"), cliente)
         .p(QStringLiteral("clave"), iClave)
         .Ejecuta();

@@ -39,6 +39,7 @@ struct TConsultaItem {
   int ClaveFactura = 0;
   QString FacturaFileName;
   int Venta = 0;             // comprobantes.venta
+  int Comprobante = 0;       // comprobantes.clave: the document the row shows
 };
 
 // The node record of the result list.

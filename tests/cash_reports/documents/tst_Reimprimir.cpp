@@ -737,6 +737,42 @@ private Q_SLOTS:
     }
   }
 
+  // A renumbered or converted document gives its sale the customer typed: what the sale still
+  // owes (its credit instalments) and its layaway go with the sale, as the sales query's change
+  // of customer moves them. Without a name the sale has no customer, and the debt keeps its own.
+  void renumeraConOtroCliente_data() {
+    QTest::addColumn<QString>("tipo");
+    QTest::addColumn<QString>("caso");   // "renumera", "convierte", "sinNombre"
+    QTest::newRow("nota a crédito renumerada") << "NOTA" << "renumera";
+    QTest::newRow("nota a crédito convertida en factura") << "NOTA" << "convierte";
+    QTest::newRow("apartado renumerado") << "APARTADO" << "renumera";
+    QTest::newRow("nota renumerada sin nombre") << "NOTA" << "sinNombre";
+  }
+  void renumeraConOtroCliente() {
+    QFETCH(QString, tipo);
+    QFETCH(QString, caso);
+    const int venta = documento(ReimprimirTypes::LetraTipo(tipo), 12, 1, "116");
+    exec(QStringLiteral("INSERT INTO xcobrar (venta, cliente, importe, numpago, pagado, estatus, fecha, orden) "
+                        "VALUES (%1, 1, 116, '1/1', 0, 'A', CURRENT_DATE, 1)").arg(venta));
+    exec(QStringLiteral("INSERT INTO apartados (venta, cliente, referencia, total, estatus, cvePrimerAbono) "
+                        "VALUES (%1, 1, 0, 116, 'A', 0)").arg(venta));
+    abre();
+    carga(tipo, 12);
+    if (caso == QLatin1String("convierte")) w_->chkFactura->click();
+    else testenv::escribe(w_->txtNumeroNuevo, QStringLiteral("70"));
+    if (caso == QLatin1String("sinNombre")) w_->txtNombre->clear();
+    else datosFactura();
+    testenv::clic(w_->btnImprimir);
+    QCOMPARE(errores(), QStringList());
+    const int nuevo = valor(QStringLiteral("SELECT clave FROM clientes WHERE nombre = :p0"),
+                            {QStringLiteral("FERRETERIA O'NEIL")}).toInt();
+    const QString esperado = caso == QLatin1String("sinNombre") ? QString() : QString::number(nuevo);
+    QCOMPARE(valor(QStringLiteral("SELECT cliente FROM ventas WHERE clave = :p0"), {venta}).toString(), esperado);
+    const QString deuda = caso == QLatin1String("sinNombre") ? QStringLiteral("1") : esperado;
+    QCOMPARE(valor(QStringLiteral("SELECT cliente FROM xcobrar WHERE venta = :p0"), {venta}).toString(), deuda);
+    QCOMPARE(valor(QStringLiteral("SELECT cliente FROM apartados WHERE venta = :p0"), {venta}).toString(), deuda);
+  }
+
   // A TICKET or FACTURA typed by hand takes its number from the counter too: the next one
   // drawn is above it, and a number the counter already gave out is refused.
   void renumeraTicketOFactura_data() {

@@ -15,7 +15,9 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -231,6 +233,33 @@ private Q_SLOTS:
     QCOMPARE(abre.urls, QList<QUrl>{QUrl::fromLocalFile(archivo)});
     QCOMPARE(testenv::TextosImpresos(sink()), QStringList{texto});
     QCOMPARE(sink().jobs().at(0).copies, 1);
+  }
+
+  // A PDF that cannot be written (its folder missing, or the name taken by a folder) is told,
+  // naming the file, and nothing is printed instead of it; the quotation is still there.
+  void exportaCotizacionPdfNoSeEscribe_data() {
+    QTest::addColumn<QString>("relativo");
+    QTest::newRow("carpeta que no existe") << "no/existe/cotizacion.pdf";
+    QTest::newRow("una carpeta con ese nombre") << "carpeta.pdf";
+  }
+  void exportaCotizacionPdfNoSeEscribe() {
+    QFETCH(QString, relativo);
+    QVERIFY(QDir(tmp_.path()).mkpath(QStringLiteral("carpeta.pdf")));
+    AbrePdf abre;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &abre, "abre");
+    documento(QStringLiteral("C"), 4812, 3, "100");
+    const QString archivo = tmp_.filePath(relativo);
+    const TResultado r = Reportes::ExportaCotizacionPDF(QStringLiteral("COTIZACION"), "3", "4812", archivo);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QCOMPARE(r, TResultado::SinSalida);
+    QVERIFY(!QFileInfo(archivo).isFile());
+    QCOMPARE(abre.urls, QList<QUrl>());
+    QCOMPARE(testenv::TextosImpresos(sink()), QStringList());
+    const QStringList textos = testenv::textos();
+    QCOMPARE(textos.size(), 1);
+    QVERIFY2(textos[0].startsWith(QStringLiteral("Error: No se pudo guardar la cotización 4812 de la caja 3 en el archivo \"") +
+                                  archivo + QStringLiteral("\"")),
+             qPrintable(textos[0]));
   }
 
   void exportaCotizacionNoEncontrada() {

@@ -148,13 +148,14 @@ class TestConsulVenta : public QObject {
 
   // The note shown and selected in the window, and the customer search queued to choose
   // XOCHILT CASAS CHAVEZ when the customer box's button opens it.
-  void eligeNotaParaXochilt() {
+  void eligeNotaParaXochilt() { eligeParaXochilt("NOTA", "nota"); }
+  void eligeParaXochilt(const char* tipo, const char* nombre) {
     abre();
     sinFiltros();
     w_->chkComprobante->setChecked(true);
-    escoge(w_->cmbComprobante, QStringLiteral("NOTA"));
+    escoge(w_->cmbComprobante, QLatin1String(tipo));
     testenv::clic(w_->btnBuscar);
-    enfoca("nota");
+    enfoca(nombre);
     testenv::clic(w_->btnSeleccionar);
     DialogTester::queueModal([](QDialog& d) {
       auto& busq = static_cast<ClientesBusq::TfrmClientesBusq&>(d);
@@ -479,20 +480,50 @@ private Q_SLOTS:
   void reimpresion_data() {
     QTest::addColumn<QString>("letra");
     QTest::addColumn<QString>("nombre");   // empty: nothing printed
-    QTest::newRow("T") << "T" << "TICKET";
-    QTest::newRow("N") << "N" << "NOTA";
-    QTest::newRow("C") << "C" << "COTIZACION";
-    QTest::newRow("D") << "D" << "DEVOLUCION";
-    QTest::newRow("R") << "R" << "APARTADO";
-    QTest::newRow("A") << "A" << "";
-    QTest::newRow("F") << "F" << "";
-    QTest::newRow("P") << "P" << "";
+    QTest::addColumn<QString>("caso");     // the document as stored when the reprint is asked
+    QTest::addColumn<QString>("mensaje");  // what the cashier is told instead of a reprint
+    QTest::newRow("T") << "T" << "TICKET" << "" << "";
+    QTest::newRow("N") << "N" << "NOTA" << "" << "";
+    QTest::newRow("C") << "C" << "COTIZACION" << "" << "";
+    QTest::newRow("D") << "D" << "DEVOLUCION" << "" << "";
+    QTest::newRow("R") << "R" << "APARTADO" << "" << "";
+    QTest::newRow("A") << "A" << "" << "" << "";
+    QTest::newRow("F") << "F" << "" << "" << "";
+    QTest::newRow("P") << "P" << "" << "" << "";
+    // A document that is no longer the active one of its sale, listed so or changed at another
+    // register after the search: its printout would find nothing (or print an empty return).
+    const QString cancelado = QStringLiteral("Error: El comprobante %1 900 de la caja 4 está cancelado. No se imprimió nada.");
+    QTest::newRow("T cancelado") << "T" << "" << "cancelado" << cancelado.arg(QStringLiteral("TICKET"));
+    QTest::newRow("D cancelado") << "D" << "" << "cancelado" << cancelado.arg(QStringLiteral("DEVOLUCION"));
+    QTest::newRow("N cancelada tras buscar") << "N" << "" << "despues" << cancelado.arg(QStringLiteral("NOTA"));
+    QTest::newRow("D cancelada tras buscar") << "D" << "" << "despues" << cancelado.arg(QStringLiteral("DEVOLUCION"));
+    QTest::newRow("T convertido en factura tras buscar")
+        << "T" << "" << "convertido"
+        << "Error: El comprobante TICKET 900 de la caja 4 está cancelado; su venta está ahora en el comprobante "
+           "FACTURA 12 de la caja 4. No se imprimió nada.";
+    QTest::newRow("C usada") << "C" << "" << "usado"
+                             << "Error: El comprobante COTIZACION 900 de la caja 4 ya se utilizó. No se imprimió nada.";
+    QTest::newRow("R cerrado")
+        << "R" << "" << "apartadoCerrado"
+        << "Error: El comprobante APARTADO 900 de la caja 4 ya no tiene un apartado vigente: se canceló o se "
+           "devolvieron sus artículos. No se imprimió nada.";
   }
 
   void reimpresion() {
     QFETCH(QString, letra);
     QFETCH(QString, nombre);
-    venta(letra, 900, 4, QDate::currentDate(), 0, QStringLiteral("A"), {{codigoA_}}, "reimprimir");
+    QFETCH(QString, caso);
+    QFETCH(QString, mensaje);
+    const QString estatus = caso == QLatin1String("cancelado") ? QStringLiteral("C")
+                            : caso == QLatin1String("usado")   ? QStringLiteral("U")
+                                                               : QStringLiteral("A");
+    const int clave = venta(letra, 900, 4, QDate::currentDate(), 0, estatus, {{codigoA_}}, "reimprimir");
+    if (letra == QLatin1String("R"))
+      db::TSql(conn(), QStringLiteral("INSERT INTO apartados (venta, cliente, referencia, total, estatus, cvePrimerAbono) "
+                                      "VALUES (:v, 1, 0, 25, :e, 0)"))
+          .p(QStringLiteral("v"), clave)
+          .p(QStringLiteral("e"), caso == QLatin1String("apartadoCerrado") ? QStringLiteral("C") : QStringLiteral("A"))
+          .Ejecuta();
     QStringList hechas;
     ConsulVenta::Ganchos().Reimprime = [&](const QString& comp, const QString& caja, const QString& numero, int card) {
       hechas << QStringLiteral("%1 %2 %3 %4").arg(comp, caja, numero).arg(card);
@@ -505,11 +536,19 @@ private Q_SLOTS:
     testenv::clic(w_->btnBuscar);
     enfoca("reimprimir");
     QCOMPARE(w_->mnuGuardarPDF->isEnabled(), letra == QLatin1String("C"));
+    // Another register changes the document after the search.
+    if (caso == QLatin1String("despues") || caso == QLatin1String("convertido"))
+      db::TSql(conn(), QStringLiteral("UPDATE comprobantes SET estatus = 'C' WHERE venta = :v")).p(QStringLiteral("v"), clave).Ejecuta();
+    if (caso == QLatin1String("convertido"))
+      db::TSql(conn(), QStringLiteral("INSERT INTO comprobantes (venta, tipo, numero, cliente, fecha, estatus, caja) "
+                                      "VALUES (:v, 'F', 12, NULL, CURRENT_DATE, 'A', 4)"))
+          .p(QStringLiteral("v"), clave)
+          .Ejecuta();
     testenv::clic(w_->btnReimprimir);
     testenv::clic(w_->btnReimprimir);
     const QString una = nombre + QStringLiteral(" 4 900 0");
     QCOMPARE(hechas, (nombre.isEmpty() ? QStringList() : QStringList{una, una}));
-    QCOMPARE(testenv::textos(), QStringList());
+    QCOMPARE(testenv::textos(), (mensaje.isEmpty() ? QStringList() : QStringList{mensaje, mensaje}));
   }
 
   void cambioDeCliente_data() {
@@ -556,6 +595,32 @@ private Q_SLOTS:
     const Currency movido = cambia ? c("160") : Currency();
     QCOMPARE(debe(karla), debeKarla - movido);
     QCOMPARE(debe(xochilt), debeXochilt + movido);
+  }
+
+  // A layaway is printed, paid and counted in the cut under its own customer: it follows the
+  // sale's new customer; its payments keep the customer who paid them.
+  void cambioDeClienteDeUnApartado() {
+    const int karla = cliente("KARLA FUENTE NOLASCO"), xochilt = cliente("XOCHILT CASAS CHAVEZ");
+    const int clave = venta(QStringLiteral("R"), 31, 1, QDate::currentDate(), karla, QStringLiteral("A"), {{codigoA_}},
+                            "apartado");
+    const int apartado = valor(QStringLiteral("INSERT INTO apartados (venta, cliente, referencia, total, estatus, "
+                                              "cvePrimerAbono) VALUES (:p, ") + QString::number(karla) +
+                                   QStringLiteral(", 0, 300, 'A', 0) RETURNING clave"),
+                               clave)
+                             .toInt();
+    db::TSql(conn(), QStringLiteral("INSERT INTO ApartadosAbonoGeneral (Apartado, Cliente, Fecha, Hora, importe, "
+                                    "SaldoAnterior, caja, Usuario, tipopago) VALUES (:a, :c, CURRENT_DATE, '10:00:00', "
+                                    "100, 300, 1, 1, 1)"))
+        .p(QStringLiteral("a"), apartado)
+        .p(QStringLiteral("c"), karla)
+        .Ejecuta();
+    eligeParaXochilt("APARTADO", "apartado");
+    DialogTester::queueAnswer(ui::IDYES);
+    w_->txtClienteSubEditButton0->click();
+    QCOMPARE(DialogTester::pendingModals(), 0);
+    QCOMPARE(valor(QStringLiteral("SELECT cliente FROM ventas WHERE clave = :p"), clave).toInt(), xochilt);
+    QCOMPARE(valor(QStringLiteral("SELECT cliente FROM apartados WHERE venta = :p"), clave).toInt(), xochilt);
+    QCOMPARE(valor(QStringLiteral("SELECT cliente FROM ApartadosAbonoGeneral WHERE apartado = :p"), apartado).toInt(), karla);
   }
 
   // The leave V02 counts as stored when the sale's customer is changed: taken from the user,
