@@ -98,29 +98,4 @@ QDateTime MomentoCaja(db::TZConnection& conn, const QDateTime& Ahora, bool AlSeg
   return t;
 }
 
-QDateTime SegundoPropio(db::TZConnection& conn, std::initializer_list<const char*> Tablas, int caja,
-                        const QDateTime& Sello)
-{
-  QDateTime t = Trunca(Sello);
-  // Each move passes every row of one table; a pass that moves nothing leaves t free in all.
-  for (bool movido = true; movido;) {
-    movido = false;
-    for (const char* tabla : Tablas) {
-      const QVariant ultimo = db::TSql(conn, QStringLiteral("SELECT MAX(FechaHora) FROM ") + QLatin1String(tabla) +
-                                                 QStringLiteral(" WHERE caja = :caja AND FechaHora >= :t"))
-                                  .p(QStringLiteral("caja"), caja)
-                                  .p(QStringLiteral("t"), t)
-                                  .Escalar();
-      if (!ultimo.isValid() || ultimo.isNull()) continue;
-      t = Trunca(ultimo.toDateTime()).addSecs(1);
-      movido = true;
-    }
-  }
-  if (t != Trunca(Sello))
-    synlog::Log(synlog::sllInfo, QStringLiteral("La caja %1 ya tiene un renglón en %2: se sella a %3")
-                                     .arg(caja)
-                                     .arg(Texto(Sello), Texto(t)));
-  return t;
-}
-
 } // namespace SelloCaja

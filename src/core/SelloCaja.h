@@ -9,7 +9,6 @@
 
 #include <QDateTime>
 
-#include <initializer_list>
 #include <optional>
 
 namespace SelloCaja {
@@ -33,14 +32,5 @@ std::optional<QDateTime> FinUltimoCorte(db::TZConnection& conn, int caja = 0);
 // AlSegundo: for the rows stamped to the second, the second after that cut's second at the
 // earliest.
 QDateTime MomentoCaja(db::TZConnection& conn, const QDateTime& Ahora, bool AlSegundo = false);
-
-// For a row stamped to the second that its slip finds by box and moment (a withdrawal, a card
-// cash-back, a cash entry): Sello when no row of the box holds that second in any of Tablas
-// (each with the columns caja and FechaHora), else the second after the latest such row. While a
-// cut stored ahead of the clock pushes every row after it to one second (MomentoCaja), or two
-// workstations of a box store in the same second, each row still gets a moment of its own and
-// its slip prints it alone. Read under the box's lock, in the storing transaction.
-QDateTime SegundoPropio(db::TZConnection& conn, std::initializer_list<const char*> Tablas, int caja,
-                        const QDateTime& Sello);
 
 } // namespace SelloCaja

@@ -33,17 +33,14 @@ namespace {
 // Inside the row's transaction: the box's lock, held to the commit, then the stamp, to the
 // second as the receipts look the rows up. A cut of the box that fixed its end meanwhile has
 // waited for this row, or this row is stamped after that end; and never at or before the end of
-// the latest stored cut (SelloCaja::MomentoCaja), whatever this workstation's clock says; nor in
-// a second a row of the box already holds in the tables the row goes to (SelloCaja::SegundoPropio).
-QDateTime SellaEnCaja(db::TZConnection& conn, int caja, std::initializer_list<const char*> tablas) {
+// the latest stored cut (SelloCaja::MomentoCaja), whatever this workstation's clock says.
+QDateTime SellaEnCaja(db::TZConnection& conn, int caja) {
   if (!VentaGuardado::BloqueaCaja(conn, caja))
     throw std::runtime_error(QStringLiteral("La caja %1 estuvo ocupada todo este tiempo con su corte, una venta o una "
                                             "compra. El retiro no se guardó; hágalo de nuevo.")
                                  .arg(caja)
                                  .toStdString());
-  // The receipt prints the rows of its box and moment: the row takes a second of its own.
-  return SelloCaja::SegundoPropio(conn, tablas, caja,
-                                  SelloCaja::MomentoCaja(conn, Ahora ? Ahora() : db::AhoraServidor(conn), true));
+  return SelloCaja::MomentoCaja(conn, Ahora ? Ahora() : db::AhoraServidor(conn), true);
 }
 
 // The leave of V10, the cashier's own or a supervisor's; none when it was refused.
@@ -104,7 +101,7 @@ bool mnuRetirarClick(const TContexto& c) {
     db::TZConnection& conn = dm::dmDatos->sqlBase;
     db::TTransaccion tr(conn);
     ConfirmaPermiso(conn, *autorizacion);
-    t = SellaEnCaja(conn, c.iCaja, {"retiros"});
+    t = SellaEnCaja(conn, c.iCaja);
     db::TSql(conn, QStringLiteral("INSERT INTO retiros (fecha, hora, FechaHora, usuario, importe, caja) "
                                   "VALUES(:fecha, :hora, :FechaHora, :usuario, :importe, :caja)"))
         .p(QStringLiteral("fecha"), t.date())
@@ -148,7 +145,7 @@ bool mnuRetirosconTarjetaClick(const TContexto& c) {
     db::TZConnection& conn = dm::dmDatos->sqlBase;
     db::TTransaccion tr(conn);
     ConfirmaPermiso(conn, *autorizacion);
-    t = SellaEnCaja(conn, c.iCaja, {"RetirosTarjeta", "entradaefectivo"});
+    t = SellaEnCaja(conn, c.iCaja);
     db::TSql(conn, QStringLiteral("INSERT INTO RetirosTarjeta (fecha, hora, usuario, importe, pComision, Comision, caja) "
                                   "VALUES(:fecha, :hora, :usuario, :importe, :pComision, :Comision, :caja)"))
         .p(QStringLiteral("fecha"), t.date())

@@ -284,36 +284,6 @@ private Q_SLOTS:
     QCOMPARE(filas(QStringLiteral("SELECT FechaHora FROM entradaefectivo")), tarjeta ? sello : QStringList());
   }
 
-  // While that cut's end is still ahead of the clock, two withdrawals (or two cash-backs) each
-  // get a moment of their own: the second's receipt, which prints the rows of its box and moment,
-  // shows the second alone.
-  void dosTrasCorteAdelantado_data() { trasCorteAdelantado_data(); }
-  void dosTrasCorteAdelantado() {
-    QFETCH(bool, tarjeta);
-    CorteRegistros::GuardarCorteZ(conn(), kAhora.addSecs(-3600), kAhora.addSecs(600), QStringLiteral("1"),
-                                  QStringLiteral("2"));
-    // A deposit of the box already holds the first second after the cut.
-    exec(QStringLiteral("INSERT INTO entradaefectivo (fecha, hora, FechaHora, usuario, importe, caja, tipo) "
-                        "VALUES ('07/19/2024', '09:40:16', '07/19/2024 09:40:16', 1, 50, 2, 'A')"));
-    const QString caja = tarjeta ? QStringLiteral("txtImporte") : QStringLiteral("txtCantidad");
-    for (const QString& importe : {QStringLiteral("100"), QStringLiteral("300")}) {
-      responde(caja, importe);
-      QVERIFY(tarjeta ? Retiros::mnuRetirosconTarjetaClick(contexto()) : Retiros::mnuRetirarClick(contexto()));
-    }
-    const QStringList sellos{QStringLiteral("19/07/2024 09:40:16"), QStringLiteral("19/07/2024 09:40:17")};
-    QCOMPARE(filas(tarjeta ? QStringLiteral("SELECT FechaHora FROM RetirosTarjeta ORDER BY FechaHora")
-                           : QStringLiteral("SELECT FechaHora FROM retiros ORDER BY FechaHora")),
-             (tarjeta ? QStringList{QStringLiteral("19/07/2024 09:40:17"), QStringLiteral("19/07/2024 09:40:18")} : sellos));
-    if (tarjeta)
-      QCOMPARE(filas(QStringLiteral("SELECT FechaHora FROM entradaefectivo ORDER BY FechaHora")),
-               (QStringList{QStringLiteral("19/07/2024 09:40:16"), QStringLiteral("19/07/2024 09:40:17"),
-                            QStringLiteral("19/07/2024 09:40:18")}));
-    QCOMPARE(impresora_->sink().jobs().size(), 2);
-    const QString texto = textoImpreso(1);
-    QVERIFY2(texto.contains(QStringLiteral("$300.00")), qPrintable(texto));
-    QVERIFY2(!texto.contains(QStringLiteral("$100.00")), qPrintable(texto));
-  }
-
   void cashBackReceipt() {
     ini().WriteString(QStringLiteral("Config"), QStringLiteral("ComisionRetiroTarjeta"), QStringLiteral("2"));
     responde(QStringLiteral("txtImporte"), QStringLiteral("500"));
