@@ -95,21 +95,7 @@ QDateTime GuardaEntrada(int32_t iUsuario, money::Currency importe, int iCaja, co
                                             "Este importe no se guardó; si entró al cajón, regístrelo como depósito.")
                                  .arg(iCaja)
                                  .toStdString());
-  QDateTime sello = SelloCaja::MomentoCaja(conn, AhoraReloj(), true);
-  // The slip prints the rows of its box and moment, so the row takes a second of its own: one a
-  // row of the box already holds (while a cut stored ahead of the clock pushes every row after
-  // it to the same second, or two workstations of the box in one second) gives the second after
-  // the box's latest row.
-  const QVariant tomado = db::TSql(conn, QStringLiteral("SELECT MAX(FechaHora) FROM entradaefectivo "
-                                                        "WHERE caja = :caja AND FechaHora >= :sello"))
-                              .p(QStringLiteral("caja"), iCaja)
-                              .p(QStringLiteral("sello"), sello)
-                              .Escalar();
-  if (tomado.isValid() && !tomado.isNull()) {
-    const QDateTime ultimo = tomado.toDateTime();
-    sello = QDateTime(ultimo.date(), QTime(ultimo.time().hour(), ultimo.time().minute(), ultimo.time().second()))
-                .addSecs(1);
-  }
+  const QDateTime sello = SelloCaja::MomentoCaja(conn, AhoraReloj(), true);
   InsertaEntrada(sello, iUsuario, importe, iCaja, tipo, comentario);
   tr.Commit();
   return sello;

@@ -39,7 +39,7 @@ void ImprimeDeposito(int caja, const QDateTime& fecha, const QDateTime& hora);
 
 // The clock the rows and the slip are stamped with (tests set their own); empty: the database
 // server's clock (db::AhoraServidor). A row is never stamped at or before the end of the latest
-// stored cut (SelloCaja::MomentoCaja), nor in a second another row of its box holds.
+// stored cut (SelloCaja::MomentoCaja).
 extern std::function<QDateTime()> Ahora;
 
 } // namespace EntradaEfectivo

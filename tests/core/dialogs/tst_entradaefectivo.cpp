@@ -354,29 +354,6 @@ private Q_SLOTS:
   // The box's lock held by a cut or a sale at another workstation: the opening cash or the
   // deposit waits for it; held the whole wait, the cashier is told and nothing is stored, so a
   // cut that fixed its end meanwhile never misses a row stamped before it. Let go, it is stored.
-  // While that cut's end is still ahead of the clock, the opening cash and a deposit stored
-  // after it each get a moment of their own: the deposit's slip, which prints the rows of its box
-  // and moment, shows the deposit alone.
-  void dosEntradasTrasCorteAdelantado() {
-    corte(1, kAhora.addSecs(600));
-    responde(QStringLiteral("500"));
-    QVERIFY(EntradaEfectivo::VerificaEfectivoInicial(1, 1, rezFunc::tpPrnNone, false));
-    ini().WriteString(QStringLiteral("Config"), QStringLiteral("TipoPrinter"), QStringLiteral("tpPrnWindows"));
-    ini().WriteString(QStringLiteral("Config"), QStringLiteral("EnableCajon"), QStringLiteral("N"));
-    responde(QStringLiteral("200"), QStringLiteral("cambio"));
-    QVERIFY(EntradaEfectivo::DepositoEfectivo(nullptr));
-    QCOMPARE(db::TSql(conn(), QStringLiteral("SELECT LIST(tipo || ' ' || CAST(FechaHora AS VARCHAR(24)), '|') FROM "
-                                             "(SELECT tipo, FechaHora FROM entradaefectivo ORDER BY FechaHora)"))
-                 .Escalar()
-                 .toString(),
-             QStringLiteral("I 2024-07-19 09:40:16.0000|A 2024-07-19 09:40:17.0000"));
-    QCOMPARE(impresora_->sink().jobs().size(), 1);
-    const QString texto = textoImpreso();
-    QVERIFY2(texto.contains(QStringLiteral("Importe: $200.00")), qPrintable(texto));
-    QVERIFY2(!texto.contains(QStringLiteral("$500.00")), qPrintable(texto));
-    QVERIFY2(!texto.contains(QStringLiteral("DINERO INICIAL")), qPrintable(texto));
-  }
-
   void cajaOcupada_data() { trasCorteAdelantado_data(); }
   void cajaOcupada() {
     QFETCH(bool, inicial);
