@@ -929,21 +929,19 @@ public:
                            "el mismo comprobante, su cliente o su numeración. No se guardó ningún cambio.") {}
 };
 
-// A number typed by hand for a document of letter Letra (type Tipo) of cash box Caja: taken
-// under the numbering's lock and checked again inside the transaction; refused (ERechazo)
-// when an active document of the letter has it. TICKET and FACTURA numbers are the keys of
-// their counter tables: the typed number is taken there too, so no later sale draws it (a
-// number above the counter moves it on).
-void TomaNumeroTecleado(db::TZConnection& conn, const QString& Letra, const QString& Tipo, int Caja, int Numero,
-                        const QDate& Hoy, int CajaEstacion) {
-  int cajaFolio = VentaGuardado::kCajaGlobal;
-  if (Letra != QLatin1String("R")) {
-    db::TZQuery q(&conn);
-    if (Reportes::NumeracionPorCaja(q, Tipo)) cajaFolio = Caja;
-  }
-  VentaGuardado::TomaFolio(conn, Letra, cajaFolio, Numero);
+// A number typed by hand for a document of letter Letra of cash box Caja: taken under the
+// numbering's lock and checked again inside the transaction; refused (ERechazo) when an active
+// document of the letter has it. The letters kept in FOLIOS take it there as the sale save
+// draws theirs (VentaGuardado::TomaFolioDeDocumento: the scope, per box or shared, as stored
+// under the row's lock). TICKET and FACTURA numbers are the keys of their counter tables: the
+// typed number is taken there, so no later sale draws it (a number above the counter moves it
+// on), and the counter row is their lock.
+void TomaNumeroTecleado(db::TZConnection& conn, const QString& Letra, int Caja, int Numero, const QDate& Hoy,
+                        int CajaEstacion) {
+  const bool contador = Letra == QLatin1String("T") || Letra == QLatin1String("F");
+  if (!contador) VentaGuardado::TomaFolioDeDocumento(conn, Letra, Caja, Numero);
   if (NumeroOcupado(conn, Letra, Numero)) throw ERechazo(TRechazo::NumeroOcupado);
-  if (Letra != QLatin1String("T") && Letra != QLatin1String("F")) return;
+  if (!contador) return;
   const QString tabla = Letra == QLatin1String("T") ? QStringLiteral("ComprobanteTicket") : QStringLiteral("ComprobanteFactura");
   if (db::TSql(conn, QStringLiteral("SELECT COUNT(*) FROM ") + tabla + QStringLiteral(" WHERE clave = :n"))
           .p(QStringLiteral("n"), Numero)
@@ -1082,7 +1080,7 @@ bool TfrmReimprimir::ActualizaComprobante() {
               .Ejecuta();
           numero = gen.q.FieldByName(QStringLiteral("clave")).AsInteger();
         } else {
-          TomaNumeroTecleado(conn, letra, tipoAnt, caja, numero, hoy, iCaja);
+          TomaNumeroTecleado(conn, letra, caja, numero, hoy, iCaja);
         }
 
         // The new document takes the old one's date, time and cash box.

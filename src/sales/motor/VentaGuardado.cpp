@@ -32,6 +32,8 @@ using PagoTypes::TPagoItem;
 using PagoTypes::TPagosManager;
 using VentasTypes::TVenta;
 
+std::function<void(const QString& Letra, int Caja)> AntesDeBloquearFolio;
+
 namespace {
 
 const QString kFactura = QStringLiteral("FACTURA");
@@ -69,6 +71,7 @@ QString HoraTexto(const QTime& t) { return t.toString(QStringLiteral("hh:mm:ss")
 // same numbering waits here until the first commits and then gets a conflict. The number of
 // rows locked: 0 when the numbering has no row yet.
 int BloqueaFolio(db::TZConnection& conn, const QString& letra, int caja) {
+  if (AntesDeBloquearFolio) AntesDeBloquearFolio(letra, caja);
   return TSql(conn, QStringLiteral("UPDATE folios SET numero = numero WHERE tipo = :tipo AND caja = :caja"))
       .p(QStringLiteral("tipo"), letra)
       .p(QStringLiteral("caja"), caja)
@@ -142,14 +145,32 @@ bool NumeracionPorCaja(db::TZConnection& conn, const QString& letra) {
          QLatin1String("N");
 }
 
-int FolioDeDocumento(db::TZConnection& conn, const QString& letra, int caja) {
+namespace {
+
+// Toma (SiguienteFolio or TomaFolio) on the FOLIOS row of the letter's numbering for a
+// document of caja, in the scope as stored; the scope is read again under the row's lock: a
+// switch committed between the first read and the lock was not waited for, and what Toma did
+// belongs to the old scope (EConflictoFolio: the caller's transaction runs again).
+template <typename F>
+auto EnAlcanceVigente(db::TZConnection& conn, const QString& letra, int caja, F&& Toma) {
   const bool porCaja = NumeracionPorCaja(conn, letra);
-  const int numero = SiguienteFolio(conn, letra, porCaja ? caja : kCajaGlobal);
-  // Read again under the row's lock: a switch committed since the first read was not waited
-  // for, and the number just drawn belongs to the old scope.
+  auto resultado = Toma(porCaja ? caja : kCajaGlobal);
   if (NumeracionPorCaja(conn, letra) != porCaja)
     throw EConflictoFolio(QStringLiteral("La numeración de %1 cambió mientras se guardaba el documento.").arg(letra));
-  return numero;
+  return resultado;
+}
+
+} // namespace
+
+int FolioDeDocumento(db::TZConnection& conn, const QString& letra, int caja) {
+  return EnAlcanceVigente(conn, letra, caja, [&](int cajaFolio) { return SiguienteFolio(conn, letra, cajaFolio); });
+}
+
+void TomaFolioDeDocumento(db::TZConnection& conn, const QString& letra, int caja, int numero) {
+  EnAlcanceVigente(conn, letra, caja, [&](int cajaFolio) {
+    TomaFolio(conn, letra, cajaFolio, numero);
+    return cajaFolio;
+  });
 }
 
 void BloqueaNumeracion(db::TZConnection& conn, const QString& letra) {

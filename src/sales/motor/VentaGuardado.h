@@ -221,6 +221,9 @@ int SiguienteFolio(db::TZConnection& conn, const QString& letra, int caja);
 // caller's commit and then draws above it, and records numero when it is above the last
 // number drawn. EConflictoFolio as SiguienteFolio.
 void TomaFolio(db::TZConnection& conn, const QString& letra, int caja, int numero);
+// Tests only: called right before SiguienteFolio or TomaFolio locks a numbering's FOLIOS row,
+// with the letter and the caja of the row (kCajaGlobal for a shared numbering).
+extern std::function<void(const QString& Letra, int Caja)> AntesDeBloquearFolio;
 // Whether a document letter is numbered per caja: its config flag (notaglobal, ajusteglobal,
 // cotizacionglobal, devolucionglobal, pedidoglobal) is "N" as stored now, read in the caller's
 // transaction, so a save follows the settings another workstation changed since its tab opened.
@@ -232,6 +235,10 @@ bool NumeracionPorCaja(db::TZConnection& conn, const QString& letra);
 // switch in progress is waited for and one committed after the scope was first read reruns
 // the save (EConflictoFolio) in the new scope.
 int FolioDeDocumento(db::TZConnection& conn, const QString& letra, int caja);
+// A number chosen by hand for a document of caja of a letter kept in FOLIOS (a renumbered
+// document): TomaFolio on the row of the scope stored when that row is locked, read as
+// FolioDeDocumento reads it (EConflictoFolio when a switch committed meanwhile).
+void TomaFolioDeDocumento(db::TZConnection& conn, const QString& letra, int caja, int numero);
 // Locks every FOLIOS row of a letter in the caller's transaction, as a switch of its scope
 // does: a save drawing a number of it waits for the switch's commit and then reads the new
 // scope, and the switch waits for a save in progress.

@@ -737,6 +737,51 @@ private Q_SLOTS:
     }
   }
 
+  // Another workstation switches the notes between per register and shared, and commits, after
+  // the renumbering read the scope and before it locked the numbering: the number is taken in
+  // the scope as stored under the lock (the row a sale of that scope waits on), and the row of
+  // the scope left behind is not touched.
+  void renumeraMientrasCambiaLaNumeracion_data() {
+    QTest::addColumn<QString>("antes");     // notaglobal when Print is pressed
+    QTest::addColumn<QString>("despues");   // notaglobal committed meanwhile
+    QTest::addColumn<int>("cajaFolio");     // the FOLIOS row of the scope after the switch
+    QTest::addColumn<int>("cajaDejada");    // the FOLIOS row of the scope before it
+    QTest::newRow("por caja a todas las cajas") << "N" << "S" << -1 << 1;
+    QTest::newRow("todas las cajas a por caja") << "S" << "N" << 1 << -1;
+  }
+  void renumeraMientrasCambiaLaNumeracion() {
+    QFETCH(QString, antes);
+    QFETCH(QString, despues);
+    QFETCH(int, cajaFolio);
+    QFETCH(int, cajaDejada);
+    exec(QStringLiteral("UPDATE config SET notaglobal = '%1'").arg(antes));
+    const int venta = documento(QStringLiteral("N"), 12, 1, "50");
+    abre();
+    carga(QStringLiteral("NOTA"), 12);
+    testenv::escribe(w_->txtNumeroNuevo, QStringLiteral("70"));
+    const QString dejada = QStringLiteral("SELECT numero FROM folios WHERE tipo = 'N' AND caja = %1").arg(cajaDejada);
+    const QStringList folioDejado = filas(dejada);
+    // The switch as the settings window commits it: the letter's FOLIOS rows locked, then the flag.
+    int cambios = 0;
+    VentaGuardado::AntesDeBloquearFolio = [&](const QString& letra, int) {
+      if (letra != QLatin1String("N") || cambios++ > 0) return;
+      auto otra = folder_->connect();
+      db::TTransaccion t(*otra);
+      VentaGuardado::BloqueaNumeracion(*otra, QStringLiteral("N"));
+      db::TSql(*otra, QStringLiteral("UPDATE config SET notaglobal = :g")).p(QStringLiteral("g"), despues).Ejecuta();
+      t.Commit();
+    };
+    const auto sinGancho = qScopeGuard([] { VentaGuardado::AntesDeBloquearFolio = nullptr; });
+    testenv::clic(w_->btnImprimir);
+    QVERIFY(cambios > 0);
+    QCOMPARE(errores(), QStringList());
+    QCOMPARE(filas(QStringLiteral("SELECT tipo, numero, estatus FROM comprobantes WHERE venta = %1 ORDER BY clave")
+                       .arg(venta)),
+             (QStringList{QStringLiteral("N 12 C"), QStringLiteral("N 70 A")}));
+    QCOMPARE(valor(QStringLiteral("SELECT numero FROM folios WHERE tipo = 'N' AND caja = :p0"), {cajaFolio}).toInt(), 70);
+    QCOMPARE(filas(dejada), folioDejado);
+  }
+
   // A renumbered or converted document gives its sale the customer typed: what the sale still
   // owes (its credit instalments) and its layaway go with the sale, as the sales query's change
   // of customer moves them. Without a name the sale has no customer, and the debt keeps its own.
