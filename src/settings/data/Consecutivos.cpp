@@ -92,12 +92,17 @@ int Actual(db::TZConnection& conn, const TNumeracion& n) {
 namespace {
 
 // One run of Guarda in the caller's transaction, with the numbering's box for FOLIOS.
-TResultado GuardaUnaVez(db::TZConnection& conn, const TNumeracion& n, int caja, int Nuevo,
+TResultado GuardaUnaVez(db::TZConnection& conn, TNumeracion n, int caja, int Nuevo,
                         const std::vector<Autoriza::TAutorizacion>& autorizaciones) {
   if (!n.Contador) {
     // Locks the numbering as a save does before reading it: a save of another register
-    // waits for this commit, and one committed meanwhile makes this a conflict.
-    VentaGuardado::TomaFolio(conn, n.Letra, caja, 0);
+    // waits for this commit, and one committed meanwhile makes this a conflict. Whether it
+    // goes per register is read again under that lock, as a sale's save reads it: a switch
+    // committed since the window read it moves the new number to the numbering the sales now
+    // draw from (and a switch made while this runs is a conflict, run again).
+    VentaGuardado::TomaFolioDeDocumento(conn, n.Letra, *n.Caja, 0);
+    n.PorCaja = VentaGuardado::NumeracionPorCaja(conn, n.Letra);
+    caja = *n.CajaFolio();
   }
   // The leaves, as stored now, in the transaction that records the number.
   for (const Autoriza::TAutorizacion& a : autorizaciones) Autoriza::ConfirmaAutorizacion(conn, a);

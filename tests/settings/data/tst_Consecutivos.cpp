@@ -27,6 +27,7 @@
 #include "core/Modulos.h"
 
 #include <QComboBox>
+#include <QScopeGuard>
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
@@ -310,6 +311,47 @@ private Q_SLOTS:
     QCOMPARE(guardados(), QString());
     db::TTransaccion tr(conn());
     QCOMPARE(VentaGuardado::SiguienteFolio(conn(), QStringLiteral("N"), 2), 11);
+  }
+
+  // Another workstation switches the notes between per register and shared, and commits, after
+  // the window read the scope and before the new number locks the numbering: the number is
+  // checked and recorded in the scope as stored under the lock (the row the sales of that scope
+  // draw from), and the row of the scope left behind is not touched.
+  void cambiaLaNumeracionAlGuardar_data() {
+    QTest::addColumn<QString>("antes");     // notaglobal when the window read the numbering
+    QTest::addColumn<QString>("despues");   // notaglobal committed meanwhile
+    QTest::addColumn<int>("cajaFolio");     // the FOLIOS row of the scope after the switch
+    QTest::addColumn<int>("cajaDejada");    // the FOLIOS row of the scope before it
+    QTest::newRow("por caja a todas las cajas") << "N" << "S" << -1 << 2;
+    QTest::newRow("todas las cajas a por caja") << "S" << "N" << 2 << -1;
+  }
+  void cambiaLaNumeracionAlGuardar() {
+    QFETCH(QString, antes);
+    QFETCH(QString, despues);
+    QFETCH(int, cajaFolio);
+    QFETCH(int, cajaDejada);
+    ejecuta(QStringLiteral("UPDATE config SET notaglobal = '%1'").arg(antes));
+    ejecuta(QStringLiteral("INSERT INTO folios (tipo, caja, numero) VALUES ('N', 2, 7)"));
+    ejecuta(QStringLiteral("INSERT INTO folios (tipo, caja, numero) VALUES ('N', -1, 9)"));
+    const Consecutivos::TNumeracion n = Consecutivos::Numeracion(conn(), QStringLiteral("N"), 2);
+    int cambios = 0;
+    VentaGuardado::AntesDeBloquearFolio = [&](const QString& letra, int) {
+      if (letra != QLatin1String("N") || cambios++ > 0) return;
+      auto otra = folder_->connect();
+      db::TTransaccion t(*otra);
+      VentaGuardado::BloqueaNumeracion(*otra, QStringLiteral("N"));
+      db::TSql(*otra, QStringLiteral("UPDATE config SET notaglobal = :g")).p(QStringLiteral("g"), despues).Ejecuta();
+      t.Commit();
+    };
+    const auto sinGancho = qScopeGuard([] { VentaGuardado::AntesDeBloquearFolio = nullptr; });
+    QCOMPARE(Consecutivos::Guarda(conn(), n, 50, {}), Consecutivos::TResultado::Guardado);
+    QVERIFY(cambios > 0);
+    QCOMPARE(testenv::scalar(conn(), QStringLiteral("SELECT numero FROM folios WHERE tipo = 'N' AND caja = %1").arg(cajaFolio))
+                 .toInt(),
+             50);
+    QCOMPARE(testenv::scalar(conn(), QStringLiteral("SELECT numero FROM folios WHERE tipo = 'N' AND caja = %1").arg(cajaDejada))
+                 .toInt(),
+             cajaDejada == 2 ? 7 : 9);
   }
 
   // Alt+C takes the keyboard to the register list; a register chosen there by the arrows is
