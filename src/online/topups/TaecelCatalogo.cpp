@@ -90,6 +90,17 @@ QVariant Entero(const QJsonObject& o, const char* clave) {
   return n;
 }
 
+// A whole number of a SMALLINT column: one the column cannot hold refuses the download with the
+// catalogue's message, as a value that is no number does, not with the engine's error.
+QVariant Corto(const QJsonObject& o, const char* clave) {
+  const QVariant v = Entero(o, clave);
+  if (!v.isNull() && (v.toInt() < -32768 || v.toInt() > 32767))
+    throw EValorCatalogo(QStringLiteral("un valor fuera de medida: %1 = \"%2\"")
+                             .arg(QString::fromLatin1(clave), Texto(o, clave).trimmed())
+                             .toStdString());
+  return v;
+}
+
 // A decimal number (money columns): empty is NULL; anything else that is not a number refuses.
 QVariant Numero(const QJsonObject& o, const char* clave) {
   const QString t = Texto(o, clave).trimmed();
@@ -317,7 +328,7 @@ void TTaecelProductsManager::getProducts(InvProgress::TfrmInvProgress* frmProgre
         campos.filas << TFila{{{"CarrierId", id}, {"Nombre", Texto(k, "Nombre").left(kLargoNombreLargo)},
                                {"Campo", Texto(k, "Campo").left(kLargoCampo)},
                                {"MinChar", Entero(k, "Min")}, {"MaxChar", Entero(k, "Max")},
-                               {"FormatoId", Entero(k, "Formato")}, {"Obligatorio", Entero(k, "Obligatorio")}}};
+                               {"FormatoId", Entero(k, "Formato")}, {"Obligatorio", Corto(k, "Obligatorio")}}};
       }
       const QJsonObject cm = Json::Objeto(c, QStringLiteral("Comision"));
       const QVariant comId = Entero(cm, "ID");

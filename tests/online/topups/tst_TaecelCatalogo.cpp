@@ -188,6 +188,10 @@ private Q_SLOTS:
     QTest::newRow("negative customer commission")
         << "100" << 0 << comision.json().replace(R"("ComisionCliente":"0")", R"("ComisionCliente":"-2.5")")
         << "Descargar Catálogo de Productos: El catálogo recibido tiene un importe negativo: ComisionCliente = \"-2.5\". No se modificó el catálogo.";
+    // A number its column cannot hold is told as the catalogue's, not as the engine's error.
+    QTest::newRow("required flag beyond its column")
+        << "100" << 0 << comision.json().replace(R"("Obligatorio":"1")", R"("Obligatorio":"70000")")
+        << "Descargar Catálogo de Productos: El catálogo recibido tiene un valor fuera de medida: Obligatorio = \"70000\". No se modificó el catálogo.";
   }
   void fallosDejanElCatalogo() {
     QFETCH(QString, monto);
