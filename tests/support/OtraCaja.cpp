@@ -1,6 +1,7 @@
 #include "support/OtraCaja.h"
 
 #include "catalogue/ReglasCatalogo.h"
+#include "sales/motor/VentaGuardado.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaccion.h"
 
@@ -53,5 +54,18 @@ void OtraCaja::Termina() {
   if (error_)
     std::rethrow_exception(error_);
 }
+
+CambioDeNumeracion::CambioDeNumeracion(const ProgramFolder& folder, const QString& notaglobal) {
+  VentaGuardado::AntesDeBloquearFolio = [this, &folder, notaglobal](const QString& letra, int) {
+    if (letra != QLatin1String("N") || cambios_++ > 0) return;
+    auto otra = folder.connect();
+    db::TTransaccion t(*otra);
+    VentaGuardado::BloqueaNumeracion(*otra, QStringLiteral("N"));
+    db::TSql(*otra, QStringLiteral("UPDATE config SET notaglobal = :g")).p(QStringLiteral("g"), notaglobal).Ejecuta();
+    t.Commit();
+  };
+}
+
+CambioDeNumeracion::~CambioDeNumeracion() { VentaGuardado::AntesDeBloquearFolio = nullptr; }
 
 } // namespace testenv

@@ -31,4 +31,24 @@ private:
   std::exception_ptr error_;
 };
 
+// Another workstation switches the notes between per register ("N") and shared ("S") and
+// commits, as the settings window does (the letter's FOLIOS rows locked, then the flag), the
+// first time this workstation is about to lock a notes' numbering row; while it lives.
+//
+//   testenv::CambioDeNumeracion cambio(*folder_, QStringLiteral("S"));
+//   ... the save that takes a note's number ...
+//   QVERIFY(cambio.Hecho());
+class CambioDeNumeracion {
+public:
+  CambioDeNumeracion(const ProgramFolder& folder, const QString& notaglobal);
+  ~CambioDeNumeracion();
+  CambioDeNumeracion(const CambioDeNumeracion&) = delete;
+  CambioDeNumeracion& operator=(const CambioDeNumeracion&) = delete;
+
+  bool Hecho() const { return cambios_ > 0; }
+
+private:
+  int cambios_ = 0;
+};
+
 } // namespace testenv

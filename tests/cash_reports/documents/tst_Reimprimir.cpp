@@ -761,19 +761,9 @@ private Q_SLOTS:
     testenv::escribe(w_->txtNumeroNuevo, QStringLiteral("70"));
     const QString dejada = QStringLiteral("SELECT numero FROM folios WHERE tipo = 'N' AND caja = %1").arg(cajaDejada);
     const QStringList folioDejado = filas(dejada);
-    // The switch as the settings window commits it: the letter's FOLIOS rows locked, then the flag.
-    int cambios = 0;
-    VentaGuardado::AntesDeBloquearFolio = [&](const QString& letra, int) {
-      if (letra != QLatin1String("N") || cambios++ > 0) return;
-      auto otra = folder_->connect();
-      db::TTransaccion t(*otra);
-      VentaGuardado::BloqueaNumeracion(*otra, QStringLiteral("N"));
-      db::TSql(*otra, QStringLiteral("UPDATE config SET notaglobal = :g")).p(QStringLiteral("g"), despues).Ejecuta();
-      t.Commit();
-    };
-    const auto sinGancho = qScopeGuard([] { VentaGuardado::AntesDeBloquearFolio = nullptr; });
+    const testenv::CambioDeNumeracion cambio(*folder_, despues);
     testenv::clic(w_->btnImprimir);
-    QVERIFY(cambios > 0);
+    QVERIFY(cambio.Hecho());
     QCOMPARE(errores(), QStringList());
     QCOMPARE(filas(QStringLiteral("SELECT tipo, numero, estatus FROM comprobantes WHERE venta = %1 ORDER BY clave")
                        .arg(venta)),

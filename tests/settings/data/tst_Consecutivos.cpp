@@ -27,7 +27,6 @@
 #include "core/Modulos.h"
 
 #include <QComboBox>
-#include <QScopeGuard>
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
@@ -334,18 +333,9 @@ private Q_SLOTS:
     ejecuta(QStringLiteral("INSERT INTO folios (tipo, caja, numero) VALUES ('N', 2, 7)"));
     ejecuta(QStringLiteral("INSERT INTO folios (tipo, caja, numero) VALUES ('N', -1, 9)"));
     const Consecutivos::TNumeracion n = Consecutivos::Numeracion(conn(), QStringLiteral("N"), 2);
-    int cambios = 0;
-    VentaGuardado::AntesDeBloquearFolio = [&](const QString& letra, int) {
-      if (letra != QLatin1String("N") || cambios++ > 0) return;
-      auto otra = folder_->connect();
-      db::TTransaccion t(*otra);
-      VentaGuardado::BloqueaNumeracion(*otra, QStringLiteral("N"));
-      db::TSql(*otra, QStringLiteral("UPDATE config SET notaglobal = :g")).p(QStringLiteral("g"), despues).Ejecuta();
-      t.Commit();
-    };
-    const auto sinGancho = qScopeGuard([] { VentaGuardado::AntesDeBloquearFolio = nullptr; });
+    const testenv::CambioDeNumeracion cambio(*folder_, despues);
     QCOMPARE(Consecutivos::Guarda(conn(), n, 50, {}), Consecutivos::TResultado::Guardado);
-    QVERIFY(cambios > 0);
+    QVERIFY(cambio.Hecho());
     QCOMPARE(testenv::scalar(conn(), QStringLiteral("SELECT numero FROM folios WHERE tipo = 'N' AND caja = %1").arg(cajaFolio))
                  .toInt(),
              50);
