@@ -166,8 +166,8 @@ int FolioDeDocumento(db::TZConnection& conn, const QString& letra, int caja) {
   return EnAlcanceVigente(conn, letra, caja, [&](int cajaFolio) { return SiguienteFolio(conn, letra, cajaFolio); });
 }
 
-void TomaFolioDeDocumento(db::TZConnection& conn, const QString& letra, int caja, int numero) {
-  EnAlcanceVigente(conn, letra, caja, [&](int cajaFolio) {
+int TomaFolioDeDocumento(db::TZConnection& conn, const QString& letra, int caja, int numero) {
+  return EnAlcanceVigente(conn, letra, caja, [&](int cajaFolio) {
     TomaFolio(conn, letra, cajaFolio, numero);
     return cajaFolio;
   });

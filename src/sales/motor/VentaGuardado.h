@@ -237,8 +237,9 @@ bool NumeracionPorCaja(db::TZConnection& conn, const QString& letra);
 int FolioDeDocumento(db::TZConnection& conn, const QString& letra, int caja);
 // A number chosen by hand for a document of caja of a letter kept in FOLIOS (a renumbered
 // document): TomaFolio on the row of the scope stored when that row is locked, read as
-// FolioDeDocumento reads it (EConflictoFolio when a switch committed meanwhile).
-void TomaFolioDeDocumento(db::TZConnection& conn, const QString& letra, int caja, int numero);
+// FolioDeDocumento reads it (EConflictoFolio when a switch committed meanwhile). The FOLIOS box
+// of that scope: caja, or kCajaGlobal for a shared numbering.
+int TomaFolioDeDocumento(db::TZConnection& conn, const QString& letra, int caja, int numero);
 // Locks every FOLIOS row of a letter in the caller's transaction, as a switch of its scope
 // does: a save drawing a number of it waits for the switch's commit and then reads the new
 // scope, and the switch waits for a save in progress.

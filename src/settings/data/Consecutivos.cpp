@@ -100,9 +100,8 @@ TResultado GuardaUnaVez(db::TZConnection& conn, TNumeracion n, int caja, int Nue
     // goes per register is read again under that lock, as a sale's save reads it: a switch
     // committed since the window read it moves the new number to the numbering the sales now
     // draw from (and a switch made while this runs is a conflict, run again).
-    VentaGuardado::TomaFolioDeDocumento(conn, n.Letra, *n.Caja, 0);
-    n.PorCaja = VentaGuardado::NumeracionPorCaja(conn, n.Letra);
-    caja = *n.CajaFolio();
+    caja = VentaGuardado::TomaFolioDeDocumento(conn, n.Letra, *n.Caja, 0);
+    n.PorCaja = caja != VentaGuardado::kCajaGlobal;
   }
   // The leaves, as stored now, in the transaction that records the number.
   for (const Autoriza::TAutorizacion& a : autorizaciones) Autoriza::ConfirmaAutorizacion(conn, a);
