@@ -471,8 +471,12 @@ bool TfrmEmpresa::EsNumero(const QString& texto) {
 
 bool TfrmEmpresa::ValidaCorreo() {
   const QString puerto = txtPort->text().trimmed();
-  // A TCP port is 1 to 65535; a larger number would be stored and never reach a server.
-  if (!TextoConfiguracion::PuertoValido(puerto)) {
+  // A TCP port is 1 to 65535; a larger number would be stored and never reach a server. The
+  // port is the "Otro" server's: with a preset provider its box is hidden and nobody can mend
+  // it there, so a port read from config.ini and left as it was (one stored before ports were
+  // checked, 0 say) is not checked and stays as stored.
+  const bool leido = puerto == QString::number(SaveConfig.Port);
+  if ((rdgMailServer->checkedId() == 2 || !leido) && !TextoConfiguracion::PuertoValido(puerto)) {
     MuestraError(kPuertoIncorrecto);
     return false;
   }

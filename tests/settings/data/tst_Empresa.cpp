@@ -503,6 +503,40 @@ private Q_SLOTS:
     QVERIFY(!hayClave(QStringLiteral("Empresa"), QStringLiteral("FileKey")));
   }
 
+  // A port config.ini already holds that is no TCP port (stored before ports were checked, or
+  // by hand) while a preset provider is chosen: its box is hidden and the preset does not use
+  // it, so the company data are saved and the port stays as stored. With "Otro" the box is
+  // shown and the port is refused until it is mended.
+  void puertoGuardadoFueraDeRango_data() {
+    QTest::addColumn<QString>("tipo");
+    QTest::addColumn<QString>("puerto");
+    QTest::addColumn<bool>("guarda");
+    QTest::newRow("Gmail, puerto 0") << "0" << "0" << true;
+    QTest::newRow("Outlook, puerto 70000") << "1" << "70000" << true;
+    QTest::newRow("Gmail, puerto negativo") << "0" << "-25" << true;
+    QTest::newRow("servidor desconocido, puerto 0") << "7" << "0" << true;
+    QTest::newRow("Otro, puerto 0") << "2" << "0" << false;
+  }
+  void puertoGuardadoFueraDeRango() {
+    QFETCH(QString, tipo);
+    QFETCH(QString, puerto);
+    QFETCH(bool, guarda);
+    ini::TIniFile f(rezConsts::ArchivoConfiguracion());
+    f.WriteString(QStringLiteral("Correo"), QStringLiteral("TipoMailServer"), tipo);
+    f.WriteString(QStringLiteral("Correo"), QStringLiteral("Port"), puerto);
+    f.WriteString(QStringLiteral("Correo"), QStringLiteral("ServerName"), QStringLiteral("smtp.tienda.mx"));
+    ejecuta(QStringLiteral("UPDATE empresa SET nombre = 'ANTES'"));
+    abre();
+    QCOMPARE(w_->txtPort->isHidden(), guarda);
+    escribe(w_->txtNombreEmp, QStringLiteral("DESPUES"));
+    w_->btnGuardar->click();
+    QCOMPARE(mensajes(), guarda ? QStringList() : QStringList{Empresa::kPuertoIncorrecto});
+    QCOMPARE(w_->isVisible(), !guarda);
+    QCOMPARE(valor(QStringLiteral("SELECT nombre FROM empresa")), guarda ? QStringLiteral("DESPUES") : QStringLiteral("ANTES"));
+    QCOMPARE(f.ReadString(QStringLiteral("Correo"), QStringLiteral("Port"), QString()), puerto);
+    QCOMPARE(hayClave(QStringLiteral("Empresa"), QStringLiteral("FileKey")), guarda);
+  }
+
   // The logo message: 0 for a logo set, 1 for one removed, none when untouched.
   void logo_data() {
     QTest::addColumn<QString>("antes");
