@@ -21,6 +21,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace Sat::Busqueda {
 
 namespace {
@@ -169,6 +171,23 @@ QString TfrmBusquedaSat::TextoBusqueda(const QString& texto)
   for (QChar& c : t)
     if (c >= QLatin1Char('a') && c <= QLatin1Char('z')) c = QChar(c.unicode() - ('a' - 'A'));
   return t;
+}
+
+QString TfrmBusquedaSat::Contiene(const QString& texto)
+{
+  QString patron = QStringLiteral("%");
+  for (QChar c : texto) {
+    if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\')) patron += QLatin1Char('\\');
+    patron += c;
+  }
+  return patron + QLatin1Char('%');
+}
+
+QString TfrmBusquedaSat::Como(const QString& expresion, const QString& parametro, const QString& patron)
+{
+  return QStringLiteral("%1 LIKE CAST(:%2 AS VARCHAR(%3)) ESCAPE '\\'")
+      .arg(expresion, parametro)
+      .arg(std::max<qsizetype>(patron.size(), 1));
 }
 
 QString TfrmBusquedaSat::Campo(db::TZQuery& q, const QString& columna)

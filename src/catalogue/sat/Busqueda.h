@@ -9,8 +9,8 @@
 //   Sat::ProductosBusqueda::TfrmProductosSat dlg(this);
 //   if (ui::ExecModal(dlg) == ui::mrOk) txtClaveSat->setText(dlg.ID());
 //
-// The typed text reaches the statement as a bound parameter, so any character is searched
-// for as itself (an apostrophe included).
+// The typed text reaches the statement as a bound parameter, escaped, so any character is
+// searched for as itself (an apostrophe, % and _ included).
 #include "catalogue/sat/Lista.h"
 #include "platform/db/ZQuery.h"
 
@@ -98,8 +98,13 @@ protected:
   // Key and description of the focused item; false when there is none.
   virtual bool TomaEnfocado(QString& id, QString& descripcion) const = 0;
 
-  // A LIKE pattern that finds the text anywhere.
-  static QString Contiene(const QString& texto) { return QLatin1Char('%') + texto + QLatin1Char('%'); }
+  // A LIKE pattern that finds the text anywhere, every character of it as itself: the
+  // wildcards % and _ and the escape character \ are escaped. For a condition of Como.
+  static QString Contiene(const QString& texto);
+  // The condition "expresion LIKE :parametro" for a pattern of Contiene: with its escape
+  // character, and the parameter as long as the pattern (escaping makes it up to twice the
+  // text, longer than the column compared).
+  static QString Como(const QString& expresion, const QString& parametro, const QString& patron);
   // A column as the items keep it: text, trimmed.
   static QString Campo(db::TZQuery& q, const QString& columna);
 

@@ -26,8 +26,10 @@ void TfrmFormaPagoSat::ArmaConsulta(db::TZQuery& q, const QString& T)
   q.SQL.Add(QStringLiteral("SELECT ID, DESCRIPCION, BANCARIZADO"));
   q.SQL.Add(QStringLiteral("FROM C_FORMAPAGO"));
   if (T.isEmpty()) return;
-  q.SQL.Add(QStringLiteral("WHERE UPPER(DESCRIPCION) LIKE :texto ORDER BY DESCRIPCION"));
-  q.ParamByName(QStringLiteral("texto")).setAsString(Contiene(T));
+  const QString patron = Contiene(T);
+  q.SQL.Add(QStringLiteral("WHERE ") + Como(QStringLiteral("UPPER(DESCRIPCION)"), QStringLiteral("texto"), patron) +
+            QStringLiteral(" ORDER BY DESCRIPCION"));
+  q.ParamByName(QStringLiteral("texto")).setAsString(patron);
 }
 
 void TfrmFormaPagoSat::LlenaItem(TFormaPagoItem& item, db::TZQuery& q)

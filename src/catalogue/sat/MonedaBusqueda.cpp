@@ -23,8 +23,10 @@ void TfrmMonedaSat::ArmaConsulta(db::TZQuery& q, const QString& T)
   q.SQL.Add(QStringLiteral("SELECT ID, DESCRIPCION, Decimales"));
   q.SQL.Add(QStringLiteral("FROM C_MONEDA"));
   if (T.isEmpty()) return;
-  q.SQL.Add(QStringLiteral("WHERE UPPER(Descripcion) LIKE :texto ORDER BY Descripcion"));
-  q.ParamByName(QStringLiteral("texto")).setAsString(Contiene(T));
+  const QString patron = Contiene(T);
+  q.SQL.Add(QStringLiteral("WHERE ") + Como(QStringLiteral("UPPER(Descripcion)"), QStringLiteral("texto"), patron) +
+            QStringLiteral(" ORDER BY Descripcion"));
+  q.ParamByName(QStringLiteral("texto")).setAsString(patron);
 }
 
 void TfrmMonedaSat::LlenaItem(TMonedaItem& item, db::TZQuery& q)

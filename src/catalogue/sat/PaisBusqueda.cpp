@@ -23,8 +23,10 @@ void TfrmPaisSat::ArmaConsulta(db::TZQuery& q, const QString& T)
   q.SQL.Add(QStringLiteral("SELECT ID, DESCRIPCION"));
   q.SQL.Add(QStringLiteral("FROM C_PAIS"));
   if (T.isEmpty()) return;
-  q.SQL.Add(QStringLiteral("WHERE UPPER(DESCRIPCION) LIKE :texto ORDER BY DESCRIPCION"));
-  q.ParamByName(QStringLiteral("texto")).setAsString(Contiene(T));
+  const QString patron = Contiene(T);
+  q.SQL.Add(QStringLiteral("WHERE ") + Como(QStringLiteral("UPPER(DESCRIPCION)"), QStringLiteral("texto"), patron) +
+            QStringLiteral(" ORDER BY DESCRIPCION"));
+  q.ParamByName(QStringLiteral("texto")).setAsString(patron);
 }
 
 void TfrmPaisSat::LlenaItem(TPaisItem& item, db::TZQuery& q)

@@ -25,8 +25,10 @@ void TfrmProductosSat::ArmaConsulta(db::TZQuery& q, const QString& T)
   q.SQL.Add(QStringLiteral("ESTIMULOFRANJAFRONTERIZA, PALABRASSIMILARES"));
   q.SQL.Add(QStringLiteral("FROM C_CLAVEPRODSERV"));
   if (T.isEmpty()) return;
-  q.SQL.Add(QStringLiteral("WHERE UPPER(DESCRIPCION) LIKE :texto ORDER BY ID"));
-  q.ParamByName(QStringLiteral("texto")).setAsString(Contiene(T));
+  const QString patron = Contiene(T);
+  q.SQL.Add(QStringLiteral("WHERE ") + Como(QStringLiteral("UPPER(DESCRIPCION)"), QStringLiteral("texto"), patron) +
+            QStringLiteral(" ORDER BY ID"));
+  q.ParamByName(QStringLiteral("texto")).setAsString(patron);
 }
 
 void TfrmProductosSat::LlenaItem(TProductoItem& item, db::TZQuery& q)

@@ -27,8 +27,10 @@ void TfrmRegimenFiscal::ArmaConsulta(db::TZQuery& q, const QString& T)
   q.SQL.Add(QStringLiteral("FECHADEFINDEVIGENCIA"));
   q.SQL.Add(QStringLiteral("FROM C_REGIMENFISCAL"));
   if (T.isEmpty()) return;
-  q.SQL.Add(QStringLiteral("WHERE UPPER(DESCRIPCION) LIKE :texto ORDER BY DESCRIPCION"));
-  q.ParamByName(QStringLiteral("texto")).setAsString(Contiene(T));
+  const QString patron = Contiene(T);
+  q.SQL.Add(QStringLiteral("WHERE ") + Como(QStringLiteral("UPPER(DESCRIPCION)"), QStringLiteral("texto"), patron) +
+            QStringLiteral(" ORDER BY DESCRIPCION"));
+  q.ParamByName(QStringLiteral("texto")).setAsString(patron);
 }
 
 void TfrmRegimenFiscal::LlenaItem(TRegimenItem& item, db::TZQuery& q)

@@ -23,11 +23,13 @@ void TfrmUsoCfdiSat::ArmaConsulta(db::TZQuery& q, const QString& T)
   q.SQL.Add(QStringLiteral("SELECT ID, DESCRIPCION, RegimenFiscalReceptor"));
   q.SQL.Add(QStringLiteral("FROM C_USOCFDI"));
   q.SQL.Add(QStringLiteral("WHERE 1=1"));
-  if (!T.isEmpty()) q.SQL.Add(QStringLiteral("AND UPPER(DESCRIPCION) LIKE :texto"));
-  if (!FClaveRegimenFiscal.isEmpty()) q.SQL.Add(QStringLiteral("AND UPPER(RegimenFiscalReceptor) LIKE :regimen"));
-  if (!T.isEmpty()) q.ParamByName(QStringLiteral("texto")).setAsString(Contiene(T));
+  const QString texto = Contiene(T), regimen = Contiene(FClaveRegimenFiscal);
+  if (!T.isEmpty()) q.SQL.Add(QStringLiteral("AND ") + Como(QStringLiteral("UPPER(DESCRIPCION)"), QStringLiteral("texto"), texto));
   if (!FClaveRegimenFiscal.isEmpty())
-    q.ParamByName(QStringLiteral("regimen")).setAsString(Contiene(FClaveRegimenFiscal));
+    q.SQL.Add(QStringLiteral("AND ") +
+              Como(QStringLiteral("UPPER(RegimenFiscalReceptor)"), QStringLiteral("regimen"), regimen));
+  if (!T.isEmpty()) q.ParamByName(QStringLiteral("texto")).setAsString(texto);
+  if (!FClaveRegimenFiscal.isEmpty()) q.ParamByName(QStringLiteral("regimen")).setAsString(regimen);
 }
 
 void TfrmUsoCfdiSat::LlenaItem(TUsoCfdiItem& item, db::TZQuery& q)

@@ -139,6 +139,17 @@ private Q_SLOTS:
     // Texts with an apostrophe are searched for as typed.
     QTest::newRow("apóstrofo en país") << Catalogo::Pais << "" << "d'ivoire" << true << QStringList{"CIV"};
     QTest::newRow("apóstrofo en moneda") << Catalogo::Moneda << "" << "pa'anga" << true << QStringList{"TOP"};
+    // The wildcards of a pattern and its escape are searched for as typed too: no description
+    // holds them, so nothing is found (not every row).
+    QTest::newRow("guion bajo") << Catalogo::Moneda << "" << "_" << true << QStringList{};
+    QTest::newRow("por ciento") << Catalogo::Pais << "" << "%" << true << QStringList{};
+    QTest::newRow("por ciento entre letras") << Catalogo::FormaPago << "" << "tarjeta%servicios" << true
+                                             << QStringList{};
+    QTest::newRow("diagonal invertida") << Catalogo::Productos << "" << "\\" << true << QStringList{};
+    QTest::newRow("régimen con guion bajo") << Catalogo::UsoCfdi << "6_6" << "" << false << QStringList{};
+    // Escaped, a box full of wildcards is twice as long and still finds nothing.
+    QTest::newRow("cien comodines") << Catalogo::Productos << "" << QString(100, QLatin1Char('%')) << true
+                                    << QStringList{};
     // Longer than the column it is compared with.
     QTest::newRow("texto más largo que la columna") << Catalogo::Moneda << "" << QString(400, QLatin1Char('x')) << true
                                                     << QStringList{};
