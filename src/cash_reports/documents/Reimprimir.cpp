@@ -1153,9 +1153,11 @@ struct TImpuestoRecalculado {
 };
 
 // The IVA and IEPS rows of one stored line (VentasDetImpuestos) take the recomputed rates and
-// amounts, so the line, its tax rows and the sale header agree: a tax the line had keeps its
-// factor type, a tax the article now has (rate above 0) gets a row, one whose rate is now 0
-// keeps its row with amount 0. Rows of other keys are left alone.
+// amounts, so the line, its tax rows and the sale header agree: a tax the article now has
+// (rate above 0) gets a row, one whose rate is now 0 keeps its row with amount 0. The factor
+// type is the one of the article's tax of that key now, as a sale made now would store it (an
+// article now exempt is "Exento", not a rate of 0); without such a tax, the one the line had,
+// else "Tasa"; a rate above 0 is never "Exento". Rows of other keys are left alone.
 void ReescribeImpuestosLinea(db::TZConnection& conn, int Venta, int Orden, int Articulo,
                              std::initializer_list<TImpuestoRecalculado> Impuestos) {
   for (const TImpuestoRecalculado& t : Impuestos) {
@@ -1174,6 +1176,17 @@ void ReescribeImpuestosLinea(db::TZConnection& conn, int Venta, int Orden, int A
                            .toInt() > 0;
     if (!tenia && t.Tasa <= Currency())
       continue;
+    const QVariant ahora = db::TSql(conn, QStringLiteral("SELECT FIRST 1 i.TipoFactor FROM ArticulosImpuestos a\n"
+                                                         "JOIN Impuestos i ON (i.clave = a.impuesto)\n"
+                                                         "WHERE a.articulo = :articulo AND i.ClaveSat = :clave\n"
+                                                         "ORDER BY i.clave"))
+                               .p(QStringLiteral("articulo"), Articulo)
+                               .p(QStringLiteral("clave"), t.ClaveSat)
+                               .Escalar();
+    QString tipo = ahora.isValid() ? ahora.toString().trimmed() : QString();
+    if (tipo.isEmpty() && factor.isValid()) tipo = factor.toString().trimmed();
+    if (tipo.isEmpty() || (t.Tasa > Currency() && tipo.compare(QLatin1String("Exento"), Qt::CaseInsensitive) == 0))
+      tipo = QStringLiteral("Tasa");
     db::TSql(conn, QStringLiteral("DELETE FROM VentasDetImpuestos\n"
                                   "WHERE venta = :venta AND orden = :orden AND ClaveSat = :clave"))
         .p(QStringLiteral("venta"), Venta)
@@ -1187,7 +1200,7 @@ void ReescribeImpuestosLinea(db::TZConnection& conn, int Venta, int Orden, int A
         .p(QStringLiteral("articulo"), Articulo)
         .p(QStringLiteral("orden"), Orden)
         .p(QStringLiteral("clave"), t.ClaveSat)
-        .p(QStringLiteral("factor"), factor.isValid() ? factor.toString().trimmed() : QStringLiteral("Tasa"))
+        .p(QStringLiteral("factor"), tipo)
         .p(QStringLiteral("tasa"), VentaDetalle::TasaoCuota(t.Tasa))
         .c(QStringLiteral("importe"), t.Importe)
         .Ejecuta();

@@ -1031,6 +1031,69 @@ private Q_SLOTS:
              QStringList{QStringLiteral("1.3793")});
   }
 
+  // A line's IVA row follows the article's tax as it is now, factor type included, as a sale
+  // made now would store it: an article sold exempt that now pays 16 % gets a "Tasa" row with
+  // its rate and amount (not an exempt row carrying an amount), and one sold at 16 % that is
+  // now exempt gets an "Exento" row (not a rate of 0 %, which is another thing to the SAT).
+  void impuestosSiguenElTipoDeFactor_data() {
+    QTest::addColumn<QString>("factorVendido");
+    QTest::addColumn<QString>("tasaVendida");
+    QTest::addColumn<QString>("importeVendido");
+    QTest::addColumn<QString>("factorAhora");
+    QTest::addColumn<QString>("tasaAhora");
+    QTest::addColumn<QString>("renglon");   // ClaveSat TipoFactor TasaoCuota Importe
+    QTest::addColumn<QString>("iva");       // of the line and of the sale
+    QTest::newRow("exento que ahora paga 16 %") << "Exento" << "0.000000" << "0" << "Tasa" << "16"
+                                               << "002 Tasa 0.160000 16.0000" << "16.0000";
+    QTest::newRow("16 % que ahora es exento") << "Tasa" << "0.160000" << "16" << "Exento" << "0"
+                                             << "002 Exento 0.000000 0.0000" << "0.0000";
+    QTest::newRow("16 % que ahora es 0 %") << "Tasa" << "0.160000" << "16" << "Tasa" << "0"
+                                          << "002 Tasa 0.000000 0.0000" << "0.0000";
+    QTest::newRow("exento sigue exento") << "Exento" << "0.000000" << "0" << "Exento" << "0"
+                                        << "002 Exento 0.000000 0.0000" << "0.0000";
+  }
+  void impuestosSiguenElTipoDeFactor() {
+    QFETCH(QString, factorVendido);
+    QFETCH(QString, tasaVendida);
+    QFETCH(QString, importeVendido);
+    QFETCH(QString, factorAhora);
+    QFETCH(QString, tasaAhora);
+    QFETCH(QString, renglon);
+    QFETCH(QString, iva);
+    const int a = testenv::ArticuloDeCodigo(conn(), codigos_[0]);
+    // The article's tax now: its IVA box and its one IVA of the tax list.
+    const int impuesto = valor(QStringLiteral("SELECT COALESCE(MAX(clave), 0) + 1 FROM impuestos")).toInt();
+    db::TSql(conn(), QStringLiteral("INSERT INTO impuestos (clave, nombre, impuesto, tipofactor, valortasaocuota, clavesat) "
+                                    "VALUES (:i, 'IVA AHORA', :t, :f, '', '002')"))
+        .p(QStringLiteral("i"), impuesto).c(QStringLiteral("t"), c(tasaAhora.toLatin1().constData()))
+        .p(QStringLiteral("f"), factorAhora).Ejecuta();
+    db::TSql(conn(), QStringLiteral("DELETE FROM ArticulosImpuestos WHERE articulo = :a")).p(QStringLiteral("a"), a).Ejecuta();
+    db::TSql(conn(), QStringLiteral("INSERT INTO ArticulosImpuestos (articulo, impuesto) VALUES (:a, :i)"))
+        .p(QStringLiteral("a"), a).p(QStringLiteral("i"), impuesto).Ejecuta();
+    db::TSql(conn(), QStringLiteral("UPDATE articulos SET iva = :t, ieps = 0 WHERE clave = :a"))
+        .c(QStringLiteral("t"), c(tasaAhora.toLatin1().constData())).p(QStringLiteral("a"), a).Ejecuta();
+    // The sale as it was stored: one piece at 116.00 with the tax row of then.
+    testenv::VentaFixture v;
+    v.tipo = QStringLiteral("T");
+    v.numero = 60;
+    v.renglones = {{codigos_[0]}};
+    v.renglones[0].precio = c("116");
+    const int venta = testenv::EscribeVenta(conn(), v);
+    db::TSql(conn(), QStringLiteral("INSERT INTO VentasDetImpuestos (venta, articulo, orden, ClaveSat, TipoFactor, "
+                                    "TasaoCuota, Importe) VALUES (:v, :a, 0, '002', :f, :t, :i)"))
+        .p(QStringLiteral("v"), venta).p(QStringLiteral("a"), a).p(QStringLiteral("f"), factorVendido)
+        .p(QStringLiteral("t"), tasaVendida).c(QStringLiteral("i"), c(importeVendido.toLatin1().constData())).Ejecuta();
+    eligeEnLaLista(QStringLiteral("TICKET"), 60);
+    w_->mnuUpdateVenta->trigger();
+    QCOMPARE(errores(), QStringList{QStringLiteral("Impuestos: Se actualizaron los impuestos.")});
+    QCOMPARE(filas(QStringLiteral("SELECT ClaveSat, TipoFactor, TasaoCuota, CAST(importe AS VARCHAR(20)) "
+                                  "FROM VentasDetImpuestos WHERE venta = %1").arg(venta)),
+             QStringList{renglon});
+    QCOMPARE(filas(QStringLiteral("SELECT CAST(d.iva AS VARCHAR(20)), CAST(v.iva AS VARCHAR(20)) FROM ventasdet d "
+                                  "JOIN ventas v ON v.clave = d.venta WHERE d.venta = %1").arg(venta)),
+             QStringList{iva + QLatin1Char(' ') + iva});
+  }
+
   // The taxes follow what each line charged: a line's discount (a ticket discount of 10 %
   // among them) lowers its taxes, so subtotal + taxes is still the total.
   void impuestosConDescuento_data() {
