@@ -1364,7 +1364,13 @@ void TfrmMainForm::FormClose()
 {
   dm::dmDatos->DesconectaInter();
   ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
-  ini.WriteString(QStringLiteral("Config"), QStringLiteral("SkinName"), Skins::SkinActual());
+  // The skin is only remembered for the next start: a config.ini that cannot take it (a full
+  // disk, a file that is read-only) is logged, and the close goes on, backup included.
+  try {
+    ini.WriteString(QStringLiteral("Config"), QStringLiteral("SkinName"), Skins::SkinActual());
+  } catch (const ini::EIniFileException& e) {
+    synlog::Log(synlog::sllWarning, QStringLiteral("No se guardó la apariencia al cerrar: ") + e.message());
+  }
   const bool respaldo = ini.ReadBool(QStringLiteral("REZ"), QStringLiteral("AutoBackup"), false);
   hide();
   // With AutoBackup the automatic backup runs here, modally and without owner, once no

@@ -5,6 +5,7 @@
 #include "platform/db/ZDbError.h"
 #include "platform/ini/Cp1252.h"
 #include "platform/ini/IniFiles.h"
+#include "platform/os/Archivos.h"
 #include "platform/os/Network.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Process.h"
@@ -17,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QRandomGenerator>
@@ -697,12 +699,16 @@ QByteArray LeeArchivo(const QString& archivo) {
 bool ReproduceSonido(const QByteArray& sonido) { return os::playWave(sonido); }
 
 void GuardaTextoEnArchivo(const QString& archivo, const QString& texto) {
-  QFile f(archivo);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+  // Written beside the file and put in its place only once every byte reached it: a full disk
+  // fails with its reason and leaves the file that was there as it was.
+  QSaveFile f(archivo);
+  if (!f.open(QIODevice::WriteOnly))
     throw EInOutError(QStringLiteral("No se pudo crear el archivo \"%1\". %2").arg(archivo, f.errorString()));
   const QByteArray datos = ini::toCp1252(texto) + "\r\n";
-  if (f.write(datos) != datos.size())
-    throw EInOutError(QStringLiteral("No se pudo escribir el archivo \"%1\". %2").arg(archivo, f.errorString()));
+  QString motivo;
+  if (f.write(datos) != datos.size()) motivo = f.errorString();
+  if (!motivo.isEmpty() || !os::ConfirmaArchivo(f, &motivo))
+    throw EInOutError(QStringLiteral("No se pudo escribir el archivo \"%1\". %2").arg(archivo, motivo));
 }
 
 void EjecutaPrograma(const QString& lineaComando, int mostrarVentana) {

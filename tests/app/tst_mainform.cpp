@@ -15,6 +15,7 @@
 #include "core/rezConsts.h"
 #include "platform/db/ZQuery.h"
 #include "platform/ini/IniFiles.h"
+#include "platform/os/Process.h"
 #include "platform/ui/Dialogs.h"
 #include "fakes/SerialLink.h"
 #include "support/TestEnv.h"
@@ -24,6 +25,7 @@
 
 #include <memory>
 #include <thread>
+#include <unistd.h>
 
 using MainForm::TfrmMainForm;
 
@@ -684,6 +686,39 @@ private Q_SLOTS:
     ui::DialogTester::clear();
     ui::DialogTester::queueModal([](QDialog& d) { QTRY_VERIFY_WITH_TIMEOUT(!d.isVisible(), 30000); });
     QVERIFY(f->close());
+    QCOMPARE(QDir(dir).entryList(QDir::Files).size(), 1);
+    QCOMPARE(ui::DialogTester::last().objectName, QStringLiteral("frmRespaldo"));
+  }
+
+  // A config.ini that cannot be written at the close (here bound read-only over itself; a full
+  // disk or a locked-down file does the same) does not keep the close from backing up: the
+  // backup runs all the same.
+  void cierreConConfigIniDeSoloLecturaRespalda()
+  {
+    if (::geteuid() != 0)
+      QSKIP("making config.ini read-only for root needs a bind mount");
+    Entorno e;
+    TfrmMainForm* f = e.muestra();
+    const QString dir = e.carpeta.file(QStringLiteral("Respaldos"));
+    QVERIFY(QDir().mkpath(dir));
+    e.ini().WriteBool(QStringLiteral("REZ"), QStringLiteral("AutoBackup"), true);
+    e.ini().WriteString(QStringLiteral("REZ"), QStringLiteral("BackupDir"), dir + QLatin1Char('/'));
+    Skins::SetSkin(QStringLiteral("Aluminum"));
+    const QString config = e.carpeta.file(QStringLiteral("config.ini"));
+    auto monta = [](const QStringList& args) { return os::runAndWait(QStringLiteral("/bin/mount"), args).codigoSalida == 0; };
+    if (!monta({QStringLiteral("--bind"), config, config}))
+      QSKIP("no bind mount here");
+    struct Desmonta {
+      QString punto;
+      ~Desmonta() { os::runAndWait(QStringLiteral("/bin/umount"), {punto}); }
+    } desmonta{config};
+    QVERIFY(monta({QStringLiteral("-o"), QStringLiteral("remount,bind,ro"), config}));
+    QVERIFY_THROWS_EXCEPTION(ini::EIniFileException,
+                             e.ini().WriteString(QStringLiteral("Config"), QStringLiteral("Prueba"), QStringLiteral("1")));
+    ui::DialogTester::clear();
+    ui::DialogTester::queueModal([](QDialog& d) { QTRY_VERIFY_WITH_TIMEOUT(!d.isVisible(), 30000); });
+    QVERIFY(f->close());
+    QVERIFY(!f->isVisible());
     QCOMPARE(QDir(dir).entryList(QDir::Files).size(), 1);
     QCOMPARE(ui::DialogTester::last().objectName, QStringLiteral("frmRespaldo"));
   }

@@ -5,6 +5,7 @@
 #include "platform/os/SerialPorts.h"
 #include "platform/os/Sound.h"
 #include "platform/ui/Dialogs.h"
+#include "support/DiscoLleno.h"
 #include "support/TestEnv.h"
 
 #include <QRegularExpression>
@@ -149,6 +150,28 @@ private Q_SLOTS:
     GuardaTextoEnArchivo(path("cuenta.jsn"), QString::fromUtf8("{\"nombre\":\"Abarrotes Peña\"}"));
     QCOMPARE(readFile(path("cuenta.jsn")), QByteArray("{\"nombre\":\"Abarrotes Pe\xF1" "a\"}\r\n"));
     QVERIFY_THROWS_EXCEPTION(EInOutError, GuardaTextoEnArchivo(path("no/hay/carpeta.txt"), QStringLiteral("x")));
+  }
+
+  // A disk that takes no more (here: this process may not write files beyond 16 bytes) fails
+  // the write with its reason, and the file that was there stays whole: the text is written
+  // in full or not at all.
+  void guardaTextoEnArchivoDiscoLlenoFallaYConservaElAnterior()
+  {
+    writeFile(path("cuenta.jsn"), QByteArray("{\"anterior\":1}\r\n"));
+    bool fallo = false;
+    {
+      testenv::DiscoLleno lleno(16);
+      try {
+        GuardaTextoEnArchivo(path("cuenta.jsn"), QString(200, QLatin1Char('v')));
+      } catch (const EInOutError& e) {
+        fallo = true;
+        QVERIFY2(QString::fromUtf8(e.what()).contains(path("cuenta.jsn")), e.what());
+      }
+    }
+    QVERIFY(fallo);
+    QCOMPARE(readFile(path("cuenta.jsn")), QByteArray("{\"anterior\":1}\r\n"));
+    QCOMPARE(QDir(path(".")).entryList({QStringLiteral("cuenta.jsn*")}, QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("cuenta.jsn")});
   }
 
   // --- Processes ----------------------------------------------------------------------

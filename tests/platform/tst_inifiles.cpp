@@ -1,5 +1,6 @@
 // TIniFile against the Windows profile behaviour the program relies on, and
 // the Windows-1252 codec under it.
+#include "support/DiscoLleno.h"
 #include "support/Programa.h"
 #include "platform/ini/Cp1252.h"
 #include "platform/ini/IniFiles.h"
@@ -646,6 +647,28 @@ private Q_SLOTS:
     }
     QVERIFY(!QFileInfo::exists(dir_->filePath(QStringLiteral("no"))));
     QCOMPARE(ini.ReadString(QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("d")), QStringLiteral("d"));
+  }
+
+  // A disk that fills while the file is written (here: no file of this process may grow past
+  // 64 bytes) fails the write, and config.ini stays whole as it was: never cut at the point
+  // the disk filled.
+  void writeOnAFullDiskRaisesAndKeepsTheFile()
+  {
+    const QByteArray antes = "[BaseDato]\r\nServidor=localhost\r\nBase=base/ventas.fdb\r\n[Config]\r\nCaja=3\r\nStartUp=1\r\n";
+    writeRaw(antes);
+    TIniFile ini(path());
+    bool fallo = false;
+    {
+      testenv::DiscoLleno lleno(64);
+      try {
+        ini.WriteString(QStringLiteral("Config"), QStringLiteral("SkinName"), QStringLiteral("Office 2007 Blue"));
+      } catch (const ini::EIniFileException&) {
+        fallo = true;
+      }
+    }
+    QVERIFY(fallo);
+    QCOMPARE(readRaw(), antes);
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(path()).fileName()});
   }
 };
 

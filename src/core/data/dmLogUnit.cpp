@@ -103,11 +103,28 @@ bool TdmLog::Log(synlog::TSynLog* sender, synlog::TSynLogInfo level, const QStri
     qryConsulta.ParamByName(QStringLiteral("d")).setAsMemo(text);
     qryConsulta.ExecSQL();
     qryConsulta.Close();
+    FSinCopia = false;
+  } catch (const db::EZDatabaseError& e) {
+    SinCopia(e.Message());
+  } catch (const std::exception& e) {
+    SinCopia(QString::fromUtf8(e.what()));
   } catch (...) {
-    // The line is already in the file; a lost connection must not reach the caller.
+    SinCopia(QStringLiteral("error desconocido"));
   }
   sqlBase.ReleaseThread();
   return false;
+}
+
+void TdmLog::SinCopia(const QString& motivo) {
+  // The line is already in the file, and the thread that logged goes on. That LOG stopped
+  // receiving lines is said in the file, once until a line reaches LOG again (a line logged
+  // here goes to the file only).
+  if (FSinCopia) return;
+  FSinCopia = true;
+  synlog::Log(synlog::sllError,
+              QStringLiteral("No se pudo copiar el log a la base de datos de Logging (%1): %2. Las líneas que siguen "
+                             "quedan solo en este archivo hasta que se vuelva a conectar.")
+                  .arg(sqlBase.Database, motivo));
 }
 
 void ConfiguraLog() {

@@ -30,8 +30,9 @@ public:
   void DesconectaInter();
 
   // The echo of one log line: while bLoggingActivo, one row into LOG. Runs on whichever
-  // thread logs, one line at a time; a failed insert is swallowed, since the line is in the
-  // log file already and the thread that logged must go on. Always false.
+  // thread logs, one line at a time. A failed insert never reaches the thread that logged
+  // (the line is in the log file already); the file says, with the engine's reason, when LOG
+  // stops receiving lines, once until one reaches it again. Always false.
   bool Log(synlog::TSynLog* sender, synlog::TSynLogInfo level, const QString& text);
 
   db::TZConnection sqlBase;
@@ -39,8 +40,11 @@ public:
   int iCaja = 0;
 
 private:
+  void SinCopia(const QString& motivo);
   // The connection and its query serve every thread that logs.
   std::mutex FLock;
+  // The last line did not reach LOG (said in the file already).
+  bool FSinCopia = false;
 };
 
 // Created by ActivaLogBaseDatos and kept to the end of the process.

@@ -10,6 +10,7 @@
 #include "platform/os/Paths.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/os/Archivos.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -522,7 +523,7 @@ void TfrmAsistenteInicial::ActualizaReportes() {
       QFile temporal(copia);
       QSaveFile destino(archivo);
       const bool escrito = temporal.open(QIODevice::ReadOnly) && destino.open(QIODevice::WriteOnly) &&
-                           destino.write(temporal.readAll()) >= 0 && destino.commit();
+                           destino.write(temporal.readAll()) >= 0 && os::ConfirmaArchivo(destino);
       temporal.close();
       QFile::remove(copia);
       if (!escrito) MuestraExcepcion(QStringLiteral("EInOutError"), QStringLiteral("No se pudo escribir ") + archivo);

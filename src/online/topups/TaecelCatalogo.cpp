@@ -12,6 +12,7 @@
 #include "platform/log/SynLog.h"
 #include "platform/money/Currency.h"
 #include "platform/ui/Mensajes.h"
+#include "platform/os/Archivos.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -232,7 +233,7 @@ bool DescargaLogo(const QString& url, const QString& destino, qint64 quedaMs) {
     archivo.cancelWriting();
     return false;
   }
-  return archivo.commit();
+  return os::ConfirmaArchivo(archivo);
 }
 
 } // namespace

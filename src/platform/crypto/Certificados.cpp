@@ -1,4 +1,5 @@
 #include "platform/crypto/Certificados.h"
+#include "platform/os/Archivos.h"
 
 #include <sys/stat.h>
 
@@ -102,7 +103,7 @@ bool Escribe(const std::vector<TSalida>& salidas, QString* error) {
     archivos.push_back(std::move(f));
   }
   for (const auto& f : archivos)
-    if (!f->commit()) {
+    if (!os::ConfirmaArchivo(*f)) {
       if (error) *error = QStringLiteral("No se pudo escribir %1: %2").arg(f->fileName(), f->errorString());
       return false;
     }

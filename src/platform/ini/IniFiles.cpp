@@ -1,6 +1,7 @@
 #include "platform/ini/IniFiles.h"
 
 #include "platform/ini/Cp1252.h"
+#include "platform/os/Archivos.h"
 
 #include <QFile>
 #include <QMutex>
@@ -325,8 +326,9 @@ public:
       mode = st.st_mode & (S_IRUSR | S_IWUSR);
     QSaveFile f(fileName);
     f.setDirectWriteFallback(true);
-    if (!f.open(QIODevice::WriteOnly) || ::fchmod(f.handle(), mode) != 0 || f.write(toCp1252(text)) < 0 ||
-        !f.commit())
+    const QByteArray bytes = toCp1252(text);
+    if (!f.open(QIODevice::WriteOnly) || ::fchmod(f.handle(), mode) != 0 || f.write(bytes) != bytes.size() ||
+        !os::ConfirmaArchivo(f))
       throw EIniFileException(QStringLiteral("Unable to write to %1").arg(fileName));
   }
 

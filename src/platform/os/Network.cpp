@@ -1,4 +1,5 @@
 #include "platform/os/Network.h"
+#include "platform/os/Archivos.h"
 
 #include <QAuthenticator>
 #include <QEventLoop>
@@ -81,8 +82,8 @@ DownloadResult downloadFile(const QUrl& url, const QString& user, const QString&
     out.cancelWriting();
     return fail(DownloadResult::NetworkError, QStringLiteral("transfer cut short"));
   }
-  if (!out.commit())
-    return fail(DownloadResult::FileError, out.errorString());
+  if (QString motivo; !ConfirmaArchivo(out, &motivo))
+    return fail(DownloadResult::FileError, motivo);
   return DownloadResult::Ok;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/os/Programas.h"
 
 #include "platform/os/Process.h"
+#include "platform/os/Archivos.h"
 
 #include <QDir>
 #include <QFile>
@@ -164,7 +165,7 @@ bool escribeAutoinicio(const QString& nombre, const QString& programa)
   const QString texto = QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2\nTerminal=false\n")
                             .arg(nombre, ExecDeEntrada(programa));
   f.write(texto.toUtf8());
-  return f.commit();
+  return ConfirmaArchivo(f);
 }
 
 void quitaAutoinicio(const QString& nombre)

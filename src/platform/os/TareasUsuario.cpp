@@ -1,6 +1,7 @@
 #include "platform/os/TareasUsuario.h"
 
 #include "platform/os/Process.h"
+#include "platform/os/Archivos.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -46,12 +47,15 @@ bool EscribeArchivoCompleto(const QString& ruta, const QByteArray& datos, QStrin
     return false;
   }
   QSaveFile f(ruta);
-  if (!f.open(QIODevice::WriteOnly) || f.write(datos) != datos.size() || !f.commit()) {
-    if (error)
-      *error = f.errorString();
-    return false;
-  }
-  return true;
+  QString motivo;
+  const bool escrito = f.open(QIODevice::WriteOnly) && f.write(datos) == datos.size();
+  if (!escrito)
+    motivo = f.errorString();
+  if (escrito && ConfirmaArchivo(f, &motivo))
+    return true;
+  if (error)
+    *error = motivo;
+  return false;
 }
 
 } // namespace os

@@ -1,4 +1,5 @@
 #include "platform/report/PreparedReport.h"
+#include "platform/os/Archivos.h"
 
 #include <QBuffer>
 #include <QDataStream>
@@ -184,7 +185,7 @@ bool TfrxPreviewPages::SaveToFile(const QString& fileName, QString* error) const
       out << quint8(it.kind) << it.rect << it.clip << it.text << it.font << it.color << it.fill << it.penWidth
           << it.penStyle << it.image;
   }
-  if (out.status() != QDataStream::Ok || !f.commit()) {
+  if (out.status() != QDataStream::Ok || !os::ConfirmaArchivo(f)) {
     if (error) *error = QStringLiteral("No se pudo escribir \"%1\"").arg(fileName);
     return false;
   }

@@ -228,10 +228,41 @@ private Q_SLOTS:
     });
     synlog::Log(synlog::sllInfo, QStringLiteral("después del error"));
     const QStringList lines = fileLines(logFile());
-    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines.size(), 4);
     QVERIFY(lines[0].endsWith(QStringLiteral("sin base de log")));
-    QVERIFY(lines[1].endsWith(QStringLiteral("después del error")));
-    QVERIFY(lines[2].contains(QStringLiteral("sllError")) && lines[2].endsWith(QStringLiteral("conexión perdida")));
+    QVERIFY(lines[1].contains(QStringLiteral("sllError")) && lines[1].contains(QStringLiteral("base de datos de Logging")));
+    QVERIFY(lines[2].endsWith(QStringLiteral("después del error")));
+    QVERIFY(lines[3].contains(QStringLiteral("sllError")) && lines[3].endsWith(QStringLiteral("conexión perdida")));
+  }
+
+  // The echo that stops reaching LOG (the log database gone mid-run) says so in the log file,
+  // with the engine's reason, once for each time it stops: the lines that follow are only in
+  // the file until the log database is connected again.
+  void aLostEchoIsSaidOnceEachTime() {
+    dmLogUnit::ActivaLogBaseDatos();
+    rezConsts::bLoggingActivo = true;
+    synlog::Log(synlog::sllInfo, QStringLiteral("copiada 1"));
+    dmLogUnit::dmLog->DesconectaInter();
+    synlog::Log(synlog::sllInfo, QStringLiteral("sin copia 1"));
+    synlog::Log(synlog::sllInfo, QStringLiteral("sin copia 2"));
+    QVERIFY(dmLogUnit::dmLog->ActivaConex());
+    synlog::Log(synlog::sllInfo, QStringLiteral("copiada 2"));
+    dmLogUnit::dmLog->DesconectaInter();
+    synlog::Log(synlog::sllInfo, QStringLiteral("sin copia 3"));
+
+    const QStringList lines = fileLines(logFile());
+    QStringList errores;
+    for (const QString& line : lines)
+      if (line.contains(QStringLiteral("sllError"))) errores << line;
+    QCOMPARE(errores.size(), 2);
+    for (const QString& e : errores)
+      QVERIFY2(e.contains(QStringLiteral("base de datos de Logging")) &&
+                   e.contains(QStringLiteral("No hay conexión con la base de datos")),
+               qPrintable(e));
+    QCOMPARE(lines.indexOf(errores[0]), lines.indexOf(QRegularExpression(QStringLiteral(".*sin copia 1$"))) + 1);
+    QCOMPARE(lines.indexOf(errores[1]), lines.indexOf(QRegularExpression(QStringLiteral(".*sin copia 3$"))) + 1);
+    QCOMPARE(logRows(QStringLiteral("WHERE Evento LIKE 'copiada%'")), 2);
+    QCOMPARE(logRows(QStringLiteral("WHERE Evento LIKE 'sin copia%'")), 0);
   }
 
   void unreachableLogDatabaseAsksForItsSettings() {

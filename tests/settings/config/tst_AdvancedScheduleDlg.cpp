@@ -31,6 +31,8 @@ private slots:
   void limiteMostrado();
   void repeticionAceptada_data();
   void repeticionAceptada();
+  void limiteAceptado_data();
+  void limiteAceptado();
   void cancelarNoCambiaNada();
   void comboPorOmision();
   void comboMascaras_data();
@@ -112,6 +114,9 @@ void TestAdvancedScheduleDlg::repeticionAceptada_data()
   QTest::newRow("60 min over 60 min") << 60 << 1 << 1 << 0 << 60 << 61;
   QTest::newRow("30 min over 6 h") << 30 << 1 << 6 << 0 << 30 << 360;
   QTest::newRow("1 h over 168 h 59 min") << 1 << 0 << 168 << 59 << 60 << 10139;
+  // A repetition every 0 is none: the least the fields take is 1 of the unit.
+  QTest::newRow("0 h over 6 h: every hour") << 0 << 0 << 6 << 0 << 60 << 360;
+  QTest::newRow("0 min over 1 h: every minute") << 0 << 1 << 1 << 0 << 1 << 60;
 }
 
 void TestAdvancedScheduleDlg::repeticionAceptada()
@@ -147,6 +152,42 @@ void TestAdvancedScheduleDlg::repeticionAceptada()
   QVERIFY(s.UseEndDate);
   QCOMPARE(s.EndDate, QDateTime(QDate(2027, 1, 31), QTime(18, 30)));
   QCOMPARE(s.MinutesLimit, 4320);
+}
+
+// "Detener la tarea si dura más de:" keeps a limit of at least 1 of its unit: a limit of 0
+// would be stored as no limit at all.
+void TestAdvancedScheduleDlg::limiteAceptado_data()
+{
+  QTest::addColumn<int>("unidad");   // 0 days, 1 hours, 2 minutes
+  QTest::addColumn<int>("valor");
+  QTest::addColumn<int>("minutosGuardados");
+  QTest::newRow("3 days") << 0 << 3 << 4320;
+  QTest::newRow("0 days: one day") << 0 << 0 << 1440;
+  QTest::newRow("0 hours: one hour") << 1 << 0 << 60;
+  QTest::newRow("0 minutes: one minute") << 2 << 0 << 1;
+}
+
+void TestAdvancedScheduleDlg::limiteAceptado()
+{
+  QFETCH(int, unidad);
+  QFETCH(int, valor);
+  QFETCH(int, minutosGuardados);
+  TAdvancedSettings s;
+  s.MinutesInterval = 60;
+  s.MinutesDuration = 1440;
+  s.MinutesLimit = 4320;
+  DialogTester::queueModal([&](QDialog& d) {
+    auto& dlg = static_cast<TAdvancedScheduleDialog&>(d);
+    dlg.cbLimit->setChecked(true);
+    dlg.cbLimitUnit->setCurrentIndex(unidad);
+    emit dlg.cbLimitUnit->activated(unidad);
+    dlg.udLimit->setValue(valor);
+    dlg.accept();
+  });
+  TAdvancedScheduleDialog dlg;
+  QVERIFY(dlg.Execute(s));
+  QVERIFY(s.UseLimit);
+  QCOMPARE(s.MinutesLimit, minutosGuardados);
 }
 
 void TestAdvancedScheduleDlg::cancelarNoCambiaNada()

@@ -5,6 +5,7 @@
 #include "platform/report/ScriptFunctions.h"
 #include "platform/report/design/Comandos.h"
 #include "platform/report/design/Xml.h"
+#include "platform/os/Archivos.h"
 
 #include <QFile>
 #include <QHash>
@@ -307,7 +308,7 @@ QByteArray TDocumento::Bytes() const {
 
 bool TDocumento::Guarda(const QString& archivo, QString* error) {
   QSaveFile f(archivo);
-  if (!f.open(QIODevice::WriteOnly) || f.write(Bytes()) < 0 || !f.commit()) {
+  if (!f.open(QIODevice::WriteOnly) || f.write(Bytes()) < 0 || !os::ConfirmaArchivo(f)) {
     if (error) *error = QStringLiteral("No se pudo guardar el archivo \"%1\": %2").arg(archivo, f.errorString());
     return false;
   }

@@ -23,6 +23,10 @@ QDateTime FechaExpiraPropuesta(const QDate& hoy)
 }
 
 namespace {
+// The least repetition interval and run-time limit, in the unit shown: every 0 would be no
+// repetition and a limit of 0 no limit at all, while the box says otherwise.
+constexpr int kMinimo = 1;
+
 QSpinBox* Numero(const QString& nombre, QWidget* padre)
 {
   auto* s = new QSpinBox(padre);
@@ -126,12 +130,12 @@ TAdvancedScheduleDialog::TAdvancedScheduleDialog(QWidget* parent) : QDialog(pare
 void TAdvancedScheduleDialog::RepUnitChosen(int index)
 {
   if (index == 1) {
-    udInterval->setRange(0, 1439);
+    udInterval->setRange(kMinimo, 1439);
     udInterval->setValue(30);
     udInterval->setSingleStep(10);
     udHours->setValue(6);
   } else {
-    udInterval->setRange(0, 167);
+    udInterval->setRange(kMinimo, 167);
     udInterval->setValue(1);
     udInterval->setSingleStep(1);
     udHours->setValue(24);
@@ -146,7 +150,7 @@ void TAdvancedScheduleDialog::LimitUnitChosen(int index)
   static const int pasos[] = {1, 1, 10};
   if (index < 0 || index > 2)
     return;
-  udLimit->setRange(0, maximos[index]);
+  udLimit->setRange(kMinimo, maximos[index]);
   udLimit->setValue(valores[index]);
   udLimit->setSingleStep(pasos[index]);
 }
@@ -164,11 +168,11 @@ bool TAdvancedScheduleDialog::Execute(TAdvancedSettings& s)
   pnRepeat->setEnabled(s.RepeatTask);
   if (s.MinutesInterval % 60 != 0) {
     cbRepUnit->setCurrentIndex(1);
-    udInterval->setRange(0, 1439);
+    udInterval->setRange(kMinimo, 1439);
     udInterval->setValue(s.MinutesInterval);
   } else {
     cbRepUnit->setCurrentIndex(0);
-    udInterval->setRange(0, 167);
+    udInterval->setRange(kMinimo, 167);
     udInterval->setValue(s.MinutesInterval / 60);
   }
   udHours->setValue(s.MinutesDuration / 60);
@@ -180,15 +184,15 @@ bool TAdvancedScheduleDialog::Execute(TAdvancedSettings& s)
   cbReRun->setChecked(s.ReRun);
   if (s.MinutesLimit % 1440 == 0 || s.MinutesLimit >= 10080) {
     cbLimitUnit->setCurrentIndex(0);
-    udLimit->setRange(0, 365);
+    udLimit->setRange(kMinimo, 365);
     udLimit->setValue(s.MinutesLimit / 1440);
   } else if (s.MinutesLimit % 60 != 0 && s.MinutesLimit < 1440) {
     cbLimitUnit->setCurrentIndex(2);
-    udLimit->setRange(0, 1439);
+    udLimit->setRange(kMinimo, 1439);
     udLimit->setValue(s.MinutesLimit);
   } else {
     cbLimitUnit->setCurrentIndex(1);
-    udLimit->setRange(0, 167);
+    udLimit->setRange(kMinimo, 167);
     udLimit->setValue(s.MinutesLimit / 60);
   }
 
