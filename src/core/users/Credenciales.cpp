@@ -114,11 +114,15 @@ bool GuardaContraseniaVigente(db::TZConnection& cn, int32_t iClave, const QStrin
 TResultado VerificaCredenciales(db::TZQuery& q, const QString& sLogin, const QString& sContra, TUsuario& usuario,
                                 QString* sGuardada) {
   q.SQL.Clear();
-  // The typed login is cast to a wide text so a login longer than the column reads as
-  // "not registered" instead of a truncation error.
-  q.SQL.Add(QStringLiteral("SELECT * FROM usuarios WHERE login = CAST(:login AS VARCHAR(1000))"));
+  // Typed or pasted text of any length: what does not fit the column names nobody, and is not
+  // handed to the engine, which would refuse it with a truncation error. Trailing blanks do
+  // not count, as in the comparison.
+  QString login = sLogin;
+  while (login.endsWith(QLatin1Char(' '))) login.chop(1);
+  if (login.size() > kLargoLogin) return crUsuarioNoRegistrado;
+  q.SQL.Add(QStringLiteral("SELECT * FROM usuarios WHERE login = :login"));
   q.SQL.Add(QStringLiteral("AND estatus = 'A'"));
-  q.ParamByName(QStringLiteral("login")).setAsString(sLogin);
+  q.ParamByName(QStringLiteral("login")).setAsString(login);
   q.Open();
   if (q.IsEmpty()) {
     q.Close();

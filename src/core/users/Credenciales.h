@@ -19,6 +19,10 @@
 
 namespace Credenciales {
 
+// The width of usuarios.login: a longer text (trailing blanks aside, which the comparison
+// ignores) names no user.
+inline constexpr int kLargoLogin = 10;
+
 // Iterations of a new hash: about 50 ms on a till's processor at each log-in.
 inline constexpr int kIteracionesContrasenia = 150000;
 
@@ -61,7 +65,8 @@ struct TUsuario {
 };
 
 // Looks up the active user whose login is sLogin (compared as given: callers pass it in
-// capitals) with the query q, which it leaves closed, and compares sContra with the stored
+// capitals; a text longer than the column is no user's, whatever its length) with the query
+// q, which it leaves closed, and compares sContra with the stored
 // password. A password that does not decipher is logged as a warning. When sGuardada is
 // given it takes the stored value the password was compared with. Raises
 // db::EZDatabaseError on a database failure.

@@ -149,11 +149,29 @@ int OtroConLogin(db::TZConnection& conn, const QString& login, int clave) {
   return q.Eof() ? 0 : q.FieldByName(QStringLiteral("clave")).AsInteger();
 }
 
+// The option whose bit grants "Usuarios y permisos" (MenuPermisos::TextoMenuPermisos).
+const QString kOpcionVentana = QStringLiteral("mnuHerramientas");
+
 }  // namespace
 
-int GuardaUsuario(db::TZConnection& conn, const TUsuario& u) {
+EAdministradorRetirado::EAdministradorRetirado(bool activo)
+    : std::runtime_error(
+          (activo ? QStringLiteral("Su usuario ya no tiene permiso para la opción \"%1\": se le quitó mientras esta "
+                                   "ventana estaba abierta. No se guardó ningún cambio.")
+                        .arg(QString(MenuPermisos::TextoMenuPermisos()).remove(QLatin1Char('&')))
+                  : QStringLiteral("Su usuario ya no está activo: se desactivó o se eliminó mientras esta ventana "
+                                   "estaba abierta. No se guardó ningún cambio."))
+              .toStdString()) {}
+
+void VerificaAdministrador(db::TZConnection& conn, int32_t iAdministrador) {
+  if (!Autoriza::BloqueaUsuarioActivo(conn, iAdministrador)) throw EAdministradorRetirado(false);
+  if (!MenuPermisos::OpcionDeUsuario(conn, iAdministrador, kOpcionVentana)) throw EAdministradorRetirado(true);
+}
+
+int GuardaUsuario(db::TZConnection& conn, const TUsuario& u, int32_t iAdministrador) {
   db::TTransaccion tr(conn);
   BloqueaUsuarios(conn);
+  VerificaAdministrador(conn, iAdministrador);
   if (OtroConLogin(conn, u.Login, u.Clave) != 0)
     throw EUsuarioRepetido(QStringLiteral("El usuario %1 ya existe").arg(u.Login).toStdString());
   db::TZQuery q(&conn);
@@ -911,7 +929,10 @@ void TfrmPermisos::btnGuardarClick() {
 
   int clave = 0;
   try {
-    clave = GuardaUsuario(dm::dmDatos->sqlBase, u);
+    clave = GuardaUsuario(dm::dmDatos->sqlBase, u, iUsuario);
+  } catch (const EAdministradorRetirado& e) {
+    RetiraAdministrador(e);
+    return;
   } catch (const EUsuarioRepetido& e) {
     // Nothing was written; the entered data stays for another login.
     MuestraError(QString::fromStdString(e.what()));
@@ -959,6 +980,7 @@ void TfrmPermisos::btnEliminarClick() {
     // The user goes with everything that names it, so a later user given the same key
     // cannot inherit its rights or fingerprints.
     db::TTransaccion tr(con);
+    VerificaAdministrador(con, iUsuario);
     // Under the user's lock: only the user as this window shows him goes, never one another
     // workstation changed meanwhile (renamed, perhaps to ADMIN, or deactivated).
     const QString guardado = EstadoGuardado(q, iClave, true);
@@ -974,6 +996,9 @@ void TfrmPermisos::btnEliminarClick() {
       q.ExecSQL();
     }
     tr.Commit();
+  } catch (const EAdministradorRetirado& e) {
+    RetiraAdministrador(e);
+    return;
   } catch (const EUsuarioCambiado& e) {
     // Nothing was deleted: the window goes back to the users as stored.
     MuestraError(QString::fromStdString(e.what()));
@@ -998,6 +1023,12 @@ void TfrmPermisos::btnUpdateRulesClick() {
   } catch (const std::exception& e) {
     MuestraExcepcion(e);
   }
+}
+
+void TfrmPermisos::RetiraAdministrador(const EAdministradorRetirado& e) {
+  // Nothing was stored; the window is no longer his to use.
+  MuestraError(QString::fromStdString(e.what()));
+  reject();
 }
 
 bool TfrmPermisos::PideAutorizacion(Autoriza::TAutorizacion& autorizacion) {

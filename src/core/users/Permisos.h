@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <stdexcept>
 
 class QCheckBox;
@@ -74,15 +75,33 @@ public:
   using std::runtime_error::runtime_error;
 };
 
+// The user who administers (the one the window was opened by) is no longer an active user,
+// or no longer granted the menu option that opens the window, as stored when a command of the
+// window stores. what() is the message for him; nothing was stored.
+class EAdministradorRetirado : public std::runtime_error {
+public:
+  explicit EAdministradorRetirado(bool activo);
+};
+
+// Inside the caller's transaction: iAdministrador, read under his row's lock, must still be an
+// active user granted "Usuarios y permisos" (it hangs in Sistema, Herramientas, and follows that
+// option's bit); otherwise EAdministradorRetirado. The window may stay open a long while: a user
+// deactivated or deprived of it meanwhile must not go on writing users and rights (his own
+// among them).
+void VerificaAdministrador(db::TZConnection& conn, int32_t iAdministrador);
+
 // Writes the user's row, permisos and privilegios on conn, all or nothing (joining a
-// transaction the caller has open), and answers his key (a new one from the insert). The
+// transaction the caller has open), in the name of the administering user iAdministrador
+// (VerificaAdministrador), and answers his key (a new one from the insert). The
 // logins are checked as committed under the lock of every user row, which every save of a
 // user takes first: two workstations saving the same login at once are served one after the
 // other, and the second is refused with EUsuarioRepetido.
-int GuardaUsuario(db::TZConnection& conn, const TUsuario& usuario);
+int GuardaUsuario(db::TZConnection& conn, const TUsuario& usuario, int32_t iAdministrador);
 
 // "Actualizar Privilegios": creates ADMIN (password "quilt") when there is none, under the
 // same lock, and rewrites his permissions and privileges with every item and code granted.
+// It asks nothing of the user who presses it: it is how a shop gets its administrator back
+// (missing, or with his rows damaged), and it gives nothing to anyone but ADMIN.
 void ReparaAdministrador(db::TZConnection& conn);
 
 // --- The window ---------------------------------------------------------------------------
@@ -193,6 +212,8 @@ private:
   // Asks privilege autorizacion.Tipo for the logged-in user; true when held or granted, and
   // then autorizacion.Usuario is the user whose privilege gave the leave.
   bool PideAutorizacion(Autoriza::TAutorizacion& autorizacion);
+  // A command refused because its user may no longer administer: told, and the window closes.
+  void RetiraAdministrador(const EAdministradorRetirado& e);
 
   int iClave = 0;
   int TipoUsuario = 0;

@@ -42,6 +42,8 @@
 #include <QTime>
 #include <QToolBar>
 
+#include <algorithm>
+
 namespace Ventas {
 
 namespace {
@@ -546,11 +548,15 @@ void TfrmVentas::mnuDescIndividualClick(bool Individual)
     CodigoFoco();
     return;
   }
-  const Currency limite = db::TSql(dm::dmDatos->sqlBase, QStringLiteral("SELECT descuento FROM usuarios WHERE clave = :clave"))
-                              .p(QStringLiteral("clave"), iUsuario)
-                              .Abre()
-                              .Fields(0)
-                              .AsCurrency();
+  // Whatever the user's stored limit, no line is discounted beyond its whole price: more than
+  // 100% would sell it at a negative amount.
+  const Currency limite = std::min(
+      db::TSql(dm::dmDatos->sqlBase, QStringLiteral("SELECT descuento FROM usuarios WHERE clave = :clave"))
+          .p(QStringLiteral("clave"), iUsuario)
+          .Abre()
+          .Fields(0)
+          .AsCurrency(),
+      Currency(100));
   if (valor >= Currency() && valor <= limite) {
     auto aplica = [this, valor](TArticuloItem& r) {
       r.Descuento = valor;

@@ -115,6 +115,9 @@ private Q_SLOTS:
                                             << 0 << "" << "" << 0;
     QTest::newRow("usuario más largo que la columna") << "abcdefghijklmnopqrstuvwxyz" << "x" << "Usuario no registrado"
                                                       << "cmbUserName" << 0 << "" << "" << 0;
+    QTest::newRow("usuario más largo que la comparación") << QString(1200, QLatin1Char('a')) << "x"
+                                                          << "Usuario no registrado" << "cmbUserName" << 0 << "" << ""
+                                                          << 0;
     QTest::newRow("vendedor en minúsculas") << "ana" << "secreto" << "" << "" << 2 << "ANA" << "Ana López"
                                             << int(rezConsts::tuVendedor);
     QTest::newRow("administrador") << "admin" << "quilt" << "" << "" << 1 << "ADMIN" << "ADMINISTRADOR"

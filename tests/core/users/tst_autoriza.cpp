@@ -249,6 +249,9 @@ private Q_SLOTS:
     QTest::newRow("sin el privilegio") << "luis" << "luis1" << "No se cuenta con los privilegios suficientes" << false;
     QTest::newRow("supervisor inactivo") << "beto" << "beto1" << "Usuario no registrado" << false;
     QTest::newRow("comillas") << "x' or login='JEFA" << "señora" << "Usuario no registrado" << false;
+    QTest::newRow("usuario muy largo") << QString(1200, QLatin1Char('j')) << "señora" << "Usuario no registrado" << false;
+    QTest::newRow("blancos tras el usuario") << QStringLiteral("jefa") + QString(1200, QLatin1Char(' ')) << "senora"
+                                             << "Contraseña o nombre de usuario incorrecto" << true;
   }
   void refusals() {
     QFETCH(QString, usuario);

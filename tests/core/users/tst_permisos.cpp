@@ -654,6 +654,83 @@ private Q_SLOTS:
     QVERIFY(dlg->lstUsuarios->findItems(QStringLiteral("ANA"), Qt::MatchExactly).isEmpty());
   }
 
+  // The window stores in the name of the user who opened it, who must still be an active user
+  // granted "Usuarios y permisos" (Sistema, Herramientas) when a command stores: deactivated,
+  // deleted or deprived of that option at another workstation while the window stayed open, he
+  // stores nothing (he cannot, say, give himself back what was taken), is told why, and the
+  // window closes. Another option taken from him does not stand in the way. ("Actualizar
+  // Privilegios" asks nothing: it only gives ADMIN back what he must have.)
+  void theAdministeringUserIsReadWhenStoring_data() {
+    QTest::addColumn<QString>("comando");
+    QTest::addColumn<QString>("cambio");   // at another workstation; %1 is the administering user
+    QTest::addColumn<QString>("mensaje");  // empty: the command is done
+    const QString inactivo = QStringLiteral("Su usuario ya no está activo: se desactivó o se eliminó mientras esta "
+                                            "ventana estaba abierta. No se guardó ningún cambio.");
+    const QString sinOpcion = QStringLiteral("Su usuario ya no tiene permiso para la opción \"Usuarios y permisos\": se "
+                                             "le quitó mientras esta ventana estaba abierta. No se guardó ningún cambio.");
+    const QString desactiva = QStringLiteral("UPDATE usuarios SET estatus = 'I' WHERE clave = %1");
+    const QString elimina = QStringLiteral("DELETE FROM usuarios WHERE clave = %1");
+    const QString sinHerramientas = QStringLiteral("UPDATE permisos SET permiso = 1023 - 16 WHERE usuario = %1 AND menu = 5");
+    const QString sinSistema = QStringLiteral("UPDATE permisos SET permiso = 0 WHERE usuario = %1 AND menu = 5");
+    QTest::newRow("modify, deactivated") << "modificar" << desactiva << inactivo;
+    QTest::newRow("modify, deleted") << "modificar" << elimina << inactivo;
+    QTest::newRow("modify, without Herramientas") << "modificar" << sinHerramientas << sinOpcion;
+    QTest::newRow("modify, another option taken")
+        << "modificar" << QStringLiteral("UPDATE permisos SET permiso = 16 WHERE usuario = %1 AND menu = 5") << QString();
+    QTest::newRow("insert, deactivated") << "insertar" << desactiva << inactivo;
+    QTest::newRow("insert, without Sistema") << "insertar" << sinSistema << sinOpcion;
+    QTest::newRow("delete, deactivated") << "eliminar" << desactiva << inactivo;
+    QTest::newRow("delete, without Herramientas") << "eliminar" << sinHerramientas << sinOpcion;
+  }
+  void theAdministeringUserIsReadWhenStoring() {
+    QFETCH(QString, comando);
+    QFETCH(QString, cambio);
+    QFETCH(QString, mensaje);
+    const int pepe = creaUsuario(QStringLiteral("PEPE"), QStringLiteral("PEPE"), QStringLiteral("pepe12"));
+    ponPermisos(pepe, kPermisosAdmin, {});
+    const int ana = creaUsuario(QStringLiteral("ANA"), QStringLiteral("ANA LOPEZ"), QStringLiteral("viejo1"));
+    ponPermisos(ana, {{0, 6, 63}, {1, 8, 1}, {2, 2, 3}, {3, 5, 0}, {4, 1, 1}, {5, 5, 0}}, {QStringLiteral("V01")});
+    rezConsts::sLoginUsuarioActual = QStringLiteral("PEPE");
+    rezConsts::iUsuarioActual = pepe;
+    QVERIFY(dm::ConectaBaseDatos());
+    auto dlg = abre();
+    if (comando == QLatin1String("modificar")) {
+      selecciona(dlg->lstUsuarios, QStringLiteral("ANA"));
+      click(dlg->btnModificar);
+      escribe(dlg->txtNombre, QStringLiteral("OTRO NOMBRE"));
+      otorga(*dlg, {QStringLiteral("A01")});
+    } else if (comando == QLatin1String("insertar")) {
+      llenaNuevo(*dlg, QStringLiteral("LUIS"), QStringLiteral("LUIS PEREZ"), QStringLiteral("luis12"));
+    } else if (comando == QLatin1String("eliminar")) {
+      selecciona(dlg->lstUsuarios, QStringLiteral("ANA"));
+    }
+    if (!cambio.isEmpty()) ejecuta(cambio.arg(pepe));
+    DialogTester::clear();
+    if (comando == QLatin1String("eliminar")) {
+      DialogTester::queueAnswer(ui::IDOK);
+      click(dlg->btnEliminar);
+    } else {
+      click(dlg->btnGuardar);
+    }
+
+    const bool hecho = mensaje.isEmpty();
+    const QStringList textos = [] {
+      QStringList out;
+      for (const auto& r : DialogTester::records())
+        if (r.caption == QLatin1String("Error")) out << r.text;
+      return out;
+    }();
+    QCOMPARE(textos, hecho ? QStringList{} : QStringList{mensaje});
+    QVERIFY(!dm::dmDatos->sqlBase.InTransaction());
+    QCOMPARE(dlg->isVisible(), hecho);
+    QCOMPARE(valor(QStringLiteral("SELECT nombre FROM usuarios WHERE clave = %1").arg(ana)),
+             hecho && comando == QLatin1String("modificar") ? QStringLiteral("OTRO NOMBRE") : QStringLiteral("ANA LOPEZ"));
+    QCOMPARE(privilegios(ana), hecho && comando == QLatin1String("modificar") ? (QStringList{"A01", "V01"})
+                                                                             : QStringList{QStringLiteral("V01")});
+    QCOMPARE(claveDe(QStringLiteral("LUIS")) != 0, hecho && comando == QLatin1String("insertar"));
+    QCOMPARE(permisos(ana).size(), 6);
+  }
+
   void newUserFailingMidwayIsNotCreated() {
     privilegioQueFalla(QStringLiteral("A01"));
     QVERIFY(dm::ConectaBaseDatos());
@@ -766,7 +843,7 @@ private Q_SLOTS:
           u.Nombre = QStringLiteral("PEPE ALLA");
           u.ContraCifrada = cifra(QStringLiteral("alla1"));
           u.Estatus = QStringLiteral("A");
-          Permisos::GuardaUsuario(*c, u);
+          Permisos::GuardaUsuario(*c, u, 1);
         }
         escrito = true;
         QThread::msleep(500);   // still saving
@@ -958,6 +1035,11 @@ private Q_SLOTS:
     QFETCH(QString, queda);
     const int ana = creaUsuario(QStringLiteral("ANA"), QStringLiteral("ANA"), QStringLiteral("x"));
     ponPermisos(ana, kPermisosAdmin, {QStringLiteral("V01")});
+    // The window is run by a manager of his own: ADMIN is deleted in one of the rows.
+    const int jefe = creaUsuario(QStringLiteral("JEFE"), QStringLiteral("JEFE"), QStringLiteral("x"));
+    ponPermisos(jefe, kPermisosAdmin, {});
+    rezConsts::sLoginUsuarioActual = QStringLiteral("JEFE");
+    rezConsts::iUsuarioActual = jefe;
     QVERIFY(dm::ConectaBaseDatos());
     auto dlg = abre();
     selecciona(dlg->lstUsuarios, QStringLiteral("ANA"));

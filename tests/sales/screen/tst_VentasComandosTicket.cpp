@@ -280,23 +280,30 @@ private slots:
 
   // --- Discounts -------------------------------------------------------------------------------
 
+  // A user's limit above 100 (the user window takes any number) still gives no line more than
+  // its whole price: a discount over 100% would sell it at a negative amount.
   void descuentoLimite_data()
   {
+    QTest::addColumn<QString>("limiteUsuario");
     QTest::addColumn<QString>("valor");
     QTest::addColumn<QString>("aplicado");   // empty: not applied
     QTest::addColumn<QString>("mensaje");
     const QString limite = QStringLiteral("Error: El descuento otorgado no puede ser mayor a 10%");
-    QTest::newRow("igual") << "10" << "10" << QString();
-    QTest::newRow("arriba") << "10.01" << QString() << limite;
-    QTest::newRow("negativo") << "-5" << QString() << limite;
-    QTest::newRow("menos uno") << "-1" << QString() << QString();
+    QTest::newRow("igual") << "10" << "10" << "10" << QString();
+    QTest::newRow("arriba") << "10" << "10.01" << QString() << limite;
+    QTest::newRow("negativo") << "10" << "-5" << QString() << limite;
+    QTest::newRow("menos uno") << "10" << "-1" << QString() << QString();
+    QTest::newRow("límite sobre cien, todo el precio") << "150" << "100" << "100" << QString();
+    QTest::newRow("límite sobre cien, más del precio")
+        << "150" << "120" << QString() << QStringLiteral("Error: El descuento otorgado no puede ser mayor a 100%");
   }
   void descuentoLimite()
   {
+    QFETCH(QString, limiteUsuario);
     QFETCH(QString, valor);
     QFETCH(QString, aplicado);
     QFETCH(QString, mensaje);
-    testenv::Ejecuta(QStringLiteral("UPDATE usuarios SET descuento = 10 WHERE clave = 1"));
+    testenv::Ejecuta(QStringLiteral("UPDATE usuarios SET descuento = %1 WHERE clave = 1").arg(limiteUsuario));
     auto frm = conTresRenglones();
     QString titulo;
     testenv::TecleaNumero(valor, false, &titulo);
