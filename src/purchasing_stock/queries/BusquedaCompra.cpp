@@ -379,9 +379,10 @@ void TfrmBusquedaCompra::btnSeleccionarClick() {
   // (a modification cancels it too and stores its replacement under another key), and then its
   // lines are no longer the purchase the row showed. Such a row is not chosen: the search is
   // shown again, with the replacement.
-  const QVariant estatus = db::TSql(dm::dmDatos->sqlBase, QStringLiteral("SELECT estatus FROM compras WHERE clave = :clave"))
-                               .p(QStringLiteral("clave"), item->Clave())
-                               .Escalar();
+  const QVariant estatus =
+      db::TSql(dm::dmDatos->sqlBase, QStringLiteral("SELECT COALESCE(estatus, '') FROM compras WHERE clave = :clave"))
+          .p(QStringLiteral("clave"), item->Clave())
+          .Escalar();
   const bool existe = estatus.isValid();
   if (!existe || Recorta(estatus.toString()) != item->Estatus()) {
     ui::MessageBox(existe ? QStringLiteral("La compra seleccionada fue cancelada en otra caja después de la búsqueda (una "

@@ -492,6 +492,7 @@ private Q_SLOTS:
                                 "búsqueda de nuevo.";
     QTest::newRow("cancelada al buscar") << "C" << "" << "";
     QTest::newRow("sin cambios") << "A" << "" << "";
+    QTest::newRow("sin estatus") << "" << "" << "";
   }
   void compraCambiadaTrasLaBusqueda()
   {
@@ -503,6 +504,8 @@ private Q_SLOTS:
     p.estatus = listada;
     p.renglones = {{leche_, "4", "10"}, {arroz_, "2", "10"}};
     const int clave = testenv::EscribeCompraAnterior(conn(), p);
+    if (listada.isEmpty())
+      db::TSql(conn(), QStringLiteral("UPDATE compras SET estatus = NULL WHERE clave = :c")).p(QStringLiteral("c"), clave).Ejecuta();
     auto frm = testenv::AbreCompras();
 
     int reemplazo = 0;

@@ -480,6 +480,8 @@ private Q_SLOTS:
     QTest::newRow("mostrada cancelada: botón") << "botón" << "F-200" << false;
     QTest::newRow("mostrada cancelada: F2") << "F2" << "F-200" << false;
     QTest::newRow("mostrada cancelada: proveedor") << "proveedor" << "F-200" << false;
+    QTest::newRow("sin estatus guardado: botón") << "botón" << "O'BRIEN-1" << false;
+    QTest::newRow("sin estatus guardado: proveedor") << "proveedor" << "O'BRIEN-1" << false;
   }
 
   void compraCanceladaEnOtraCaja() {
@@ -487,6 +489,7 @@ private Q_SLOTS:
     QFETCH(QString, documento);
     QFETCH(bool, cancelaMientras);
     const int clave = compras_[documento];
+    if (documento == QLatin1String("O'BRIEN-1")) ejecuta(QStringLiteral("UPDATE compras SET estatus = NULL WHERE clave = :p"), clave);
     abre();
     testenv::clic(w_->btnBuscar);
     enfoca(documento);
