@@ -242,8 +242,14 @@ void TfrmAnalisisInventario::btnBuscarClick() {
 
 void TfrmAnalisisInventario::CargaFase(TDetalleManager& Lista, int Historial, int Modulo) {
   Lista.Clear();
+  // The warehouse each row's line moves: a purchase (and its cancellation) receives each line
+  // in the line's own warehouse (comprasdet.almacen, the header's when it names none), at the
+  // line's position in the purchase; any other document moves the header's warehouse.
   db::TSql q(dm::dmDatos->sqlBase,
-             QStringLiteral("SELECT hd.Articulo, hd.Orden, a.desc_larga, hd.Existencia, hd.CantidadEqui, u.nombre, he.Evento\n"
+             QStringLiteral("SELECT hd.Articulo, hd.Orden, a.desc_larga, hd.Existencia, hd.CantidadEqui, u.nombre, he.Evento,\n"
+                            "COALESCE(CASE WHEN he.Evento IN (0, 1) THEN\n"
+                            " (SELECT FIRST 1 NULLIF(cd.almacen, 0) FROM comprasdet cd\n"
+                            "  WHERE cd.compra = he.CveMovto AND cd.orden = hd.Orden) END, he.Almacen, 0) AS Almacen\n"
                             "FROM HistorialExistencia he\n"
                             "JOIN HistorialExistenciaDet hd ON (hd.historial = he.clave)\n"
                             "LEFT JOIN Articulos a ON (hd.articulo = a.clave)\n"
@@ -261,6 +267,7 @@ void TfrmAnalisisInventario::CargaFase(TDetalleManager& Lista, int Historial, in
     if (Modulo == 1 && !r.Fields(4).IsNull()) d->CantidadEqui = r.Fields(4).AsCurrency();
     d->NombreUnidad = r.Fields(5).AsString().trimmed();
     d->Evento = r.Fields(6).AsInteger();
+    d->Almacen = r.Fields(7).AsInteger();
     d->Tag = Lista.Count() - 1;
   }
 }

@@ -39,18 +39,20 @@ QStringList EventosFiltro() {
 }
 
 std::optional<QString> VerificaExistencias(TDetalleManager& Antes, TDetalleManager& Cambio, TDetalleManager& Despues) {
-  std::map<int, Currency> porArticulo;
-  std::map<int, int> filas;
+  // An article's stock row is one per warehouse: its lines into one warehouse move it together.
+  using TExistencia = std::pair<int, int>;   // article, warehouse
+  std::map<TExistencia, Currency> porArticulo;
+  std::map<TExistencia, int> filas;
   for (int i = 0; i < Cambio.Count(); ++i) {
     TDetalleItem* c = Cambio.Items(i);
     c->ExistenciaTotal = c->Existencia * c->CantidadEqui;
-    porArticulo[c->Clave] += c->ExistenciaTotal;
-    ++filas[c->Clave];
+    porArticulo[{c->Clave, c->Almacen}] += c->ExistenciaTotal;
+    ++filas[{c->Clave, c->Almacen}];
   }
   for (int i = 0; i < Cambio.Count(); ++i) {
     TDetalleItem* c = Cambio.Items(i);
-    c->IsMultidata = filas[c->Clave] > 1;
-    if (c->IsMultidata) c->CantidadMultidata = porArticulo[c->Clave];
+    c->IsMultidata = filas[{c->Clave, c->Almacen}] > 1;
+    if (c->IsMultidata) c->CantidadMultidata = porArticulo[{c->Clave, c->Almacen}];
   }
   // The rows of one line and article in each phase, in the order read: the n-th after row of
   // a line and article is checked against the n-th before and on-change rows of the same, so

@@ -8,7 +8,8 @@
 // article line, a before row (Modulo 0: stock in base units), an on-change row (Modulo 1: the
 // quantity moved in the line's unit, CantidadEqui its factor) and an after row (Modulo 2).
 // The viewer reads each phase ordered by Orden then Articulo and pairs the rows by line and
-// article.
+// article. The stock rows of a purchase's line are those of the warehouse that receives it,
+// which may differ from line to line; every other document moves one warehouse.
 #include "platform/money/Currency.h"
 
 #include <QDateTime>
@@ -67,6 +68,7 @@ public:
   Currency CantidadMultidata; // the article's moved quantity in base units over all its rows
   Currency CantidadEqui = Currency(1);
   Currency ExistenciaTotal;   // the row's moved quantity in base units
+  int Almacen = 0;            // the warehouse whose stock the row's line moves
 };
 
 // The item-and-list pattern of the viewer's lists: the list owns its items.
@@ -115,7 +117,9 @@ using THistorialManager = TListaItems<THistorialItem>;
 using TDetalleManager = TListaItems<TDetalleItem>;
 
 // Checks the after rows against the before rows and the moved quantities and sets their
-// ErrorFound; fills the on-change rows' base-unit quantities. Rows pair by line and article
+// ErrorFound; fills the on-change rows' base-unit quantities. The rows of one article in one
+// warehouse (Almacen) move its stock together: each of its after rows is checked against all
+// its moved quantities, and never against a line of another warehouse. Rows pair by line and article
 // (Orden, Clave), the n-th of each phase with the n-th of the others, so they pair by position
 // as long as the phases hold the same rows. An after row without a before or on-change partner
 // is marked. Events above 11 are not checked.

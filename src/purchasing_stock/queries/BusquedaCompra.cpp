@@ -279,11 +279,11 @@ void TfrmBusquedaCompra::CreaControles() {
   resize(820, 640);
 
   connect(btnBuscar, &QPushButton::clicked, this, [this] { ProtegeAccion([this] { btnBuscarClick(); }); });
-  connect(btnSeleccionar, &QPushButton::clicked, this, [this] { btnSeleccionarClick(); });
+  connect(btnSeleccionar, &QPushButton::clicked, this, [this] { ProtegeAccion([this] { btnSeleccionarClick(); }); });
   connect(btnLimpiar, &QPushButton::clicked, this, [this] { btnLimpiarClick(); });
   connect(btnCerrar, &QPushButton::clicked, this, [this] { btnCerrarClick(); });
   connect(rgSentidoItems, &QButtonGroup::idClicked, this, [this](int) { ProtegeAccion([this] { btnBuscarClick(); }); });
-  connect(lstCompras, &QAbstractItemView::doubleClicked, this, [this] { btnSeleccionarClick(); });
+  connect(lstCompras, &QAbstractItemView::doubleClicked, this, [this] { ProtegeAccion([this] { btnSeleccionarClick(); }); });
   AsignaPasos({[this] { ProtegeAccion([this] { FormShow(); }); }, [this] { FormClose(); }, [this] { btnCerrarClick(); }});
   // While the list has the focus, Enter chooses; elsewhere it searches.
   EnterEligeEnLista(lstCompras, btnBuscar, btnSeleccionar);
@@ -375,6 +375,23 @@ void TfrmBusquedaCompra::btnSeleccionarClick() {
   const QModelIndex actual = lstCompras->currentIndex();
   const TCompraItem* item = actual.isValid() ? modelo_->Item(actual.row()) : nullptr;
   if (!item) return;
+  // The purchase as it is stored now: another register may have cancelled it since the search
+  // (a modification cancels it too and stores its replacement under another key), and then its
+  // lines are no longer the purchase the row showed. Such a row is not chosen: the search is
+  // shown again, with the replacement.
+  const QVariant estatus =
+      db::TSql(dm::dmDatos->sqlBase, QStringLiteral("SELECT COALESCE(estatus, '') FROM compras WHERE clave = :clave"))
+          .p(QStringLiteral("clave"), item->Clave())
+          .Escalar();
+  const bool existe = estatus.isValid();
+  if (!existe || Recorta(estatus.toString()) != item->Estatus()) {
+    ui::MessageBox(existe ? QStringLiteral("La compra seleccionada fue cancelada en otra caja después de la búsqueda (una "
+                                           "modificación también la cancela): no se copió. Se muestra la búsqueda de nuevo.")
+                          : QStringLiteral("La compra seleccionada ya no existe: no se copió. Se muestra la búsqueda de nuevo."),
+                   QStringLiteral("Información"), ui::MB_OK | ui::MB_ICONINFORMATION);
+    btnBuscarClick();
+    return;
+  }
   iClave = item->Clave();
   done(ui::mrOk);
 }

@@ -6,6 +6,10 @@
 //   BusquedaCompra::TfrmBusquedaCompra dlg(this);
 //   if (dlg.ShowModal() == ui::mrOk) RecuperaFromCompraAnterior(dlg.GetCompra());
 //
+// A row is chosen only while its purchase is stored as the row shows it: one cancelled or
+// removed by another register since the search (a modification cancels the purchase it
+// replaces) is refused with a message, and the search runs again.
+//
 // The dialog only reads. Every typed or chosen text is bound as a parameter, and every column
 // of the filters and the order is the purchase's own (compras, alias c), never the supplier's
 // namesake columns. It keeps its position, order and direction in config.ini

@@ -150,22 +150,39 @@ std::vector<std::unique_ptr<TCompraItem>> BuscaCompras(db::TZQuery& q, const TFi
   return filas;
 }
 
-void RenombraDocumento(db::TZConnection& conn, int Compra, const QString& Documento) {
-  db::TSql(conn, QStringLiteral("UPDATE compras SET documento = :documento\nWHERE clave = :clave"))
-      .p(QStringLiteral("documento"), Documento)
-      .p(QStringLiteral("clave"), Compra)
-      .Ejecuta();
+namespace {
+
+// The status as the query windows read it: the trimmed letter, empty for none.
+const QString kEstatusGuardado = QStringLiteral("COALESCE(TRIM(estatus), '')");
+
+} // namespace
+
+bool RenombraDocumento(db::TZConnection& conn, int Compra, const QString& Documento, const QString& Estatus) {
+  return db::TSql(conn, QStringLiteral("UPDATE compras SET documento = :documento\nWHERE clave = :clave AND ") +
+                            kEstatusGuardado + QStringLiteral(" = :estatus"))
+             .p(QStringLiteral("documento"), Documento)
+             .p(QStringLiteral("clave"), Compra)
+             .p(QStringLiteral("estatus"), Estatus.trimmed())
+             .Ejecuta() > 0;
 }
 
-void CambiaProveedor(db::TZConnection& conn, int Compra, int Proveedor, const std::function<void(int)>& despuesDePaso) {
+bool CambiaProveedor(db::TZConnection& conn, int Compra, int Proveedor, const QString& Estatus,
+                     const std::function<void(int)>& despuesDePaso) {
   db::TTransaccion tr(conn);
   // The supplier the purchase names now (another workstation may have changed it since it was
-  // shown), its row locked to the commit.
-  const QVariant anterior = db::ConEspera([&] {
-    return db::TSql(conn, QStringLiteral("SELECT proveedor FROM compras WHERE clave = :compra FOR UPDATE WITH LOCK"))
-        .p(QStringLiteral("compra"), Compra)
-        .Escalar();
+  // shown) and its status, its row locked to the commit: a purchase cancelled since it was
+  // shown (a modification cancels it and stores its replacement) is no longer the one shown.
+  QVariant anterior;
+  bool igual = false;
+  db::ConEspera([&] {
+    db::TSql s(conn, QStringLiteral("SELECT proveedor, ") + kEstatusGuardado +
+                         QStringLiteral(" FROM compras WHERE clave = :compra FOR UPDATE WITH LOCK"));
+    db::TZQuery& q = s.p(QStringLiteral("compra"), Compra).Abre();
+    igual = !q.Eof() && q.Fields(1).AsString() == Estatus.trimmed();
+    anterior = q.Eof() || q.Fields(0).IsNull() ? QVariant() : QVariant(q.Fields(0).AsInteger());
+    return 0;
   });
+  if (!igual) return false;
   // Every instalment of a credit purchase is owed to the purchase's supplier.
   db::TSql(conn, QStringLiteral("UPDATE xPagar SET proveedor = :proveedor\nWHERE compra = :compra"))
       .p(QStringLiteral("proveedor"), Proveedor)
@@ -195,6 +212,7 @@ void CambiaProveedor(db::TZConnection& conn, int Compra, int Proveedor, const st
       .Ejecuta();
   if (despuesDePaso) despuesDePaso(3);
   tr.Commit();
+  return true;
 }
 
 std::optional<TCompraLeida> LeeCompra(db::TZConnection& conn, int Compra) {
@@ -204,6 +222,7 @@ std::optional<TCompraLeida> LeeCompra(db::TZConnection& conn, int Compra) {
   TCompraLeida c;
   c.Caja = q.FieldByName(QStringLiteral("caja")).AsString().trimmed();
   c.Documento = q.FieldByName(QStringLiteral("documento")).AsString().trimmed();
+  c.Estatus = q.FieldByName(QStringLiteral("estatus")).AsString().trimmed();
   c.Tipo = NombreTipo(q.FieldByName(QStringLiteral("tipo")).AsString().trimmed());
   c.FechaCaptura = Dia(q.FieldByName(QStringLiteral("fecha_cap")).AsDateTime());
   c.FechaCompra = Dia(q.FieldByName(QStringLiteral("fecha")).AsDateTime());
@@ -322,6 +341,7 @@ QWidget* TPanelCompra::CreaTabCompra(QObject* dueno, const TFormaDetalle& forma,
 }
 
 void TPanelCompra::LimpiaCompra() {
+  EstatusMostrado.clear();
   for (QLineEdit* e : {txtDocumento, txtCaja, txtTipo, txtProveedor, txtUsuario, txtFechaComp, txtFechaCap, txtSubTotal, txtIVA,
                        txtIEPS, txtTotal})
     e->clear();
@@ -348,6 +368,7 @@ bool TPanelCompra::MuestraCompra(db::TZConnection& conn, int Compra) {
   txtSubTotal->setText(Importe(c->SubTotal));
   txtProveedor->setText(c->Proveedor);
   txtUsuario->setText(c->Usuario);
+  EstatusMostrado = c->Estatus;
   FDetalle = std::move(c->Lineas);
   FPagos = std::move(c->Pagos);
   modeloDetalle_->Refresca(int(FDetalle.size()));
@@ -600,6 +621,13 @@ void TfrmConsulCompra::CargaCompra() {
   if (!Detalle().empty()) lstDetalle->setFocus();
 }
 
+void TfrmConsulCompra::AvisaCompraCambiada(const QString& QueNoSeHizo) {
+  ui::MessageBox(QStringLiteral("La compra cambió en otra caja después de mostrarse aquí (fue cancelada o modificada): "
+                                "no se %1. Búsquela de nuevo.")
+                     .arg(QueNoSeHizo),
+                 QStringLiteral("Información"), ui::MB_OK | ui::MB_ICONINFORMATION);
+}
+
 std::optional<QString> TfrmConsulCompra::PideNombre(const QString& actual) {
   RenameDoctoUnit::TfrmRenameDocto dlg(this);
   dlg.memComentario->setText(actual);
@@ -611,7 +639,10 @@ void TfrmConsulCompra::btnRenameDoctoClick() {
   if (iClave <= 0) return;
   const std::optional<QString> nuevo = PideNombre(txtDocumento->text());
   if (!nuevo) return;
-  RenombraDocumento(dm::dmDatos->sqlBase, iClave, *nuevo);
+  if (!RenombraDocumento(dm::dmDatos->sqlBase, iClave, *nuevo, EstatusMostrado)) {
+    AvisaCompraCambiada(QStringLiteral("renombró"));
+    return;
+  }
   txtDocumento->setText(*nuevo);
 }
 
@@ -619,9 +650,13 @@ void TfrmConsulCompra::mnuGetDocumentoClick() {
   const TCompraItem* f = FilaEnfocada();
   if (!f || f->Clave() <= 0) return;
   const int clave = f->Clave();
+  const QString estatus = f->Estatus();
   const std::optional<QString> nuevo = PideNombre(f->Documento());
   if (!nuevo) return;
-  RenombraDocumento(dm::dmDatos->sqlBase, clave, *nuevo);
+  if (!RenombraDocumento(dm::dmDatos->sqlBase, clave, *nuevo, estatus)) {
+    AvisaCompraCambiada(QStringLiteral("renombró"));
+    return;
+  }
   // The tab "Compra" shows the new name only when it shows this purchase.
   if (clave == iClave) txtDocumento->setText(*nuevo);
 }
@@ -633,7 +668,10 @@ void TfrmConsulCompra::btnProveedorClick() {
   dlg.SetData(datos);
   if (ui::ExecModal(dlg) != ui::mrOk) return;
   dlg.GetData(datos);
-  CambiaProveedor(dm::dmDatos->sqlBase, iClave, datos.Clave, DespuesDePaso);
+  if (!CambiaProveedor(dm::dmDatos->sqlBase, iClave, datos.Clave, EstatusMostrado, DespuesDePaso)) {
+    AvisaCompraCambiada(QStringLiteral("cambió su proveedor"));
+    return;
+  }
   txtProveedor->setText(datos.Nombre.trimmed());
 }
 

@@ -10,7 +10,9 @@
 //   frm->btnBuscarClick();                                  // today's purchases
 //
 // Every typed criterion is bound as a parameter; the supplier change writes the purchase and
-// all its payable rows in one transaction.
+// all its payable rows in one transaction. A rename or a supplier change is made only while the
+// purchase's status is still the one shown: a purchase another register cancelled since (a
+// modification cancels it and stores its replacement) is left as it is, and the window says so.
 #include "core/VentanaAlojada.h"
 #include "purchasing_stock/ConsultaComprasTypes.h"
 
@@ -65,18 +67,23 @@ QString SqlBusqueda(const TFiltros& Filtros);
 // Runs the search on q and reads the rows.
 std::vector<std::unique_ptr<ConsultaComprasTypes::TCompraItem>> BuscaCompras(db::TZQuery& q, const TFiltros& Filtros);
 
-// Stores a new document name for the purchase (as given: an empty name too).
-void RenombraDocumento(db::TZConnection& conn, int Compra, const QString& Documento);
+// Stores a new document name for the purchase (as given: an empty name too) while its status
+// is still Estatus, the one the window showed; false, with nothing stored, when it is no
+// longer (cancelled since, by another register or by a modification) or the purchase is gone.
+bool RenombraDocumento(db::TZConnection& conn, int Compra, const QString& Documento, const QString& Estatus);
 // The purchase and every payable row of it name the new supplier, and each supplier's last
-// purchase (proveedores.ultcompra) follows, all or none. despuesDePaso (tests) runs after each
-// step with its number (1 payable rows, 2 purchase, 3 the suppliers' last purchases).
-void CambiaProveedor(db::TZConnection& conn, int Compra, int Proveedor,
+// purchase (proveedores.ultcompra) follows, all or none; only while the purchase's status is
+// still Estatus, as RenombraDocumento (false, with nothing changed, otherwise). despuesDePaso
+// (tests) runs after each step with its number (1 payable rows, 2 purchase, 3 the suppliers'
+// last purchases).
+bool CambiaProveedor(db::TZConnection& conn, int Compra, int Proveedor, const QString& Estatus,
                      const std::function<void(int Paso)>& despuesDePaso = {});
 
 // One stored purchase as the query windows show it: the header's texts, its lines in order
 // and its payments.
 struct TCompraLeida {
   QString Documento, Caja, Tipo, Proveedor, Usuario, FechaCompra, FechaCaptura;   // "dd/mm/yyyy" dates
+  QString Estatus;                                                                    // "A" or "C"
   money::Currency SubTotal, IVA, IEPS, Total;                                        // SubTotal = Total − (IVA + IEPS)
   std::vector<std::unique_ptr<ConsultaComprasTypes::TDetalleItem>> Lineas;
   std::vector<std::unique_ptr<ConsultaComprasTypes::TPagoItem>> Pagos;
@@ -150,6 +157,9 @@ protected:
   // Shows the purchase of that key; with none, the fields are emptied and it says false.
   bool MuestraCompra(db::TZConnection& conn, int Compra);
   void LimpiaCompra();
+
+  // The status of the purchase shown, as read when it was shown; empty with none.
+  QString EstatusMostrado;
 
 private:
   std::vector<std::unique_ptr<ConsultaComprasTypes::TDetalleItem>> FDetalle;
@@ -228,6 +238,8 @@ private:
   void CargaCompra();
   // The rename dialog over actual; the new name trimmed, or nothing when cancelled.
   std::optional<QString> PideNombre(const QString& actual);
+  // Tells that the purchase changed at another register since it was shown, and what was not done.
+  void AvisaCompraCambiada(const QString& QueNoSeHizo);
 
   std::vector<std::unique_ptr<ConsultaComprasTypes::TCompraItem>> FFilas;
   ConsultasComun::TModeloLista* modeloCompras_ = nullptr;

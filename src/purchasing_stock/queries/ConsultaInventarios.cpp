@@ -45,6 +45,18 @@ namespace {
 QString Importe(Currency c) { return ui::FormatCurr(QStringLiteral("#,##0.00"), c); }
 QString Numero(double v) { return ui::FormatFloat(QStringLiteral("#,##0.00"), v); }
 
+// The characters almacenes.nombre holds: a longer warehouse text names none.
+constexpr int kLargoAlmacen = 50;
+
+// The key of the warehouse of that name; none (an invalid value) when no warehouse has it. A
+// name longer than the column has none (the engine would refuse it as the parameter).
+QVariant ClaveAlmacen(const QString& Nombre) {
+  if (!rezFunc::CabeEnColumna(Nombre, kLargoAlmacen)) return {};
+  return db::TSql(dm::dmDatos->sqlBase, QStringLiteral("SELECT clave FROM almacenes\nWHERE nombre = :n"))
+      .p(QStringLiteral("n"), Nombre)
+      .Escalar();
+}
+
 // The main code of an article ('P' codes only).
 const QString kJ = QStringLiteral("LEFT JOIN codigos c ON (c.articulo = a.clave AND c.tipo = 'P')");
 
@@ -81,9 +93,7 @@ TfrmConsultaInventarios::TfrmConsultaInventarios(QWidget* owner) : QWidget(owner
   rgTipoInventarioItems->button(0)->setChecked(true);
   const ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
   sAlmacenTrabajo = ini.ReadString(QStringLiteral("Config"), QStringLiteral("Almacen"), QStringLiteral("TIENDA"));
-  const QVariant clave = db::TSql(dm::dmDatos->sqlBase, QStringLiteral("SELECT clave FROM almacenes WHERE nombre = :n"))
-                             .p(QStringLiteral("n"), sAlmacenTrabajo)
-                             .Escalar();
+  const QVariant clave = ClaveAlmacen(sAlmacenTrabajo);
   cveAlmacenTrabajo = clave.isValid() ? clave.toInt() : 0;
   cveAlmacen = cveAlmacenTrabajo;
   auto llena = [](QComboBox* cmb, const QString& sql) {
@@ -115,6 +125,7 @@ QWidget* TfrmConsultaInventarios::CreaNoInventariados() {
   cmbAlmacen->setObjectName(QStringLiteral("cmbAlmacen"));
   cmbAlmacen->setEditable(true);
   cmbAlmacen->setInsertPolicy(QComboBox::NoInsert);
+  cmbAlmacen->lineEdit()->setMaxLength(kLargoAlmacen);
   ui::MayusculasAlEditar(cmbAlmacen->lineEdit());
   rgTipoInventario = ui::CreaGrupoOpciones(
       tab, {QStringLiteral("rgTipoInventario"), QStringLiteral("Tipo"), {QStringLiteral("Total"), QStringLiteral("Por Ubicación")}, 0},
@@ -243,9 +254,7 @@ void TfrmConsultaInventarios::Activa(QWidget* tab) {
 }
 
 void TfrmConsultaInventarios::cmbAlmacenChange() {
-  const QVariant clave = db::TSql(dm::dmDatos->sqlBase, QStringLiteral("SELECT clave FROM almacenes\nWHERE nombre = :n"))
-                             .p(QStringLiteral("n"), cmbAlmacen->currentText())
-                             .Escalar();
+  const QVariant clave = ClaveAlmacen(cmbAlmacen->currentText());
   // A text naming no warehouse keeps the previous one.
   if (clave.isValid()) cveAlmacen = clave.toInt();
   btnBuscarInventarioClick();

@@ -473,6 +473,97 @@ private Q_SLOTS:
              QStringLiteral("15.00/15.00"));
   }
 
+  // The row chosen is the purchase as the search showed it: one another register cancelled
+  // meanwhile (a modification cancels it too and stores its replacement under another key) or
+  // removed is not copied with the lines it had; the dialog says so and shows the search again,
+  // where the replacement can be chosen. A purchase listed as cancelled is copied as listed.
+  void compraCambiadaTrasLaBusqueda_data()
+  {
+    QTest::addColumn<QString>("listada");     // its status when the search lists it
+    QTest::addColumn<QString>("mientras");    // what another register does before the choice
+    QTest::addColumn<QString>("mensaje");     // empty: the lines are copied
+    const QString cancelada = QStringLiteral("Información: La compra seleccionada fue cancelada en otra caja después "
+                                             "de la búsqueda (una modificación también la cancela): no se copió. Se "
+                                             "muestra la búsqueda de nuevo.");
+    QTest::newRow("modificada en otra caja") << "A" << "modifica" << cancelada;
+    QTest::newRow("cancelada en otra caja") << "A" << "cancela" << cancelada;
+    QTest::newRow("borrada") << "A" << "borra"
+                             << "Información: La compra seleccionada ya no existe: no se copió. Se muestra la "
+                                "búsqueda de nuevo.";
+    QTest::newRow("cancelada al buscar") << "C" << "" << "";
+    QTest::newRow("sin cambios") << "A" << "" << "";
+    QTest::newRow("sin estatus") << "" << "" << "";
+  }
+  void compraCambiadaTrasLaBusqueda()
+  {
+    QFETCH(QString, listada);
+    QFETCH(QString, mientras);
+    QFETCH(QString, mensaje);
+    testenv::TCompraAnterior p;
+    p.documento = QStringLiteral("FAC-3");
+    p.estatus = listada;
+    p.renglones = {{leche_, "4", "10"}, {arroz_, "2", "10"}};
+    const int clave = testenv::EscribeCompraAnterior(conn(), p);
+    if (listada.isEmpty())
+      db::TSql(conn(), QStringLiteral("UPDATE compras SET estatus = NULL WHERE clave = :c")).p(QStringLiteral("c"), clave).Ejecuta();
+    auto frm = testenv::AbreCompras();
+
+    int reemplazo = 0;
+    QStringList estatusTrasElAviso;
+    DialogTester::queueModalResult([&](QDialog& d) {
+      auto& dlg = static_cast<BusquedaCompra::TfrmBusquedaCompra&>(d);
+      testenv::clic(dlg.btnBuscar);
+      if (mientras == QLatin1String("modifica") || mientras == QLatin1String("cancela"))
+        db::TSql(conn(), QStringLiteral("UPDATE compras SET estatus = 'C' WHERE clave = :c"))
+            .p(QStringLiteral("c"), clave)
+            .Ejecuta();
+      if (mientras == QLatin1String("modifica")) {
+        testenv::TCompraAnterior r = p;
+        r.renglones = {{leche_, "5", "10"}};
+        reemplazo = testenv::EscribeCompraAnterior(conn(), r);
+      }
+      if (mientras == QLatin1String("borra")) {
+        db::TSql(conn(), QStringLiteral("DELETE FROM comprasdet WHERE compra = :c")).p(QStringLiteral("c"), clave).Ejecuta();
+        db::TSql(conn(), QStringLiteral("DELETE FROM compraspago WHERE compra = :c")).p(QStringLiteral("c"), clave).Ejecuta();
+        db::TSql(conn(), QStringLiteral("DELETE FROM compras WHERE clave = :c")).p(QStringLiteral("c"), clave).Ejecuta();
+      }
+      if (dlg.Modelo()->rowCount() != 1)
+        qWarning("the search lists %d purchases", dlg.Modelo()->rowCount());
+      testenv::dobleClicFila(dlg.lstCompras, 0, BusquedaCompra::TModeloCompras::colCaja);
+      if (dlg.isVisible()) {
+        // Still open: the search as it is now, and the replacement chosen from it.
+        for (int i = 0; i < dlg.Modelo()->rowCount(); ++i)
+          estatusTrasElAviso << dlg.Modelo()->index(i, BusquedaCompra::TModeloCompras::colEstatus).data().toString();
+        const int fila = reemplazo ? (dlg.Modelo()->Item(0)->Clave() == reemplazo ? 0 : 1) : -1;
+        if (fila >= 0)
+          testenv::dobleClicFila(dlg.lstCompras, fila, BusquedaCompra::TModeloCompras::colCaja);
+        else
+          testenv::clic(dlg.btnCerrar);
+      }
+      return dlg.result();
+    });
+    testenv::PulsaCompra(*frm, Qt::Key_F5, Qt::ControlModifier);
+
+    QCOMPARE(testenv::mensajes(), mensaje.isEmpty() ? QStringList{} : QStringList{mensaje});
+    QStringList copiadas;
+    for (const auto& l : frm->CurrentCompra->List())
+      copiadas << QStringLiteral("%1 %2").arg(l->Codigo, l->Cantidad.toSqlText());
+    QCOMPARE(filas(*frm), lineas(*frm));
+    if (mensaje.isEmpty()) {
+      QCOMPARE(copiadas, (QStringList{QStringLiteral("PC-LECHE 4.0000"), QStringLiteral("PC-ARROZ 2.0000")}));
+      return;
+    }
+    if (mientras == QLatin1String("modifica")) {
+      // The search shown again lists the cancelled purchase and its replacement; the
+      // replacement's lines are the ones copied.
+      estatusTrasElAviso.sort();
+      QCOMPARE(estatusTrasElAviso, (QStringList{QStringLiteral("ACTIVA"), QStringLiteral("CANCELADA")}));
+      QCOMPARE(copiadas, QStringList{QStringLiteral("PC-LECHE 5.0000")});
+    } else {
+      QCOMPARE(copiadas, QStringList{});
+    }
+  }
+
   // "Salir" in the search copies nothing and says nothing.
   void salir()
   {

@@ -2,8 +2,8 @@
 // their cancellation, sales, returns and sale cancellations): each listed with its name and no
 // after row marked, the purchase kit line that logs what does not move marked, an after row
 // altered by hand marked, the filters, and the F2 / F3 look-ups. The check itself is also
-// driven on rows of its own: every event's rule, repeated articles, unit factors, missing
-// partners and unknown events.
+// driven on rows of its own: every event's rule, repeated articles (in one warehouse or in
+// two), unit factors, missing partners and unknown events.
 #include "support/CatalogoCompras.h"
 #include "support/PantallaVentas.h"
 #include "support/VentasGuardadas.h"
@@ -39,12 +39,13 @@ namespace {
 Currency c(const QString& t) { return *Currency::parse(t); }
 db::TZConnection& conn() { return dm::dmDatos->sqlBase; }
 
-// "article:quantity[xfactor]" rows of one phase.
+// "article:quantity[xfactor][@warehouse]" rows of one phase.
 void Llena(TDetalleManager& m, const QStringList& filas, int evento) {
   for (const QString& f : filas) {
     auto* d = m.Add();
     d->Clave = f.section(QLatin1Char(':'), 0, 0).toInt();
-    const QString resto = f.section(QLatin1Char(':'), 1);
+    d->Almacen = f.section(QLatin1Char('@'), 1).toInt();
+    const QString resto = f.section(QLatin1Char(':'), 1).section(QLatin1Char('@'), 0, 0);
     d->Existencia = c(resto.section(QLatin1Char('x'), 0, 0));
     if (resto.contains(QLatin1Char('x'))) d->CantidadEqui = c(resto.section(QLatin1Char('x'), 1));
     d->Evento = evento;
@@ -148,6 +149,10 @@ private Q_SLOTS:
                                               << "Venta";
     QTest::newRow("un artículo en dos líneas") << 2 << QStringList{"1:10", "1:10"} << QStringList{"1:2", "1:3"}
                                                << QStringList{"1:5", "1:5"} << "--" << "Venta";
+    QTest::newRow("un artículo en dos almacenes") << 0 << QStringList{"1:5@1", "1:1@2"} << QStringList{"1:2@1", "1:3@2"}
+                                                  << QStringList{"1:7@1", "1:4@2"} << "--" << "Compra";
+    QTest::newRow("dos almacenes sumados juntos") << 0 << QStringList{"1:5@1", "1:1@2"} << QStringList{"1:2@1", "1:3@2"}
+                                                  << QStringList{"1:10@1", "1:6@2"} << "XX" << "Compra";
     QTest::newRow("dos líneas contadas por separado") << 2 << QStringList{"1:10", "1:10"} << QStringList{"1:2", "1:3"}
                                                       << QStringList{"1:8", "1:7"} << "XX" << "Venta";
     QTest::newRow("después sin pareja") << 0 << QStringList{"1:5"} << QStringList{"1:3"} << QStringList{"1:8", "2:1"} << "-X"
@@ -247,6 +252,44 @@ private Q_SLOTS:
     QCOMPARE(marcas(clave, 0), QStringLiteral("--"));
     QCOMPARE(marcas(clave, 1), QStringLiteral("X-"));
     QCOMPARE(w_->AfterChangeManager.Items(1)->Clave, cat_->Granel);
+  }
+
+  // One article received by one purchase in two warehouses: each line's before and after rows
+  // are its own warehouse's stock, which moves by the lines of that warehouse only; the
+  // purchase and its cancellation check out, and the stock rows agree. Two lines into the same
+  // warehouse still move it together.
+  void unArticuloEnDosAlmacenes() {
+    for (const auto& [almacen, existencia] : {std::pair{cat_->Tienda, 5}, std::pair{cat_->Bodega, 1}})
+      db::TSql(conn(), QStringLiteral("INSERT INTO almacen_existencia (cveAlmacen, cveArticulo, existencia) VALUES (:a, :b, :e)"))
+          .p(QStringLiteral("a"), almacen)
+          .p(QStringLiteral("b"), cat_->Normal)
+          .p(QStringLiteral("e"), existencia)
+          .Ejecuta();
+    ComprasTypes::TCompra compra;
+    testenv::PreparaCompra(compra, cat_->Proveedor, QStringLiteral("F-8"));
+    testenv::RenglonCompra(conn(), compra, cat_->Normal, c("2"), Currency(10), 0, cat_->Tienda);
+    testenv::RenglonCompra(conn(), compra, cat_->Normal, c("3"), Currency(10), 0, cat_->Bodega);
+    testenv::RenglonCompra(conn(), compra, cat_->Normal, c("4"), Currency(10), 0, cat_->Tienda);
+    CompraGuardado::TParametros p = testenv::ParametrosCompra(compra, cat_->Tienda);
+    PagoTypes::TPagosManager pagos;
+    testenv::PagoContado(pagos, p.rTotal);
+    const int clave = CompraGuardado::GuardaCompra(conn(), compra, pagos, p).Clave;
+    QCOMPARE(testenv::StockDe(conn(), cat_->Tienda, cat_->Normal), Currency(11));
+    QCOMPARE(testenv::StockDe(conn(), cat_->Bodega, cat_->Normal), Currency(4));
+    QVERIFY(cancela(clave));
+    QCOMPARE(testenv::StockDe(conn(), cat_->Tienda, cat_->Normal), Currency(5));
+    QCOMPARE(testenv::StockDe(conn(), cat_->Bodega, cat_->Normal), Currency(1));
+    abre();
+    testenv::clic(w_->btnBuscar);
+    QCOMPARE(marcas(clave, 0), QStringLiteral("---"));
+    QCOMPARE(marcas(clave, 1), QStringLiteral("---"));
+    // A stored after row altered by hand is still found.
+    db::TSql(conn(), QStringLiteral("UPDATE HistorialExistenciaDet SET existencia = existencia + 1 WHERE modulo = 2 AND orden = 1 "
+                                    "AND historial = (SELECT clave FROM HistorialExistencia WHERE evento = 0 AND cvemovto = :p)"))
+        .p(QStringLiteral("p"), clave)
+        .Ejecuta();
+    testenv::clic(w_->btnBuscar);
+    QCOMPARE(marcas(clave, 0), QStringLiteral("-X-"));
   }
 
   void filtros() {

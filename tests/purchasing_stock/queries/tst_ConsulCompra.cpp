@@ -465,6 +465,83 @@ private Q_SLOTS:
     QCOMPARE(w_->txtProveedor->text(), destino);
   }
 
+  // A purchase shown active that another register cancelled afterwards (a modification cancels
+  // it too and stores its replacement under another key): a rename or a change of supplier
+  // would land on the cancelled purchase while the replacement keeps the old document or
+  // supplier, so neither is made, and the window says so. A purchase shown cancelled is
+  // renamed or given another supplier as shown.
+  void compraCanceladaEnOtraCaja_data() {
+    QTest::addColumn<QString>("accion");        // "botón", "F2" or "proveedor"
+    QTest::addColumn<QString>("documento");
+    QTest::addColumn<bool>("cancelaMientras");  // cancelled by another register once shown
+    QTest::newRow("renombrar con el botón") << "botón" << "CRED-1" << true;
+    QTest::newRow("renombrar con F2") << "F2" << "CRED-1" << true;
+    QTest::newRow("cambiar el proveedor") << "proveedor" << "CRED-1" << true;
+    QTest::newRow("mostrada cancelada: botón") << "botón" << "F-200" << false;
+    QTest::newRow("mostrada cancelada: F2") << "F2" << "F-200" << false;
+    QTest::newRow("mostrada cancelada: proveedor") << "proveedor" << "F-200" << false;
+    QTest::newRow("sin estatus guardado: botón") << "botón" << "O'BRIEN-1" << false;
+    QTest::newRow("sin estatus guardado: proveedor") << "proveedor" << "O'BRIEN-1" << false;
+  }
+
+  void compraCanceladaEnOtraCaja() {
+    QFETCH(QString, accion);
+    QFETCH(QString, documento);
+    QFETCH(bool, cancelaMientras);
+    const int clave = compras_[documento];
+    if (documento == QLatin1String("O'BRIEN-1")) ejecuta(QStringLiteral("UPDATE compras SET estatus = NULL WHERE clave = :p"), clave);
+    abre();
+    testenv::clic(w_->btnBuscar);
+    enfoca(documento);
+    testenv::clic(w_->btnSeleccionar);
+    if (cancelaMientras) {
+      CompraGuardado::TParametros otra;
+      otra.iUsuario = 1;
+      otra.iCaja = 2;
+      otra.cveAlmacenTrabajo = cat_->Tienda;
+      QVERIFY(CompraGuardado::CancelarDocumento(conn(), clave, otra));
+    }
+    DialogTester::clear();
+    const QString proveedorAntes = texto(QStringLiteral("SELECT proveedor FROM compras WHERE clave = :p"), clave);
+    if (accion == QLatin1String("proveedor")) {
+      respondeProveedor(QStringLiteral("DISTRIBUIDORA SUR"));
+      testenv::clic(w_->btnProveedor);
+    } else {
+      respondeNombre(QStringLiteral("NUEVO-9"));
+      if (accion == QLatin1String("F2")) {
+        w_->pgeGeneral->setCurrentWidget(w_->tabBusqueda);
+        enfoca(documento);
+        QTest::keyClick(w_->lstCompras, Qt::Key_F2);
+      } else {
+        testenv::clic(w_->btnRenameDocto);
+      }
+    }
+    QCOMPARE(DialogTester::pendingModals(), 0);
+    const QString documentoAhora = texto(QStringLiteral("SELECT documento FROM compras WHERE clave = :p"), clave);
+    const QString proveedorAhora = texto(QStringLiteral("SELECT proveedor FROM compras WHERE clave = :p"), clave);
+    if (!cancelaMientras) {
+      QCOMPARE(testenv::mensajes(), QStringList{});
+      if (accion == QLatin1String("proveedor")) {
+        QCOMPARE(proveedorAhora, QString::number(sur_));
+        QCOMPARE(w_->txtProveedor->text(), QStringLiteral("DISTRIBUIDORA SUR"));
+      } else {
+        QCOMPARE(documentoAhora, QStringLiteral("NUEVO-9"));
+        QCOMPARE(w_->txtDocumento->text(), QStringLiteral("NUEVO-9"));
+      }
+      return;
+    }
+    QCOMPARE(documentoAhora, documento);
+    QCOMPARE(proveedorAhora, proveedorAntes);
+    QCOMPARE(texto(QStringLiteral("SELECT DISTINCT proveedor FROM xpagar WHERE compra = :p"), clave), proveedorAntes);
+    QCOMPARE(w_->txtDocumento->text(), documento);
+    QCOMPARE(w_->txtProveedor->text(), QStringLiteral("PROVEEDOR DE COMPRAS"));
+    QCOMPARE(testenv::mensajes(),
+             QStringList{QStringLiteral("Información: La compra cambió en otra caja después de mostrarse aquí (fue "
+                                        "cancelada o modificada): no se %1. Búsquela de nuevo.")
+                             .arg(accion == QLatin1String("proveedor") ? QStringLiteral("cambió su proveedor")
+                                                                       : QStringLiteral("renombró"))});
+  }
+
   // After "Limpiar" the supplier names are still offered and the supplier criterion finds.
   void limpiarConservaProveedores() {
     abre();

@@ -10,6 +10,7 @@
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "platform/db/Sql.h"
+#include "platform/ini/IniFiles.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Mensajes.h"
 #include "purchasing_stock/queries/ConsultaInventarios.h"
@@ -112,12 +113,29 @@ private Q_SLOTS:
     w_->cmbAlmacen->setEditText(QStringLiteral("O'NEIL"));
     QCOMPARE(w_->cveAlmacen, bodega_);
     QCOMPARE(testenv::textos(), QStringList());
+    // A name longer than a warehouse's column, typed on or pasted, is cut to the column: it
+    // names no warehouse, like any other, instead of the engine refusing it at every key.
+    w_->cmbAlmacen->setEditText(QString(50, QLatin1Char('X')));
+    w_->cmbAlmacen->lineEdit()->end(false);
+    QTest::keyClick(w_->cmbAlmacen->lineEdit(), Qt::Key_Y);
+    w_->cmbAlmacen->lineEdit()->selectAll();
+    w_->cmbAlmacen->lineEdit()->insert(QString(60, QLatin1Char('Z')));   // as a paste inserts it
+    QCOMPARE(w_->cveAlmacen, bodega_);
+    QCOMPARE(testenv::textos(), QStringList());
+    QCOMPARE(w_->cmbAlmacen->currentText(), QString(50, QLatin1Char('Z')));
     // A range without counts lists the counted ones too.
     w_->cmbAlmacen->setEditText(QStringLiteral("TIENDA"));
     w_->dtInventarioIni->setDate(QDate::currentDate().addDays(-9));
     w_->dtInventarioFin->setDate(QDate::currentDate().addDays(-1));
     testenv::clic(w_->btnBuscarInventario);
     QVERIFY(codigosNoInventariados().contains(QStringLiteral("T8801")));
+    // So is a work warehouse in config.ini longer than the column: the window opens on none.
+    w_->close();
+    ini::TIniFile(rezConsts::ArchivoConfiguracion()).WriteString(QStringLiteral("Config"), QStringLiteral("Almacen"),
+                                                                  QString(60, QLatin1Char('T')));
+    abre();
+    QCOMPARE(w_->cveAlmacenTrabajo, 0);
+    QCOMPARE(testenv::textos(), QStringList());
   }
 
   void faltantesYSobrantes() {
