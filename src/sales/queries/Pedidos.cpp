@@ -35,6 +35,8 @@ namespace {
 
 const QString kSeccion = QStringLiteral("Pedidos");
 const QString kFormato = QStringLiteral("#,##0.00");
+// clientes.nombre: a longer text names no customer and the engine refuses it as a value.
+constexpr int kLargoNombreCliente = 75;
 
 } // namespace
 
@@ -90,6 +92,7 @@ TfrmPedidos::TfrmPedidos(QWidget* owner) : QDialog(owner) {
   txtCliente = new QLineEdit(grpBusqueda);
   nombre(txtCliente, "txtCliente");
   txtCliente->setValidator(new ui::TValidadorMayusculas(txtCliente));
+  txtCliente->setMaxLength(kLargoNombreCliente);
   chkFecha = new QCheckBox(QStringLiteral("Fecha"), grpBusqueda);
   nombre(chkFecha, "chkFecha");
   dtFechaInicio = new QDateEdit(QDate::currentDate(), grpBusqueda);

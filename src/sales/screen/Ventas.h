@@ -461,7 +461,9 @@ private:
   // became of the command), and the answer is false.
   bool AutorizacionVigente(const Autoriza::TAutorizacion& Autorizacion, const QString& Resultado,
                            const std::function<void(db::TZConnection&)>& Guarda = {});
-  void FijaComprobante(const QString& Nombre);
+  // Shows and stores the ticket's document type; false (told unless Avisa is off) when a loaded
+  // return still holding lines would become another type: it stays a return.
+  bool FijaComprobante(const QString& Nombre, bool Avisa = true);
   void RestableceComprobante();
   void InsertaArtEliminado(const TArticuloItem& Renglon);
   GanchosVenta::TContextoCaja ContextoCaja();

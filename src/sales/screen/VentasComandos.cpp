@@ -427,8 +427,24 @@ void TfrmVentas::mnuCancelarVentaActualClick()
   CodigoFoco();
 }
 
-void TfrmVentas::FijaComprobante(const QString& Nombre)
+bool TfrmVentas::FijaComprobante(const QString& Nombre, bool Avisa)
 {
+  if (CurrentTicket && CurrentTicket->Comprobante == kDevolucion && Nombre != kDevolucion) {
+    // The lines of a loaded return are the sale's as it sold them (price, discount, taxes) and
+    // stand outside the till's pricing: they never become a new sale. The return keeps its
+    // type until they are saved or gone.
+    if (CurrentTicket->Count() > 0) {
+      if (Avisa)
+        TipoComprobante::AvisaListaConArticulos();
+      txtComprobante->setText(CurrentTicket->Comprobante);
+      Botones();
+      return false;
+    }
+    // Without lines nothing of the sale it was to give back stays with the ticket.
+    CurrentTicket->VentaRef = QStringLiteral("null");
+    CurrentTicket->PorDevolver = {};
+    sVentaRef = QStringLiteral("null");
+  }
   const QString letra = VentaGuardado::LetraComprobante(Nombre);
   txtComprobante->setText(Nombre);
   btn1->setText(TextoCobro(letra));
@@ -439,12 +455,14 @@ void TfrmVentas::FijaComprobante(const QString& Nombre)
   }
   Botones();
   btnDiasApartado->setVisible(letra == QStringLiteral("R"));
+  return true;
 }
 
 void TfrmVentas::RestableceComprobante()
 {
-  // The default type, also as the ticket's letter, so the shown type and the stored one agree.
-  FijaComprobante(Config.sComprobanteDef);
+  // The default type, also as the ticket's letter, so the shown type and the stored one agree;
+  // nothing was asked for, so a loaded return that keeps its type says nothing.
+  FijaComprobante(Config.sComprobanteDef, false);
 }
 
 void TfrmVentas::mnuComprobanteClick()

@@ -113,6 +113,10 @@ private Q_SLOTS:
     QTest::newRow("number box emptied") << false << "" << -1 << -1 << QStringLiteral("") << 0 << QStringList{};
     QTest::newRow("number with a quote typed") << false << "" << -1 << -1 << QStringLiteral("'6") << 0 << QStringList{"6"};
     QTest::newRow("customer and dates") << true << "KARLA" << 6 << 0 << QString() << 0 << QStringList{"3"};
+    // Longer than any stored name (75): the box keeps what a name can hold, and no name matches.
+    QTest::newRow("customer text past the name's length")
+        << true << QStringLiteral("KARLA FUENTE NOLASCO") + QString(80, QLatin1Char('X')) << -1 << -1 << QString() << 0
+        << QStringList{};
   }
   void busca() {
     QFETCH(bool, porCliente);
@@ -143,8 +147,12 @@ private Q_SLOTS:
         fakes::Teclea(d.txtPedido, pedido);
       }
       d.rdgOrdenItems->button(orden)->click();
-      if (porCliente) QTest::keyClick(d.txtCliente, Qt::Key_Return);   // Enter searches
-      else testenv::clic(d.btnBuscar);
+      try {
+        if (porCliente) QTest::keyClick(d.txtCliente, Qt::Key_Return);   // Enter searches
+        else testenv::clic(d.btnBuscar);
+      } catch (const std::exception& e) {
+        QFAIL(e.what());
+      }
       QCOMPARE(numeros(d), esperado);
       QCOMPARE(d.txtRegistros->text(), QString::number(esperado.size()));
     });

@@ -233,38 +233,62 @@ private Q_SLOTS:
     QCOMPARE(v.menu, (QStringList{"CAJA", "PIEZA"}));
   }
 
-  // The units menu after the milk's code: the price of the unit chosen and its cost.
+  // The units menu after the milk's code: the price of the unit chosen and its cost. It shows
+  // from a right click on the price, or from the keyboard's menu key (or Shift+F10) in the code
+  // box, where the focus stays, and a unit is then chosen with the arrows and Enter.
   void menuDeUnidades_data() {
     QTest::addColumn<QString>("elegida");
     QTest::addColumn<QString>("precio");
     QTest::addColumn<QString>("costo");
-    QTest::newRow("la caja") << "CAJA" << "$310.00" << "Costo: $279.60";
-    QTest::newRow("la unidad base") << "PIEZA" << "$27.50" << "Costo: $23.30";
-    QTest::newRow("con precio y sin equivalencia") << "PAQUETE" << "$150.00" << "Costo: $0.00";
+    QTest::addColumn<bool>("teclado");
+    QTest::newRow("la caja") << "CAJA" << "$310.00" << "Costo: $279.60" << false;
+    QTest::newRow("la unidad base") << "PIEZA" << "$27.50" << "Costo: $23.30" << false;
+    QTest::newRow("con precio y sin equivalencia") << "PAQUETE" << "$150.00" << "Costo: $0.00" << false;
+    QTest::newRow("la caja, con el teclado") << "CAJA" << "$310.00" << "Costo: $279.60" << true;
+    QTest::newRow("la unidad base, con el teclado") << "PIEZA" << "$27.50" << "Costo: $23.30" << true;
   }
   void menuDeUnidades() {
     QFETCH(QString, elegida);
     QFETCH(QString, precio);
     QFETCH(QString, costo);
+    QFETCH(bool, teclado);
     db::TSql(conn(), QStringLiteral("INSERT INTO precios (articulo, unidad, precio) VALUES (:a, :u, 150)"))
         .p("a", articulo(kLeche)).p("u", unidad(QStringLiteral("PAQUETE"))).Ejecuta();
     TfrmBuscarPrecios d;
     Vista v;
     abre(d, [&](TfrmBuscarPrecios& p) {
+      p.activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(&p));
       busca(p, codigoCaja(kLeche));
-      // The menu shows from a right click on the price.
-      const QPoint punto = p.txtPrecio->rect().center();
-      QContextMenuEvent clic(QContextMenuEvent::Mouse, punto, p.txtPrecio->mapToGlobal(punto));
-      QApplication::sendEvent(p.txtPrecio, &clic);
-      QTRY_VERIFY(p.UnidadesPopupMenu->isVisible());
-      p.UnidadesPopupMenu->hide();
       // Each item carries its own entry: the article key, the unit key and its name.
       QCOMPARE(p.Unidades().size(), size_t(3));
       for (const auto& e : p.Unidades()) {
         QCOMPARE(e->Index, QString::number(articulo(kLeche)));
         QCOMPARE(e->Clave, unidad(e->Nombre));
       }
-      eligeUnidad(p, elegida);
+      if (!teclado) {
+        const QPoint punto = p.txtPrecio->rect().center();
+        QContextMenuEvent clic(QContextMenuEvent::Mouse, punto, p.txtPrecio->mapToGlobal(punto));
+        QApplication::sendEvent(p.txtPrecio, &clic);
+        QTRY_VERIFY(p.UnidadesPopupMenu->isVisible());
+        p.UnidadesPopupMenu->hide();
+        eligeUnidad(p, elegida);
+      } else {
+        // The menu key as the window system hands it to the focused code box.
+        QVERIFY(p.txtCodigo->hasFocus());
+        QContextMenuEvent tecla(QContextMenuEvent::Keyboard, p.txtCodigo->rect().center(),
+                                p.txtCodigo->mapToGlobal(p.txtCodigo->rect().center()));
+        QApplication::sendEvent(p.txtCodigo, &tecla);
+        QTRY_VERIFY(p.UnidadesPopupMenu->isVisible());
+        for (int i = 0; i < 5 && (!p.UnidadesPopupMenu->activeAction() ||
+                                  p.UnidadesPopupMenu->activeAction()->text() != elegida);
+             ++i)
+          QTest::keyClick(p.UnidadesPopupMenu, Qt::Key_Down);
+        QVERIFY(p.UnidadesPopupMenu->activeAction());
+        QCOMPARE(p.UnidadesPopupMenu->activeAction()->text(), elegida);
+        QTest::keyClick(p.UnidadesPopupMenu, Qt::Key_Return);
+        QTRY_VERIFY(!p.UnidadesPopupMenu->isVisible());
+      }
       v = vista(p);
     });
     QCOMPARE(v.menu, (QStringList{"CAJA", "PAQUETE", "PIEZA"}));

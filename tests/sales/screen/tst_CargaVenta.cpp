@@ -2,6 +2,7 @@
 // level of the sale, its lines still held by the customer at their sold price and discount,
 // quantity 0, each with the taxes the sale charged on it; a return of part of them saved with
 // the pay key puts that part back in stock with its taxes.
+#include "support/ComandosVentas.h"
 #include "support/PantallaVentas.h"
 #include "support/RenglonesVentas.h"
 #include "support/TestEnv.h"
@@ -16,7 +17,9 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTreeView>
+#include <QTreeWidget>
 #include <QtTest>
 
 using money::Currency;
@@ -214,6 +217,76 @@ private slots:
                                   "FROM VentasDetImpuestos WHERE venta = %1")
                        .arg(devolucion)),
              QStringLiteral("002 0.160000 1.7931"));
+  }
+
+  // A loaded return stays a return while it holds the lines of the sale it gives back:
+  // another type chosen with F4, the invoice key or Escape in the chooser keep it, lines and
+  // all (a type asked for is refused with a message). Once its lines are gone (the current
+  // sale cancelled, or a sale with nothing left to return), the ticket that follows is a new
+  // sale at today's price that refers to no sale.
+  void devolucionConservaSuTipo_data()
+  {
+    QTest::addColumn<QString>("como");    // how another type is asked for
+    QTest::addColumn<bool>("renglones");  // the return loaded lines
+    QTest::newRow("F4 y TICKET") << "ticket" << true;
+    QTest::newRow("F4 y Escape") << "escape" << true;
+    QTest::newRow("FACTURA") << "factura" << true;
+    QTest::newRow("nada que devolver, F4 y TICKET") << "ticket" << false;
+  }
+  void devolucionConservaSuTipo()
+  {
+    QFETCH(QString, como);
+    QFETCH(bool, renglones);
+    auto frm = testenv::AbreVentas();
+    const QString codigo = testenv::CodigoDe(kLapiz);
+    const testenv::VentaHecha v = testenv::Vende(*frm, {QStringLiteral("5*") + codigo});
+    if (!renglones)
+      exec(QStringLiteral("UPDATE ventasdet SET devolucion = cantidad WHERE venta = %1").arg(v.venta));
+    const int articulo = testenv::ArticuloDeCodigo(base(), codigo);
+    exec(QStringLiteral("UPDATE articulos SET precio1 = 9 WHERE clave = %1").arg(articulo));
+    exec(QStringLiteral("UPDATE precios SET precio = 9 WHERE articulo = %1").arg(articulo));
+    testenv::PreparaDevolucion(*frm, v.venta);
+    QCOMPARE(frm->CurrentTicket->Count(), renglones ? 1 : 0);
+
+    DialogTester::clear();
+    if (como == QStringLiteral("factura")) {
+      frm->mnuComprobanteFactura->trigger();
+    } else {
+      DialogTester::queueModalResult([como](QDialog& d) {
+        if (como == QStringLiteral("escape"))
+          return int(QDialog::Rejected);
+        auto* lista = d.findChild<QTreeWidget*>(QStringLiteral("lstTipos"));
+        lista->setCurrentItem(lista->findItems(QStringLiteral("TICKET"), Qt::MatchExactly).value(0));
+        testenv::clic(d.findChild<QPushButton*>(QStringLiteral("btnAceptar")));
+        return d.result();
+      });
+      frm->activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(frm.get()));
+      QTest::keyClick(frm->lstArticulos, Qt::Key_F4);
+    }
+    if (renglones) {
+      QCOMPARE(frm->txtComprobante->text(), QStringLiteral("DEVOLUCION"));
+      QCOMPARE(frm->CurrentTicket->Comprobante, QStringLiteral("DEVOLUCION"));
+      QCOMPARE(frm->CurrentTicket->Count(), 1);
+      QCOMPARE(frm->CurrentTicket->VentaRef, QString::number(v.venta));
+      if (como != QStringLiteral("escape")) {
+        QCOMPARE(DialogTester::last().caption, QStringLiteral("Atención!!!"));
+        QVERIFY(DialogTester::last().text.startsWith(QStringLiteral("Para este de tipo de comprobante")));
+      }
+      // The cashier drops the return: Ctrl+Y and its question.
+      DialogTester::queueAnswer(ui::IDOK);
+      testenv::Pulsa(*frm, Qt::Key_Y, Qt::ControlModifier);
+      QCOMPARE(frm->CurrentTicket->Count(), 0);
+    }
+    QCOMPARE(frm->txtComprobante->text(), QStringLiteral("TICKET"));
+
+    const testenv::VentaHecha nueva = testenv::Vende(*frm, {QStringLiteral("2*") + codigo});
+    QVERIFY(nueva.venta != v.venta);
+    QCOMPARE(valor(QStringLiteral("SELECT COALESCE(ventaref, 0) || ' ' || total FROM ventas WHERE clave = %1").arg(nueva.venta)),
+             QStringLiteral("0 18.0000"));
+    QCOMPARE(valor(QStringLiteral("SELECT tipo FROM comprobantes WHERE venta = %1").arg(nueva.venta)), QStringLiteral("T"));
+    QCOMPARE(valor(QStringLiteral("SELECT precio || ' ' || cantidad FROM ventasdet WHERE venta = %1").arg(nueva.venta)),
+             QStringLiteral("9.0000 2.0000"));
   }
 
 private:

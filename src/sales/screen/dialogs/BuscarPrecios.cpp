@@ -10,6 +10,7 @@
 #include "platform/ui/Formats.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -179,6 +180,14 @@ void TfrmBuscarPrecios::FocoCodigo() {
 }
 
 bool TfrmBuscarPrecios::eventFilter(QObject* watched, QEvent* event) {
+  // The focus lives in the code box: its menu key (or Shift+F10) opens the article's units,
+  // under the box, as a right click on the window does. A right click on the box itself keeps
+  // the box's own editing menu, as does the menu key before any article was found.
+  if (watched == txtCodigo && event->type() == QEvent::ContextMenu &&
+      static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard && !UnidadesPopupMenu->isEmpty()) {
+    UnidadesPopupMenu->popup(txtCodigo->mapToGlobal(QPoint(0, txtCodigo->height())));
+    return true;
+  }
   if (watched == txtCodigo && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
     auto* tecla = static_cast<QKeyEvent*>(event);
     if (EsEnter(tecla->key())) {

@@ -1,8 +1,8 @@
 #pragma once
 // The price check: the cashier types or picks a code (an article code or the code of one of
 // its units) and sees the article, the unit, its price and, when the workstation allows it,
-// its cost, without touching the ticket. The window's popup menu lists the article's units
-// with a price and shows the one chosen.
+// its cost, without touching the ticket. The window's popup menu (a right click, or the menu
+// key in the code box) lists the article's units with a price and shows the one chosen.
 //
 //   BuscarPrecios::TfrmBuscarPrecios dlg(this);
 //   dlg.ShowModal();

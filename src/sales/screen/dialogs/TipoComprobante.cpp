@@ -48,6 +48,13 @@ QString PrivilegioDe(const QString& Nombre, const QString& Contexto)
   return {};
 }
 
+void AvisaListaConArticulos()
+{
+  ui::MessageBox(QStringLiteral("Para este de tipo de comprobante, la lista de artículos de ventas\rdebe estar vacía, "
+                                "para continuar, guarde la venta o elimine los artículos."),
+                 QStringLiteral("Atención!!!"), ui::MB_OK | ui::MB_ICONWARNING);
+}
+
 QString NombreDeLetra(const QString& Letra)
 {
   static const QList<QPair<QString, QString>> tabla = {
@@ -136,9 +143,7 @@ void TfrmTipoComprobante::btnAceptarClick()
   bool permitido = true;
   Autorizacion.reset();
   if (sComprobante == QStringLiteral("DEVOLUCION") && VentaTree && VentaTree->Count() > 0) {
-    ui::MessageBox(QStringLiteral("Para este de tipo de comprobante, la lista de artículos de ventas\rdebe estar vacía, "
-                                  "para continuar, guarde la venta o elimine los artículos."),
-                   QStringLiteral("Atención!!!"), ui::MB_OK | ui::MB_ICONWARNING);
+    AvisaListaConArticulos();
     permitido = false;
   } else if (const QString codigo = PrivilegioDe(sComprobante, sTipo); !codigo.isEmpty()) {
     Autoriza::TAutorizacion autorizacion{codigo, iUsuario};

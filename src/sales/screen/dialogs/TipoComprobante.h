@@ -33,6 +33,10 @@ namespace TipoComprobante {
 QString PrivilegioDe(const QString& Nombre, const QString& Contexto);
 // The type name of a document letter (A, C, D, F, N, R, T); empty for any other.
 QString NombreDeLetra(const QString& Letra);
+// Tells the cashier that the type asked for needs the ticket's lines gone first: a return
+// starts from an empty ticket, and a loaded return keeps its type while it holds the lines of
+// the sale it gives back.
+void AvisaListaConArticulos();
 
 class TfrmTipoComprobante : public QDialog {
   Q_OBJECT
