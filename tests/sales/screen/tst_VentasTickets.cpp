@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QLineEdit>
 #include <QTreeView>
+#include <QScopeGuard>
 
 using money::Currency;
 using Ventas::TfrmVentas;
@@ -574,6 +575,60 @@ private slots:
     // Closed tickets keep their rows.
     QCOMPARE(filasGuardadas(4).size(), 1);
     QCOMPARE(filasGuardadas(9).size(), 1);
+  }
+
+  // The delivery-service line of a card payment (commission as a line) is each ticket's own:
+  // switched on in one tab and then in another, each ticket gets its line; switched off, each
+  // ticket loses its own, whatever tab was shown in between.
+  void servicioDeComisionPorTicket()
+  {
+    rezConsts::iTipoCobroComision = 1;
+    rezConsts::cComisionTarjeta = c("3.5");
+    rezConsts::sCodigoServicioEntrega = QStringLiteral("9101");
+    const auto restablece = qScopeGuard([] {
+      rezConsts::iTipoCobroComision = 0;
+      rezConsts::cComisionTarjeta = Currency();
+      rezConsts::sCodigoServicioEntrega.clear();
+    });
+    guarda(F(4, 0, kLeche));
+    guarda(F(7, 0, kLapiz));
+    auto frm = testenv::AbreVentas();
+    QCOMPARE(frm->TaskBar->TabCount(), 2);
+    clicTab(*frm, 1);   // both tickets shown once
+    clicTab(*frm, 0);
+    const auto servicios = [](const TVenta& v) {
+      int n = 0;
+      for (const auto& r : v.List())
+        n += r->Codigo == QStringLiteral("9101");
+      return n;
+    };
+    TVenta* a = ticketDeTab(*frm, 0);
+    TVenta* b = ticketDeTab(*frm, 1);
+
+    testenv::Pulsa(*frm, Qt::Key_F12, Qt::ControlModifier);
+    QVERIFY(a->IsPagoTarjeta);
+    QCOMPARE(servicios(*a), 1);
+
+    clicTab(*frm, 1);
+    QCOMPARE(frm->CurrentTicket, b);
+    testenv::Pulsa(*frm, Qt::Key_F12, Qt::ControlModifier);
+    QVERIFY(b->IsPagoTarjeta);
+    QCOMPARE(servicios(*b), 1);
+    QCOMPARE(servicios(*a), 1);
+
+    clicTab(*frm, 0);
+    testenv::Pulsa(*frm, Qt::Key_F12, Qt::ControlModifier);
+    QVERIFY(!a->IsPagoTarjeta);
+    QCOMPARE(servicios(*a), 0);
+    QCOMPARE(a->Count(), 1);
+    QCOMPARE(filasGuardadas(4).size(), 1);
+    QCOMPARE(servicios(*b), 1);
+
+    clicTab(*frm, 1);
+    testenv::Pulsa(*frm, Qt::Key_F12, Qt::ControlModifier);
+    QVERIFY(!b->IsPagoTarjeta);
+    QCOMPARE(servicios(*b), 0);
+    QCOMPARE(filasGuardadas(7).size(), 1);
   }
 
   void nuevaVentaSinPrivilegio()
