@@ -19,6 +19,7 @@
 #include "sales/screen/VentasRejilla.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
@@ -519,6 +520,10 @@ void TfrmVentas::CodigoFoco()
     QLineEdit* caja = KeyFocus == tkDescripcion ? txtDescripcion : txtCodigo;
     if (caja->isEnabled() && GPanel1->isEnabled())
       caja->setFocus();
+    else if (!GPanel1->isEnabled())
+      // Locked by the withdrawal watcher: the screen itself keeps the keyboard, so its command
+      // keys (F11, the way out of the lock) still reach it.
+      setFocus();
   } else {
     lstArticulos->setFocus();
   }
@@ -587,8 +592,18 @@ void TfrmVentas::BlinkTimerTimer()
   DetieneParpadeo();
 }
 
+// Whether the cashier's keys go to this screen: the focus is on it or inside it, or nowhere
+// while it is shown.
+bool TfrmVentas::TieneTeclado() const
+{
+  const QWidget* foco = QApplication::focusWidget();
+  return isVisible() && (!foco || foco == this || isAncestorOf(foco));
+}
+
 void TfrmVentas::BloqueaVentana()
 {
+  // Disabling the entry panel takes the focus from the code box with nowhere to go.
+  const bool teclado = TieneTeclado();
   // The withdrawal button stays: the cashier releases the lock with it.
   for (QPushButton* b : pnlBotones->findChildren<QPushButton*>())
     if (b->objectName() != QStringLiteral("btn10"))
@@ -598,6 +613,8 @@ void TfrmVentas::BloqueaVentana()
   DetieneParpadeo();
   RetiroHint->SetCaption(QStringLiteral("El sistema se encuentra bloqueado."));
   RetiroHint->setVisible(true);
+  if (teclado)
+    CodigoFoco();
 }
 
 void TfrmVentas::DesbloqueaVentana()
@@ -609,6 +626,9 @@ void TfrmVentas::DesbloqueaVentana()
   Botones();
   DetieneParpadeo();
   DetieneParpadeo();
+  // The code box takes the keys back, so the next code scanned reaches it.
+  if (TieneTeclado())
+    CodigoFoco();
 }
 
 void TfrmVentas::EnterSinCodigo()

@@ -332,6 +332,7 @@ public:
   void DetieneParpadeo();
   void BloqueaVentana();
   void DesbloqueaVentana();
+  bool TieneTeclado() const;
   void EventoRetiro();
   void BlinkTimerTimer();
   bool bModificarFactura = false;
