@@ -17,6 +17,7 @@
 #include "sales/motor/VentasTypes.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QPushButton>
 #include <QLineEdit>
 #include <QTreeView>
@@ -525,6 +526,33 @@ private slots:
     frm->TaskBarAddClick();
     QCOMPARE(frm->CurrentTicket->Ticket, 9);
     QCOMPARE(frm->CurrentTicket->Count(), 0);
+  }
+
+  // The tickets' tabs from the keyboard: Ctrl+PgDown shows the next ticket and Ctrl+PgUp the
+  // previous one, as a click on its tab does; at either end the key changes nothing.
+  void tabsConElTeclado()
+  {
+    guarda(F(4, 0, kLeche));
+    guarda(F(7, 0, kLapiz, Currency(3)));
+    guarda(F(9, 0, kLeche, Currency(2)));
+    auto frm = testenv::AbreVentas();
+    QCOMPARE(frm->TaskBar->TabCount(), 3);
+    QCOMPARE(frm->CurrentTicket->Ticket, 4);
+    testenv::Pulsa(*frm, Qt::Key_PageDown, Qt::ControlModifier);
+    QCOMPARE(frm->CurrentTicket->Ticket, 7);
+    QCOMPARE(frm->CurrentTicket->Items(0)->Cantidad, Currency(3));
+    verificaMostrado(*frm);
+    testenv::Pulsa(*frm, Qt::Key_PageDown, Qt::ControlModifier);
+    testenv::Pulsa(*frm, Qt::Key_PageDown, Qt::ControlModifier);
+    QCOMPARE(frm->CurrentTicket->Ticket, 9);
+    verificaMostrado(*frm);
+    testenv::Pulsa(*frm, Qt::Key_PageUp, Qt::ControlModifier);
+    testenv::Pulsa(*frm, Qt::Key_PageUp, Qt::ControlModifier);
+    testenv::Pulsa(*frm, Qt::Key_PageUp, Qt::ControlModifier);
+    QCOMPARE(frm->CurrentTicket->Ticket, 4);
+    verificaMostrado(*frm);
+    // The cashier types on in the code box.
+    QCOMPARE(QApplication::focusWidget(), frm->txtCodigo);
   }
 
   void cerrarUltimaTabSeRechaza()
