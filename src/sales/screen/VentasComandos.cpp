@@ -413,7 +413,12 @@ void TfrmVentas::mnuCancelarVentaActualClick()
   ServicioComisionItem = nullptr;
   venta.Clear();
   // The next sale on this ticket starts clean, as after a sale: not paid by card, with the
-  // configured layaway days.
+  // configured layaway days, referring to no sale a return gave back nor order it delivered.
+  venta.VentaRef = QStringLiteral("null");
+  venta.PorDevolver = {};
+  venta.ClavePedido.clear();
+  sVentaRef = venta.VentaRef;
+  sClavePedido.clear();
   venta.IsPagoTarjeta = false;
   mnuPagoTarjeta->setChecked(false);
   venta.DaysToApartado = Config.FDiasApartado;
