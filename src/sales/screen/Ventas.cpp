@@ -19,6 +19,7 @@
 #include "sales/screen/VentasRejilla.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
@@ -309,6 +310,18 @@ void TfrmVentas::CreaMenu()
           [this](int i) { rezFunc::ProtegeAccion([this, i] { cmbPrecioChange(i); }); });
   connect(lstArticulos, &QAbstractItemView::doubleClicked, this,
           [this](const QModelIndex&) { rezFunc::ProtegeAccion([this] { lstArticulosDblClick(); }); });
+  // The tickets' tabs from the keyboard: the next and the previous ticket, as a click on its
+  // tab shows it. Keys of the screen, not items of its menu.
+  mnuTicketSiguiente = new QAction(QStringLiteral("Ticket siguiente"), this);
+  mnuTicketSiguiente->setObjectName(QStringLiteral("mnuTicketSiguiente"));
+  mnuTicketSiguiente->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown));
+  mnuTicketAnterior = new QAction(QStringLiteral("Ticket anterior"), this);
+  mnuTicketAnterior->setObjectName(QStringLiteral("mnuTicketAnterior"));
+  mnuTicketAnterior->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageUp));
+  addAction(mnuTicketSiguiente);
+  addAction(mnuTicketAnterior);
+  Liga(mnuTicketSiguiente, [this] { MuestraTicketVecino(1); });
+  Liga(mnuTicketAnterior, [this] { MuestraTicketVecino(-1); });
   // The commands' keys, the tabs, the bar, the context menus and the grid's current row.
   ConectaPantalla(ppmMenu, mnuBarra);
 }
@@ -519,6 +532,10 @@ void TfrmVentas::CodigoFoco()
     QLineEdit* caja = KeyFocus == tkDescripcion ? txtDescripcion : txtCodigo;
     if (caja->isEnabled() && GPanel1->isEnabled())
       caja->setFocus();
+    else if (!GPanel1->isEnabled())
+      // Locked by the withdrawal watcher: the screen itself keeps the keyboard, so its command
+      // keys (F11, the way out of the lock) still reach it.
+      setFocus();
   } else {
     lstArticulos->setFocus();
   }
@@ -587,8 +604,18 @@ void TfrmVentas::BlinkTimerTimer()
   DetieneParpadeo();
 }
 
+// Whether the cashier's keys go to this screen: the focus is on it or inside it, or nowhere
+// while it is shown.
+bool TfrmVentas::TieneTeclado() const
+{
+  const QWidget* foco = QApplication::focusWidget();
+  return isVisible() && (!foco || foco == this || isAncestorOf(foco));
+}
+
 void TfrmVentas::BloqueaVentana()
 {
+  // Disabling the entry panel takes the focus from the code box with nowhere to go.
+  const bool teclado = TieneTeclado();
   // The withdrawal button stays: the cashier releases the lock with it.
   for (QPushButton* b : pnlBotones->findChildren<QPushButton*>())
     if (b->objectName() != QStringLiteral("btn10"))
@@ -598,6 +625,8 @@ void TfrmVentas::BloqueaVentana()
   DetieneParpadeo();
   RetiroHint->SetCaption(QStringLiteral("El sistema se encuentra bloqueado."));
   RetiroHint->setVisible(true);
+  if (teclado)
+    CodigoFoco();
 }
 
 void TfrmVentas::DesbloqueaVentana()
@@ -609,6 +638,9 @@ void TfrmVentas::DesbloqueaVentana()
   Botones();
   DetieneParpadeo();
   DetieneParpadeo();
+  // The code box takes the keys back, so the next code scanned reaches it.
+  if (TieneTeclado())
+    CodigoFoco();
 }
 
 void TfrmVentas::EnterSinCodigo()

@@ -43,6 +43,7 @@
 #include <QToolBar>
 
 #include <algorithm>
+#include <cmath>
 
 namespace Ventas {
 
@@ -413,7 +414,12 @@ void TfrmVentas::mnuCancelarVentaActualClick()
   ServicioComisionItem = nullptr;
   venta.Clear();
   // The next sale on this ticket starts clean, as after a sale: not paid by card, with the
-  // configured layaway days.
+  // configured layaway days, referring to no sale a return gave back nor order it delivered.
+  venta.VentaRef = QStringLiteral("null");
+  venta.PorDevolver = {};
+  venta.ClavePedido.clear();
+  sVentaRef = venta.VentaRef;
+  sClavePedido.clear();
   venta.IsPagoTarjeta = false;
   mnuPagoTarjeta->setChecked(false);
   venta.DaysToApartado = Config.FDiasApartado;
@@ -898,7 +904,17 @@ void TfrmVentas::btnDiasApartadoClick()
   dlg.SetDecimales(0);
   dlg.rCantidad = CurrentTicket->DaysToApartado;
   if (ui::ExecModal(dlg) == QDialog::Accepted) {
-    const int dias = static_cast<int>(dlg.rCantidad);
+    // The layaway falls due on the sale's date plus its days: a term that gives no such date
+    // (before the sale, or past the last date the database holds) is refused.
+    const qint64 maximo = QDate::currentDate().daysTo(QDate(9999, 12, 31));
+    const double valor = std::trunc(dlg.rCantidad);
+    if (!(valor >= 0 && valor <= double(maximo))) {
+      ui::MessageBox(QStringLiteral("Los días del apartado deben ser de 0 a %1.").arg(maximo), QStringLiteral("Error"),
+                     ui::MB_OK | ui::MB_ICONERROR);
+      CodigoFoco();
+      return;
+    }
+    const int dias = static_cast<int>(valor);
     if (dias != 0 || Autoriza::SolicitaAutorizacion(this, iUsuario, QStringLiteral("V25"))) {
       CurrentTicket->DaysToApartado = dias;
       Areas->ActualizaDiasApartado(*CurrentTicket);

@@ -90,6 +90,18 @@ QString TextoCantidad(Currency c)
   return negativo ? QStringLiteral("-") + s : s;
 }
 
+// The ticket's delivery-service line (the configured service code), as a rebuilt ticket takes
+// it: the last such line; none without one.
+TArticuloItem* LineaServicio(const TVenta& Venta)
+{
+  TArticuloItem* servicio = nullptr;
+  if (!rezConsts::sCodigoServicioEntrega.isEmpty())
+    for (const auto& r : Venta.List())
+      if (r->Codigo.compare(rezConsts::sCodigoServicioEntrega, Qt::CaseInsensitive) == 0)
+        servicio = r.get();
+  return servicio;
+}
+
 db::TZQuery& AbreConLog(db::TSql& s)
 {
   synlog::Log(synlog::sllSQL, s.q.SQL.Text());
@@ -552,6 +564,9 @@ void TfrmVentas::ActivaVenta()
   Motor->FSinDescuento = FSinDescuento;
   VentaAlCosto = CurrentTicket->AlCosto;
   if (CurrentTicket->Loaded) {
+    // The service line the card payment switch adds and takes away is the shown ticket's own,
+    // never the line of the ticket shown before.
+    ServicioComisionItem = LineaServicio(*CurrentTicket);
     RefrescaLista();
     // The card may have moved while another ticket was shown (its points exchanged, a return).
     rezFunc::ProtegeAccion([this] { RefrescaPuntosTarjeta(); });
@@ -615,6 +630,14 @@ void TfrmVentas::TaskBarTabChange()
   Motor->PromotionContainer().Clear();
   CurrentTicket = static_cast<TVenta*>(TaskBar->TabObject(activa));
   ActivaVenta();
+}
+
+void TfrmVentas::MuestraTicketVecino(int Paso)
+{
+  const int i = TaskBar->ActiveTab() + Paso;
+  if (isLoaded && i >= 0 && i < TaskBar->TabCount())
+    TaskBar->SetActiveTab(i);
+  CodigoFoco();
 }
 
 void TfrmVentas::TaskBarAddClick()

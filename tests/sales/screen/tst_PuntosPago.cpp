@@ -224,6 +224,44 @@ private Q_SLOTS:
     QCOMPARE(Mensajes(), QStringList{});
   }
 
+  // A card holding a fraction of a cent (points accrue to four decimals): the dialog shows
+  // its points to the cent, and exchanging all it shows takes the whole balance, the fraction
+  // the display rounds up included; less than that is taken as typed.
+  void fraccionDeCentavo_data()
+  {
+    QTest::addColumn<QString>("puntos");   // typed in the points field
+    QTest::addColumn<QString>("tomados");  // taken off the card, exactly
+    QTest::addColumn<QString>("queda");    // left on the card, exactly
+    QTest::newRow("todo lo que muestra") << "15.76" << "15.7550" << "0.0000";
+    QTest::newRow("menos") << "15.75" << "15.7500" << "0.0050";
+  }
+  void fraccionDeCentavo()
+  {
+    QFETCH(QString, puntos);
+    QFETCH(QString, tomados);
+    QFETCH(QString, queda);
+    dm::dmDatos->sqlBase.ExecuteDirect(QStringLiteral("INSERT INTO puntos (idcard, puntos) VALUES ('TARJ0009', 15.755)"));
+    TfrmPuntosPago d;
+    QString vistos;
+    DialogTester::queueModal([&](QDialog&) {
+      Reemplaza(d.txtCardID, QStringLiteral("TARJ0009"));
+      QTest::keyClick(d.txtCardID, Qt::Key_Return);
+      vistos = d.txtPuntosAcum->text();
+      Reemplaza(d.txtPuntos, puntos);
+      QTest::keyClick(d.txtPuntos, Qt::Key_Return);
+      if (d.isVisible()) d.reject();
+    });
+    QCOMPARE(ui::ExecModal(d), int(QDialog::Accepted));
+    QCOMPARE(vistos, QStringLiteral("15.76"));
+    QCOMPARE(Mensajes(), QStringList{});
+    const auto exacto = [](const QString& sql) {
+      return ui::FormatCurr(QStringLiteral("0.0000"), db::TSql(dm::dmDatos->sqlBase, sql).Abre().Fields(0).AsCurrency());
+    };
+    QCOMPARE(exacto(QStringLiteral("SELECT puntos FROM puntos WHERE idcard = 'TARJ0009'")), queda);
+    QCOMPARE(exacto(QStringLiteral("SELECT importe FROM MONEDERO_HISTORIAL WHERE credencial = 'TARJ0009'")), tomados);
+    QCOMPARE(exacto(QStringLiteral("SELECT saldo FROM MONEDERO_HISTORIAL WHERE credencial = 'TARJ0009'")), queda);
+  }
+
   // A card number stored twice: the search takes the card's first row, the one the till reads
   // the card with and a cancellation gives points back to, whatever order the rows are stored in.
   void tarjetaRepetida()

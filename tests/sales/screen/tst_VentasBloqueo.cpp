@@ -7,7 +7,12 @@
 #include "core/Mensajes.h"
 #include "core/rezConsts.h"
 #include "platform/ini/IniFiles.h"
+#include "sales/GanchosVenta.h"
 #include "sales/screen/Ventas.h"
+
+#include <QApplication>
+#include <QScopeGuard>
+#include <QTest>
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -97,6 +102,41 @@ private Q_SLOTS:
     // The withdrawal button is never locked.
     if (auto* retiro = frm->pnlBotones->findChild<QPushButton*>(QStringLiteral("btn10")))
       QVERIFY(retiro->isEnabled());
+  }
+
+  // The lock leaves the keyboard with the screen: F11, the way out of the lock, works from
+  // where the cashier's keys go, without the mouse; after the unlock the code box has the keys
+  // again, so the next code scanned reaches it.
+  void tecladoDuranteElBloqueo() {
+    auto& caja = GanchosVenta::ComandosCaja();
+    const auto retirar = caja.Retirar;
+    int retiros = 0;
+    caja.Retirar = [&](const GanchosVenta::TContextoCaja& c) {
+      ++retiros;
+      c.CodigoFoco();
+    };
+    const auto restablece = qScopeGuard([&] { caja.Retirar = retirar; });
+    auto frm = testenv::AbreVentas(false);
+    frm->window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(frm->window()));
+    frm->CodigoFoco();
+    QCOMPARE(QApplication::focusWidget(), frm->txtCodigo);
+    auto mensaje = [&](int m) {
+      Mensajes::PostMessageVentana(frm.get(), m);
+      QCoreApplication::sendPostedEvents(frm.get());
+    };
+    // The keys go to the focused widget, or to the window when none has the focus.
+    auto teclado = [&] { return QApplication::focusWidget() ? QApplication::focusWidget() : frm->window(); };
+
+    mensaje(Mensajes::WM_LOCKWINDOW);
+    QVERIFY(!frm->txtCodigo->isEnabled());
+    QTest::keyClick(teclado(), Qt::Key_F11);
+    QCOMPARE(retiros, 1);
+    QTest::keyClick(teclado(), Qt::Key_F11);
+    QCOMPARE(retiros, 2);
+
+    mensaje(Mensajes::WM_UNLOCKWINDOW);
+    QCOMPARE(QApplication::focusWidget(), frm->txtCodigo);
   }
 
   // The reminder's amount as config.ini gives it: a plain number, no thousands separator, no fixed decimals.

@@ -611,6 +611,10 @@ private slots:
     QTest::newRow("30") << "30" << false << false << 30;
     QTest::newRow("0 autorizado") << "0" << true << true << 0;
     QTest::newRow("0 rechazado") << "0" << true << false << 15;
+    // A term that gives no expiry date of the layaway (before the sale, or past the last date
+    // the database holds) is refused, and the ticket keeps its days.
+    QTest::newRow("negativo") << "-30" << false << false << 15;
+    QTest::newRow("sin fecha de vencimiento") << "9000000" << false << false << 15;
   }
   void diasApartado()
   {
@@ -630,6 +634,8 @@ private slots:
     QCOMPARE(frm->CurrentTicket->DaysToApartado, guardado);
     if (guardado != 15)
       QCOMPARE(columna(*frm, QStringLiteral("DaysToApartado")).toInt(), guardado);
+    const bool fuera = dias.startsWith(QLatin1Char('-')) || dias.size() > 6;
+    QCOMPARE(testenv::Mensajes().filter(QStringLiteral("Los días del apartado")).size(), fuera ? 1 : 0);
   }
 
   // The layaway days belong to the open ticket: the configured days, or those set with the

@@ -7,6 +7,8 @@
 #include "support/RenglonesVentas.h"
 #include "support/TestEnv.h"
 #include "support/Ventanas.h"
+#include "support/VentasGuardadas.h"
+#include "support/VentasFixture.h"
 
 #include "core/dialogs/Calculadora.h"
 #include "core/rezConsts.h"
@@ -150,6 +152,34 @@ private slots:
     QCOMPARE(frm->CurrentTicket->DaysToApartado, frm->Config.FDiasApartado);
     testenv::Escanea(*frm, codigo(kAtun));
     QCOMPARE(frm->CurrentTicket->Items(0)->ComisionTarjeta, Currency());
+  }
+
+  // A return loaded and then cancelled with Ctrl+Y leaves no trace of the sale it returned:
+  // the next sale on the ticket is a sale of its own, referring to none.
+  void cancelaDevolucionCargada()
+  {
+    testenv::VentaFixture v;
+    v.fecha = QDate::currentDate().addDays(-3);
+    v.renglones = {testenv::RenglonFixture(codigo(kAtun), Currency(2))};
+    const int vendida = testenv::EscribeVenta(dm::dmDatos->sqlBase, v);
+    auto frm = testenv::AbreVentas(true);
+    frm->CurrentTicket->Comprobante = QStringLiteral("DEVOLUCION");
+    frm->CurrentTicket->TipoComprobante = QStringLiteral("D");
+    frm->txtComprobante->setText(QStringLiteral("DEVOLUCION"));
+    frm->CurrentTicket->VentaRef = QString::number(vendida);
+    frm->CargaVenta();
+    QCOMPARE(frm->CurrentTicket->Count(), 1);
+    DialogTester::queueAnswer(ui::IDOK);
+    testenv::Pulsa(*frm, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(frm->CurrentTicket->Count(), 0);
+    QCOMPARE(frm->txtComprobante->text(), frm->Config.sComprobanteDef);
+
+    testenv::Escanea(*frm, codigo(kAtun));
+    QCOMPARE(frm->CurrentTicket->Count(), 1);
+    QCOMPARE(frm->CurrentTicket->Items(0)->OrdenVentaRef, -1);
+    const int nueva = testenv::CobraEnEfectivo(*frm);
+    QVERIFY(nueva > vendida);
+    QVERIFY(Valor(QStringLiteral("SELECT ventaref FROM ventas WHERE clave = :v"), {{QStringLiteral("v"), nueva}}).isNull());
   }
 
   void cancelaVentaActualRechazada()

@@ -17,9 +17,11 @@
 #include "sales/motor/VentasTypes.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QPushButton>
 #include <QLineEdit>
 #include <QTreeView>
+#include <QScopeGuard>
 
 using money::Currency;
 using Ventas::TfrmVentas;
@@ -526,6 +528,33 @@ private slots:
     QCOMPARE(frm->CurrentTicket->Count(), 0);
   }
 
+  // The tickets' tabs from the keyboard: Ctrl+PgDown shows the next ticket and Ctrl+PgUp the
+  // previous one, as a click on its tab does; at either end the key changes nothing.
+  void tabsConElTeclado()
+  {
+    guarda(F(4, 0, kLeche));
+    guarda(F(7, 0, kLapiz, Currency(3)));
+    guarda(F(9, 0, kLeche, Currency(2)));
+    auto frm = testenv::AbreVentas();
+    QCOMPARE(frm->TaskBar->TabCount(), 3);
+    QCOMPARE(frm->CurrentTicket->Ticket, 4);
+    testenv::Pulsa(*frm, Qt::Key_PageDown, Qt::ControlModifier);
+    QCOMPARE(frm->CurrentTicket->Ticket, 7);
+    QCOMPARE(frm->CurrentTicket->Items(0)->Cantidad, Currency(3));
+    verificaMostrado(*frm);
+    testenv::Pulsa(*frm, Qt::Key_PageDown, Qt::ControlModifier);
+    testenv::Pulsa(*frm, Qt::Key_PageDown, Qt::ControlModifier);
+    QCOMPARE(frm->CurrentTicket->Ticket, 9);
+    verificaMostrado(*frm);
+    testenv::Pulsa(*frm, Qt::Key_PageUp, Qt::ControlModifier);
+    testenv::Pulsa(*frm, Qt::Key_PageUp, Qt::ControlModifier);
+    testenv::Pulsa(*frm, Qt::Key_PageUp, Qt::ControlModifier);
+    QCOMPARE(frm->CurrentTicket->Ticket, 4);
+    verificaMostrado(*frm);
+    // The cashier types on in the code box.
+    QCOMPARE(QApplication::focusWidget(), frm->txtCodigo);
+  }
+
   void cerrarUltimaTabSeRechaza()
   {
     auto frm = testenv::AbreVentas();
@@ -574,6 +603,60 @@ private slots:
     // Closed tickets keep their rows.
     QCOMPARE(filasGuardadas(4).size(), 1);
     QCOMPARE(filasGuardadas(9).size(), 1);
+  }
+
+  // The delivery-service line of a card payment (commission as a line) is each ticket's own:
+  // switched on in one tab and then in another, each ticket gets its line; switched off, each
+  // ticket loses its own, whatever tab was shown in between.
+  void servicioDeComisionPorTicket()
+  {
+    rezConsts::iTipoCobroComision = 1;
+    rezConsts::cComisionTarjeta = c("3.5");
+    rezConsts::sCodigoServicioEntrega = QStringLiteral("9101");
+    const auto restablece = qScopeGuard([] {
+      rezConsts::iTipoCobroComision = 0;
+      rezConsts::cComisionTarjeta = Currency();
+      rezConsts::sCodigoServicioEntrega.clear();
+    });
+    guarda(F(4, 0, kLeche));
+    guarda(F(7, 0, kLapiz));
+    auto frm = testenv::AbreVentas();
+    QCOMPARE(frm->TaskBar->TabCount(), 2);
+    clicTab(*frm, 1);   // both tickets shown once
+    clicTab(*frm, 0);
+    const auto servicios = [](const TVenta& v) {
+      int n = 0;
+      for (const auto& r : v.List())
+        n += r->Codigo == QStringLiteral("9101");
+      return n;
+    };
+    TVenta* a = ticketDeTab(*frm, 0);
+    TVenta* b = ticketDeTab(*frm, 1);
+
+    testenv::Pulsa(*frm, Qt::Key_F12, Qt::ControlModifier);
+    QVERIFY(a->IsPagoTarjeta);
+    QCOMPARE(servicios(*a), 1);
+
+    clicTab(*frm, 1);
+    QCOMPARE(frm->CurrentTicket, b);
+    testenv::Pulsa(*frm, Qt::Key_F12, Qt::ControlModifier);
+    QVERIFY(b->IsPagoTarjeta);
+    QCOMPARE(servicios(*b), 1);
+    QCOMPARE(servicios(*a), 1);
+
+    clicTab(*frm, 0);
+    testenv::Pulsa(*frm, Qt::Key_F12, Qt::ControlModifier);
+    QVERIFY(!a->IsPagoTarjeta);
+    QCOMPARE(servicios(*a), 0);
+    QCOMPARE(a->Count(), 1);
+    QCOMPARE(filasGuardadas(4).size(), 1);
+    QCOMPARE(servicios(*b), 1);
+
+    clicTab(*frm, 1);
+    testenv::Pulsa(*frm, Qt::Key_F12, Qt::ControlModifier);
+    QVERIFY(!b->IsPagoTarjeta);
+    QCOMPARE(servicios(*b), 0);
+    QCOMPARE(filasGuardadas(7).size(), 1);
   }
 
   void nuevaVentaSinPrivilegio()

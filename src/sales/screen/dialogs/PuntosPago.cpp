@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using money::Currency;
 
 namespace PuntosPago {
@@ -111,8 +113,13 @@ void TfrmPuntosPago::BuscaTarjeta()
 void TfrmPuntosPago::btnAceptarClick()
 {
   const Currency puntos = txtPuntos->Valor();
+  // The card's points as the field shows them, to its cents (a card accrues to four
+  // decimals): what the cashier reads is what may be exchanged, and exchanging all of it
+  // takes the whole balance, the fraction the field rounds up included.
+  const Currency acumulados = txtPuntosAcum->Valor();
+  const Currency mostrados = acumulados.roundTo(txtPuntosAcum->Decimales());
   QString mensaje;
-  if (puntos > txtPuntosAcum->Valor())
+  if (puntos > mostrados)
     mensaje = QStringLiteral("La cantidad de puntos a cambiar no puede ser mayor que la cantidad de puntos acumulados.");
   else if (CveIDCard == -1)
     mensaje = QStringLiteral("Seleccione una tarjeta válida.");
@@ -129,7 +136,9 @@ void TfrmPuntosPago::btnAceptarClick()
     // history row are stored together or not at all.
     db::TTransaccion tr(dm::dmDatos->sqlBase);
     const bool cambiadas =
-        db::ConEspera([&] { return VentaGuardado::CambiaPuntosTarjeta(dm::dmDatos->sqlBase, CveIDCard, puntos); });
+        db::ConEspera([&] {
+          return VentaGuardado::CambiaPuntosTarjeta(dm::dmDatos->sqlBase, CveIDCard, std::min(puntos, acumulados));
+        });
     tr.Commit();
     if (!cambiadas) {
       const QVariant ahora = db::TSql(dm::dmDatos->sqlBase, QStringLiteral("SELECT puntos FROM puntos WHERE clave = :clave"))

@@ -1,6 +1,7 @@
 #pragma once
 // TfrmPuntosPago: takes loyalty points off a customer's card (table puntos). Points are
-// amounts with cents, as the cards accrue them.
+// amounts; a card accrues them to four decimals and the dialog shows and takes them to the
+// cent: exchanging all the points shown takes the card's whole balance.
 //
 //   PuntosPago::TfrmPuntosPago dlg(this);
 //   if (ui::ExecModal(dlg) == QDialog::Accepted) { ... dlg.CveIDCard ... }
