@@ -27,6 +27,9 @@ void TMonitorLog::SaveHistoryCompra() {
   if (!FCompra) return;
   synlog::Log(synlog::sllInfo, QStringLiteral("Guardamos el historial de los artículos antes de modificarlos"));
   for (const auto& l : FCompra->List()) {
+    // A kit or an article without stock takes no stock when it is bought: the history has
+    // nothing of it to record, as its cancellation has nothing to give back.
+    if (!MueveExistencia(l->Tipo)) continue;
     if (FStatusEvent == rezConsts::seOnChange) {
       synlog::Log(synlog::sllInfo, QStringLiteral("seOnChange"));
       // The factor the save moves the stock by (a box size of 0 counts as 1).

@@ -2,7 +2,9 @@
 // The stock history of the purchase screen: every saved purchase (except an expense) and every
 // cancelled purchase leaves one HistorialExistencia header and, per line, snapshot rows in
 // HistorialExistenciaDet: the stock before the change (seBeforeChange), the quantity moved
-// (seOnChange) and the stock after it (seAfterChange).
+// (seOnChange) and the stock after it (seAfterChange). Only lines that move stock have rows: a
+// kit or an article without stock (MueveExistencia false) moves none when it is bought or its
+// purchase cancelled, so neither the save nor the cancellation records it.
 //
 // A save, all on the connection of its transaction:
 //

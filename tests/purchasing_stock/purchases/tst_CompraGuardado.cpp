@@ -182,21 +182,19 @@ private Q_SLOTS:
     QCOMPARE(entero(QStringLiteral("SELECT COUNT(*) FROM almacen_existencia WHERE cveArticulo IN (:p0, :p1)"),
                     {cat_->Kit, cat_->SinExistencia}),
              0);
-    // History: one header linked to the purchase, three rows per line.
+    // History: one header linked to the purchase, three rows per line that moved stock (the
+    // kit and the not-stocked line moved none, so they have none: their stock before and after
+    // would not differ by the quantity bought).
     const int historial =
         entero(QStringLiteral("SELECT clave FROM HistorialExistencia WHERE cveMovto = :p0 AND evento = 0"), {clave});
     QVERIFY(historial > 0);
     QCOMPARE(texto(QStringLiteral("SELECT modulo, orden, articulo, unidad, existencia, cantidadequi FROM "
                                   "HistorialExistenciaDet WHERE historial = :p0 ORDER BY modulo, orden"),
                    {historial}),
-             QStringLiteral("0|0|%1|0|0|1;0|1|%2|0|0|1;0|2|%3|0|0|1;"
-                            "0|3|%4|0|0|1;"
-                            "1|0|%1|%5|3|1;1|1|%2|%6|2|12;1|2|%3|%5|1|1;"
-                            "1|3|%4|%5|1|1;"
-                            "2|0|%1|%5|3|1;2|1|%2|%5|24|1;2|2|%3|0|0|1;"
-                            "2|3|%4|0|0|1")
-                 .arg(cat_->Normal).arg(cat_->Cajas).arg(cat_->Kit).arg(cat_->SinExistencia).arg(cat_->Pieza)
-                 .arg(cat_->Caja));
+             QStringLiteral("0|0|%1|0|0|1;0|1|%2|0|0|1;"
+                            "1|0|%1|%3|3|1;1|1|%2|%4|2|12;"
+                            "2|0|%1|%3|3|1;2|1|%2|%3|24|1")
+                 .arg(cat_->Normal).arg(cat_->Cajas).arg(cat_->Pieza).arg(cat_->Caja));
     // The open purchase's rows went with the commit.
     QCOMPARE(entero(QStringLiteral("SELECT COUNT(*) FROM ComprasBackupDet WHERE ticket = 5")), 0);
   }

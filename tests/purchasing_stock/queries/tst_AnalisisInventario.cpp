@@ -1,6 +1,7 @@
 // The stock-movement history viewer over histories written by the real saves (purchases,
 // their cancellation, sales, returns and sale cancellations): each listed with its name and no
-// after row marked, the purchase kit line that logs what does not move marked, an after row
+// after row marked, a purchase and a cancellation with a kit line (which moves nothing) not
+// marked, an after row
 // altered by hand marked, the filters, and the F2 / F3 look-ups. The check itself is also
 // driven on rows of its own: every event's rule, repeated articles (in one warehouse or in
 // two), unit factors, missing partners and unknown events.
@@ -198,9 +199,10 @@ private Q_SLOTS:
     const int normal = compra(QStringLiteral("F-1"), {{cat_->Normal, "3", 0}});
     const int cajas = compra(QStringLiteral("F-2"), {{cat_->Cajas, "2", cat_->Caja}});
     const int dos = compra(QStringLiteral("F-3"), {{cat_->Normal, "1", 0}, {cat_->Granel, "4", 0}, {cat_->Normal, "2", 0}});
-    const int kit = compra(QStringLiteral("F-4"), {{cat_->Kit, "1", 0}});
+    const int kit = compra(QStringLiteral("F-4"), {{cat_->Kit, "1", 0}, {cat_->Normal, "2", 0}});
     const int cancelada = compra(QStringLiteral("F-5"), {{cat_->Granel, "2", 0}});
     QVERIFY(cancela(cancelada));
+    QVERIFY(cancela(kit));
     abre();
     testenv::clic(w_->btnBuscar);
     QCOMPARE(nombreListado(normal, 0), QStringLiteral("Compra"));
@@ -213,21 +215,23 @@ private Q_SLOTS:
     QCOMPARE(marcas(cancelada, 0), QStringLiteral("-"));
     QCOMPARE(marcas(cancelada, 1), QStringLiteral("-"));
     QCOMPARE(w_->lblTipomovimiento->text(), QStringLiteral("Cancelación de Compra"));
-    // The kit line is logged as its components, and no stock moves for it.
-    QVERIFY(marcas(kit, 0).contains(QLatin1Char('X')));
-    // The after row painted light red when marked, pale yellow otherwise.
-    const QAbstractItemModel* m = w_->lstAfterChange->model();
-    QCOMPARE(m->index(0, 1).data(Qt::BackgroundRole).value<QColor>(), QColor(0xF7, 0xA7, 0x99));
-    marcas(normal, 0);
-    QCOMPARE(m->index(0, 1).data(Qt::BackgroundRole).value<QColor>(), QColor(0xED, 0xE7, 0x94));
-
-    // An after row altered by hand.
+    // A kit line moves no stock, and its history records none: beside a stocked line, only
+    // that line shows and checks out, also in the purchase's cancellation.
+    QCOMPARE(marcas(kit, 0), QStringLiteral("-"));
+    QCOMPARE(w_->OnChangeManager.Count(), 1);
+    QCOMPARE(w_->OnChangeManager.Items(0)->Clave, cat_->Normal);
+    QCOMPARE(marcas(kit, 1), QStringLiteral("-"));
+    // An after row altered by hand: marked, and painted light red; pale yellow otherwise.
     db::TSql(conn(), QStringLiteral("UPDATE HistorialExistenciaDet SET existencia = existencia + 1 WHERE modulo = 2 AND historial = "
                                     "(SELECT clave FROM HistorialExistencia WHERE evento = 0 AND cvemovto = :p)"))
         .p(QStringLiteral("p"), normal)
         .Ejecuta();
     testenv::clic(w_->btnBuscar);
     QCOMPARE(marcas(normal, 0), QStringLiteral("X"));
+    const QAbstractItemModel* m = w_->lstAfterChange->model();
+    QCOMPARE(m->index(0, 1).data(Qt::BackgroundRole).value<QColor>(), QColor(0xF7, 0xA7, 0x99));
+    marcas(cajas, 0);
+    QCOMPARE(m->index(0, 1).data(Qt::BackgroundRole).value<QColor>(), QColor(0xED, 0xE7, 0x94));
 
     // F2 shows the purchase's document; F3 on a purchase does nothing.
     DialogTester::clear();
