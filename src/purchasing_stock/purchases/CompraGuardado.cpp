@@ -514,7 +514,9 @@ void GuardaCostos(db::TZConnection& conn, const TArticuloItem& l, int Compra, in
       costoProveedor(Currency());
     }
   } else {
-    costoProveedor(l.Costo);
+    // The supplier's cost of one base unit, as the line entry reads it back: a line kept in a
+    // box its article no longer has costs the box, not the piece.
+    costoProveedor(l.CostoUnitario);
   }
 }
 

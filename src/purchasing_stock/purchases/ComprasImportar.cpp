@@ -138,10 +138,11 @@ bool TfrmCompras::RecuperaFromCompraAnterior(int iClaveCompra, bool ComoSeGuardo
     if (almacen == 0)
       almacen = cveAlmacen;
 
-    // The stored unit's factor in base units.
+    // The stored unit's factor in base units. The base unit is the article's: a line kept in a
+    // box its article no longer has is still counted, priced and switched in pieces.
     bool esEquivalencia = false;
     Currency factor(1);
-    int unidadBase = unidad;
+    int unidadBase = Entero(q, "unidade") > 0 ? Entero(q, "unidade") : unidad;
     {
       db::TSql eq(conn, QStringLiteral("SELECT e.unidad_equi, e.unidad_base, e.cantidad_base, a.unidade "
                                        "FROM equivalencias e LEFT JOIN articulos a ON e.articulo = a.clave "

@@ -558,6 +558,56 @@ private slots:
     QCOMPARE(existencia(), antes + Currency(24));
   }
 
+  // The box of a stored purchase (2 boxes of 12 at 120, 10 a piece) was removed from the
+  // catalogue, as the equivalences window removes it (the unit and its price). Opened to modify,
+  // the line keeps the box it was received in; its article's unit is still the piece: saved as
+  // it was, the supplier's cost stays the cost of one piece, and the line switched to PIEZA is
+  // 2 pieces at 10 that bring in 2 pieces.
+  void modificacionConCajaQuitada_data()
+  {
+    QTest::addColumn<bool>("aPiezas");       // the line switched to PIEZA before the save
+    QTest::addColumn<QString>("costo");       // the line's cost on screen
+    QTest::addColumn<int>("entran");          // pieces the new purchase brings in
+    QTest::newRow("como se recibió") << false << "120" << 24;
+    QTest::newRow("cambiada a piezas") << true << "10" << 2;
+  }
+  void modificacionConCajaQuitada()
+  {
+    QFETCH(bool, aPiezas);
+    QFETCH(QString, costo);
+    QFETCH(int, entran);
+    abre();
+    const Currency antes = existencia();
+    const int compra = compraGuardada();
+    QCOMPARE(valor(QStringLiteral("SELECT CAST(costo AS NUMERIC(18,2)) FROM articulo_proveedores WHERE articulo = :p"),
+                   pieza_),
+             QStringLiteral("10"));
+    for (const char* sql : {"DELETE FROM equivalencias WHERE articulo = :p",
+                            "DELETE FROM precios WHERE articulo = :p AND unidad IN (SELECT clave FROM unidades WHERE "
+                            "nombre = 'CAJA')"})
+      db::TSql(conn(), QString::fromLatin1(sql)).p(QStringLiteral("p"), pieza_).Ejecuta();
+    DialogTester::queueAnswer(ui::IDOK);
+    testenv::Documento(frm(), QStringLiteral("PROVEEDOR PRUEBA"), QStringLiteral("F-100"));
+    QVERIFY(frm().CurrentCompra->IsModify);
+    QCOMPARE(frm().CurrentCompra->GetItem(0)->CantidadEqui, Currency(12));
+    if (aPiezas) {
+      frm().CurrentCompra->FocusedItem = frm().CurrentCompra->GetItem(0);
+      frm().SeleccionaRenglon();
+      const QList<QAction*> unidades = frm().mnuEquivalencias->actions();
+      QCOMPARE(unidades.size(), 1);
+      QCOMPARE(unidades[0]->text(), QStringLiteral("PIEZA"));
+      testenv::PulsaCompra(frm(), Qt::Key_1, Qt::ControlModifier);
+    }
+    QCOMPARE(frm().CurrentCompra->GetItem(0)->Costo, *Currency::parse(costo));
+    QCOMPARE(frm().CurrentCompra->GetItem(0)->CantidadEqui, Currency(aPiezas ? 1 : 12));
+    const int nueva = testenv::GuardaEnEfectivo(frm());
+    QVERIFY(nueva > compra);
+    QCOMPARE(existencia(), antes + Currency(entran));
+    QCOMPARE(valor(QStringLiteral("SELECT CAST(costo AS NUMERIC(18,2)) FROM articulo_proveedores WHERE articulo = :p"),
+                   pieza_),
+             QStringLiteral("10"));
+  }
+
   // A modification is found again after the screen was closed and opened: the same stored
   // purchase, its capture moment, and the save replaces it.
   void modificacionTrasCerrarLaPantalla()
