@@ -170,7 +170,8 @@ bool Cancela(db::TZConnection& conn, int Documento, const TParametros& P, const 
   }
   Paso(P, 21);
   // Each line gives back what its save moved, whatever its article or unit became since.
-  const std::vector<TRenglonGuardado> lineas = ComprasLogHistory::RenglonesGuardados(conn, Documento);
+  const std::vector<TRenglonGuardado> lineas =
+      ComprasLogHistory::RenglonesGuardados(conn, Documento, P.cveAlmacenTrabajo);
   std::set<std::pair<int, int>> filas;
   for (const TRenglonGuardado& l : lineas)
     if (l.Mueve) filas.insert({l.Articulo, l.Almacen});

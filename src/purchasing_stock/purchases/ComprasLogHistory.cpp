@@ -51,7 +51,7 @@ void TMonitorLog::SaveHistoryCompra() {
   }
 }
 
-std::vector<TRenglonGuardado> RenglonesGuardados(db::TZConnection& conn, int Compra) {
+std::vector<TRenglonGuardado> RenglonesGuardados(db::TZConnection& conn, int Compra, int AlmacenPorOmision) {
   const QString sql = QStringLiteral("SELECT c.articulo, c.cantidad, c.unidad, c.almacen, c.factorexistencia, a.tipo,\n"
                                      "(SELECT FIRST 1 e.cantidad_base FROM equivalencias e\n"
                                      " WHERE e.articulo = c.articulo AND e.unidad_equi = c.unidad) AS cantidad_base\n"
@@ -68,7 +68,8 @@ std::vector<TRenglonGuardado> RenglonesGuardados(db::TZConnection& conn, int Com
     l.Articulo = q.Fields(0).AsInteger();
     l.Cantidad = q.Fields(1).AsCurrency();
     l.Unidad = q.Fields(2).AsInteger();
-    l.Almacen = q.Fields(3).AsInteger();
+    l.Almacen = q.Fields(3).IsNull() ? 0 : q.Fields(3).AsInteger();
+    if (l.Almacen <= 0) l.Almacen = AlmacenPorOmision;
     l.Orden = orden;
     if (!q.Fields(4).IsNull()) {
       l.Factor = q.Fields(4).AsCurrency();
@@ -83,7 +84,7 @@ std::vector<TRenglonGuardado> RenglonesGuardados(db::TZConnection& conn, int Com
 }
 
 void TMonitorLog::SaveHistoryCancelCompra() {
-  const std::vector<TRenglonGuardado> lineas = RenglonesGuardados(FConn, FDocumento);
+  const std::vector<TRenglonGuardado> lineas = RenglonesGuardados(FConn, FDocumento, FCveAlmacen);
   for (const TRenglonGuardado& l : lineas) {
     if (!l.Mueve) continue;
     if (FStatusEvent == rezConsts::seOnChange) {

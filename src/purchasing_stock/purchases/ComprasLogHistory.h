@@ -49,7 +49,9 @@ inline bool MueveExistencia(int Tipo) { return Tipo != 1 && Tipo != 2; }
 // back exactly this. A line stored with comprasdet.factorexistencia says itself (its factor in
 // base units; 0: it moved nothing); a line stored before that column existed is read as the
 // save then moved it: by the article's type and its unit's box size (a box size of 0 counts
-// as 1). Lines without article, quantity or unit moved nothing and are left out.
+// as 1). Lines without article, quantity or unit moved nothing and are left out. A line stored
+// without its warehouse (null or 0) received in the warehouse of the screen, as a line that
+// names none is saved: it reads AlmacenPorOmision, the work warehouse of whoever takes it back.
 struct TRenglonGuardado {
   int Articulo = 0;
   int Unidad = 0;
@@ -60,7 +62,7 @@ struct TRenglonGuardado {
   money::Currency Factor;       // base units per unit of the line (when Mueve)
   money::Currency Base() const { return Cantidad * Factor; }
 };
-std::vector<TRenglonGuardado> RenglonesGuardados(db::TZConnection& conn, int Compra);
+std::vector<TRenglonGuardado> RenglonesGuardados(db::TZConnection& conn, int Compra, int AlmacenPorOmision = 0);
 
 class TMonitorLog : public VentasLogHistory::TMonitorLogBase {
 public:

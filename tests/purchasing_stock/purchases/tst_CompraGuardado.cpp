@@ -869,7 +869,8 @@ private Q_SLOTS:
 
   // A cancellation takes back what the save moved, by what the stored line says, whatever
   // the catalogue became meanwhile; its history has a row only for what moved. A line stored
-  // before its factor was kept (null) is taken back as the save then did it.
+  // before its factor was kept (null) is taken back as the save then did it, and one stored
+  // without its warehouse from the warehouse of the screen that cancels it.
   void cancelaLoQueSeMovio_data() {
     QTest::addColumn<QString>("cambio");         // run between the save and the cancellation
     QTest::addColumn<int>("cajaAlGuardar");      // the box size when the purchase is saved
@@ -880,6 +881,12 @@ private Q_SLOTS:
                                                          << 12 << 2;
     QTest::newRow("kit que pasa a artículo normal") << "UPDATE articulos SET tipo = 3 WHERE clave = :kit" << 12 << 2;
     QTest::newRow("renglones guardados sin factor") << "UPDATE comprasdet SET factorexistencia = NULL" << 12 << 2;
+    // A line stored without its warehouse (null or 0) received in the warehouse the screen
+    // works in, as a line that names none is saved: it is taken back from there.
+    QTest::newRow("renglón guardado sin almacén") << "UPDATE comprasdet SET almacen = NULL WHERE articulo = :normal"
+                                                 << 12 << 2;
+    QTest::newRow("renglón guardado con almacén 0") << "UPDATE comprasdet SET almacen = 0 WHERE articulo = :normal"
+                                                   << 12 << 2;
   }
   void cancelaLoQueSeMovio() {
     QFETCH(QString, cambio);
