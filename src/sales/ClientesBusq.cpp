@@ -236,10 +236,21 @@ void TfrmClientesBusq::Busca() {
       valor = txtClaveBusq->text();
     }
     break;
-  case 1:
-    condicion = empresa ? QStringLiteral("AND Empresa LIKE :texto") : QStringLiteral("AND Nombre LIKE :texto");
-    valor = QString(QLatin1Char('%') + txtNombreBusq->text() + QLatin1Char('%'));
+  case 1: {
+    // The typed text is found as it stands: % and _ are letters of the name, not wildcards;
+    // the pattern is as long as it needs, not cut to the column's length.
+    QString patron = QStringLiteral("%");
+    for (const QChar c : txtNombreBusq->text()) {
+      if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\')) patron += QLatin1Char('\\');
+      patron += c;
+    }
+    patron += QLatin1Char('%');
+    condicion = QStringLiteral("AND %1 LIKE CAST(:texto AS VARCHAR(%2)) ESCAPE '\\'")
+                    .arg(empresa ? QStringLiteral("Empresa") : QStringLiteral("Nombre"))
+                    .arg(patron.size());
+    valor = patron;
     break;
+  }
   case 2:
     condicion = QStringLiteral("AND rfcEmp STARTING :texto");
     valor = txtRfcBusq->text();

@@ -113,6 +113,10 @@ private Q_SLOTS:
     QTest::newRow("nombre sin acento no halla el acentuado") << 1 << QStringLiteral("AVILA") << QStringList{};
     QTest::newRow("comillas dobles") << 1 << QStringLiteral("\"SOL\"") << QStringList{};
     QTest::newRow("texto que cierra la comilla") << 1 << QStringLiteral("X' OR '1'='1") << QStringList{};
+    QTest::newRow("por ciento: una letra, no comodín") << 1 << QStringLiteral("%") << QStringList{};
+    QTest::newRow("guion bajo: una letra, no comodín") << 1 << QStringLiteral("MARIA_OLIVIA") << QStringList{};
+    QTest::newRow("diagonal invertida") << 1 << QStringLiteral("\\") << QStringList{};
+    QTest::newRow("nombre tan largo como la columna") << 1 << QString(75, QLatin1Char('M')) << QStringList{};
     QTest::newRow("guardado en minúsculas no se halla") << 1 << QStringLiteral("pedro") << QStringList{};
     QTest::newRow("rfc vacío: los que tienen rfc fiscal") << 2 << QString()
                                                         << QStringList{karla, maria, kOConnor, publico, xochilt};
