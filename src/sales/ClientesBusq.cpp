@@ -23,6 +23,8 @@
 #include <QVBoxLayout>
 #include <QValidator>
 
+#include <memory>
+
 using ClientesBusqTypes::TClienteItem;
 using rezFunc::Recorta;
 
@@ -36,6 +38,27 @@ const QString kSeccion = QStringLiteral("ClientesBusq");
 bool LeeEntero(const ini::TIniFile& f, const QString& clave, int& valor) {
   if (!f.ValueExists(kSeccion, clave)) return false;
   return ini::parseIniInteger(f.ReadString(kSeccion, clave, QString()), valor);
+}
+
+const QString kSelect =
+    QStringLiteral("SELECT clave, nombre, Empresa, credencial, vencimcreden, rfcEMP, calleEMP, coloniaEMP,\n"
+                   "cpEMP, localidadEMP, estadoEMP, telEMP, correoEMP, precio, fechacap, \n"
+                   "categoria, descuento, limitecredito FROM Clientes ");
+
+// The customer of the query's current row; the name from Empresa in company-name mode.
+std::unique_ptr<TClienteItem> LeeItem(db::TZQuery& q, bool empresa) {
+  auto item = std::make_unique<TClienteItem>();
+  item->SetCredencial(Recorta(q.FieldByName(QStringLiteral("credencial")).AsString()));
+  item->SetRFC(Recorta(q.FieldByName(QStringLiteral("rfcEMP")).AsString()));
+  item->SetLimite_Credito(q.FieldByName(QStringLiteral("limitecredito")).AsFloat());
+  item->SetDescuento(q.FieldByName(QStringLiteral("descuento")).AsFloat());
+  item->SetCliente(q.FieldByName(QStringLiteral("clave")).AsInteger());
+  item->SetCorreo(Recorta(q.FieldByName(QStringLiteral("correoEMP")).AsString()));
+  item->SetPrecio(q.FieldByName(QStringLiteral("precio")).AsInteger());
+  item->SetVencimiento(q.FieldByName(QStringLiteral("vencimcreden")).AsDate());
+  item->SetTelefono(Recorta(q.FieldByName(QStringLiteral("telEMP")).AsString()));
+  item->SetNombre(Recorta(q.FieldByName(empresa ? QStringLiteral("Empresa") : QStringLiteral("nombre")).AsString()));
+  return item;
 }
 
 } // namespace
@@ -221,10 +244,7 @@ void TfrmClientesBusq::Busca() {
   modelo_->Clear();
   txtRegistros->setText(QStringLiteral("0"));
   const bool empresa = CampoNombreCliente != 0;
-  db::TSql s(dm::dmDatos->sqlBase,
-             QStringLiteral("SELECT clave, nombre, Empresa, credencial, vencimcreden, rfcEMP, calleEMP, coloniaEMP,\n"
-                            "cpEMP, localidadEMP, estadoEMP, telEMP, correoEMP, precio, fechacap, \n"
-                            "categoria, descuento, limitecredito FROM Clientes WHERE 1=1"));
+  db::TSql s(dm::dmDatos->sqlBase, kSelect + QStringLiteral("WHERE 1=1"));
   // Every typed text goes to the engine as a parameter: quotes and any other character are
   // searched as they stand.
   QString condicion;
@@ -236,10 +256,21 @@ void TfrmClientesBusq::Busca() {
       valor = txtClaveBusq->text();
     }
     break;
-  case 1:
-    condicion = empresa ? QStringLiteral("AND Empresa LIKE :texto") : QStringLiteral("AND Nombre LIKE :texto");
-    valor = QString(QLatin1Char('%') + txtNombreBusq->text() + QLatin1Char('%'));
+  case 1: {
+    // The typed text is found as it stands: % and _ are letters of the name, not wildcards;
+    // the pattern is as long as it needs, not cut to the column's length.
+    QString patron = QStringLiteral("%");
+    for (const QChar c : txtNombreBusq->text()) {
+      if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\')) patron += QLatin1Char('\\');
+      patron += c;
+    }
+    patron += QLatin1Char('%');
+    condicion = QStringLiteral("AND %1 LIKE CAST(:texto AS VARCHAR(%2)) ESCAPE '\\'")
+                    .arg(empresa ? QStringLiteral("Empresa") : QStringLiteral("Nombre"))
+                    .arg(patron.size());
+    valor = patron;
     break;
+  }
   case 2:
     condicion = QStringLiteral("AND rfcEmp STARTING :texto");
     valor = txtRfcBusq->text();
@@ -257,20 +288,7 @@ void TfrmClientesBusq::Busca() {
 
   db::TZQuery& q = s.Abre();
   std::vector<std::unique_ptr<TClienteItem>> items;
-  for (; !q.Eof(); q.Next()) {
-    auto item = std::make_unique<TClienteItem>();
-    item->SetCredencial(Recorta(q.FieldByName(QStringLiteral("credencial")).AsString()));
-    item->SetRFC(Recorta(q.FieldByName(QStringLiteral("rfcEMP")).AsString()));
-    item->SetLimite_Credito(q.FieldByName(QStringLiteral("limitecredito")).AsFloat());
-    item->SetDescuento(q.FieldByName(QStringLiteral("descuento")).AsFloat());
-    item->SetCliente(q.FieldByName(QStringLiteral("clave")).AsInteger());
-    item->SetCorreo(Recorta(q.FieldByName(QStringLiteral("correoEMP")).AsString()));
-    item->SetPrecio(q.FieldByName(QStringLiteral("precio")).AsInteger());
-    item->SetVencimiento(q.FieldByName(QStringLiteral("vencimcreden")).AsDate());
-    item->SetTelefono(Recorta(q.FieldByName(QStringLiteral("telEMP")).AsString()));
-    item->SetNombre(Recorta(q.FieldByName(empresa ? QStringLiteral("Empresa") : QStringLiteral("nombre")).AsString()));
-    items.push_back(std::move(item));
-  }
+  for (; !q.Eof(); q.Next()) items.push_back(LeeItem(q, empresa));
   q.Close();
   const int n = int(items.size());
   modelo_->Asigna(std::move(items));
@@ -279,7 +297,25 @@ void TfrmClientesBusq::Busca() {
 }
 
 void TfrmClientesBusq::btnSeleccionarClick() {
-  const TClienteItem* item = modelo_->rowCount() > 0 ? modelo_->Item(lstClientes->currentIndex().row()) : nullptr;
+  const TClienteItem* listado = modelo_->rowCount() > 0 ? modelo_->Item(lstClientes->currentIndex().row()) : nullptr;
+  // What goes back is the customer as stored now, not as the list read it: another register
+  // may have changed its level, discount, credential or credit limit since, or removed it.
+  std::unique_ptr<TClienteItem> item;
+  if (listado) {
+    bool leido = false;
+    rezFunc::ProtegeAccion([&] {
+      db::TSql s(dm::dmDatos->sqlBase, kSelect + QStringLiteral("WHERE clave = :clave"));
+      db::TZQuery& q = s.p(QStringLiteral("clave"), listado->Cliente()).Abre();
+      if (!q.Eof()) item = LeeItem(q, CampoNombreCliente != 0);
+      leido = true;
+    });
+    if (!leido) return;
+    if (!item) {
+      ui::MessageBox(QStringLiteral("El cliente elegido ya no existe"), QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
+      btnBuscarClick();
+      return;
+    }
+  }
   if (item) {
     bSelec = true;
     sClave = QString::number(item->Cliente());

@@ -113,6 +113,10 @@ private Q_SLOTS:
     QTest::newRow("nombre sin acento no halla el acentuado") << 1 << QStringLiteral("AVILA") << QStringList{};
     QTest::newRow("comillas dobles") << 1 << QStringLiteral("\"SOL\"") << QStringList{};
     QTest::newRow("texto que cierra la comilla") << 1 << QStringLiteral("X' OR '1'='1") << QStringList{};
+    QTest::newRow("por ciento: una letra, no comodín") << 1 << QStringLiteral("%") << QStringList{};
+    QTest::newRow("guion bajo: una letra, no comodín") << 1 << QStringLiteral("MARIA_OLIVIA") << QStringList{};
+    QTest::newRow("diagonal invertida") << 1 << QStringLiteral("\\") << QStringList{};
+    QTest::newRow("nombre tan largo como la columna") << 1 << QString(75, QLatin1Char('M')) << QStringList{};
     QTest::newRow("guardado en minúsculas no se halla") << 1 << QStringLiteral("pedro") << QStringList{};
     QTest::newRow("rfc vacío: los que tienen rfc fiscal") << 2 << QString()
                                                         << QStringList{karla, maria, kOConnor, publico, xochilt};
@@ -176,6 +180,43 @@ private Q_SLOTS:
     QCOMPARE(dlg.dteFechaVencim,
              db::TSql(*conn_, QStringLiteral("SELECT vencimcreden FROM clientes WHERE clave = :c")).p(QStringLiteral("c"), jose).Escalar().toDate());
     QVERIFY(!dlg.dteFechaVencim.isNull());
+  }
+
+  // Another register changes or removes the customer while the list shows it: the choice hands
+  // back the customer as stored now, and a removed one is not handed back at all.
+  void eleccionReleida_data() {
+    QTest::addColumn<bool>("borrado");
+    QTest::newRow("cambiado") << false;
+    QTest::newRow("borrado") << true;
+  }
+  void eleccionReleida() {
+    QFETCH(bool, borrado);
+    const int jose = testenv::clave(*conn_, QStringLiteral("clientes"), QStringLiteral("JOSE LUIS HERNANDEZ ROBLES"));
+    TfrmClientesBusq dlg;
+    abre(dlg, [&](TfrmClientesBusq& d) {
+      busca(d, 0, 0, QStringLiteral("SOCIO0001"));
+      db::TSql(*conn_, borrado ? QStringLiteral("DELETE FROM clientes WHERE clave = :c")
+                               : QStringLiteral("UPDATE clientes SET nombre = 'JOSE LUIS HERNANDEZ R.', precio = 3, "
+                                                "descuento = 0, limitecredito = 200, vencimcreden = '2001-01-01' "
+                                                "WHERE clave = :c"))
+          .p(QStringLiteral("c"), jose)
+          .Ejecuta();
+      QTest::keyClick(d.lstClientes, Qt::Key_Down);
+      QTest::keyClick(d.lstClientes, Qt::Key_Return);
+      QCOMPARE(d.isVisible(), borrado);
+      if (borrado) QCOMPARE(d.txtRegistros->text(), QStringLiteral("0"));
+    });
+    QCOMPARE(dlg.bSelec, !borrado);
+    if (borrado) {
+      QCOMPARE(testenv::mensajes(), QStringList{QStringLiteral("Error: El cliente elegido ya no existe")});
+      return;
+    }
+    QCOMPARE(dlg.sClave, QString::number(jose));
+    QCOMPARE(dlg.sCliente, QStringLiteral("JOSE LUIS HERNANDEZ R."));
+    QCOMPARE(dlg.iPrecio, 3);
+    QCOMPARE(dlg.rDescuento, 0.0);
+    QCOMPARE(dlg.rLimiteCredito, 200.0);
+    QCOMPARE(dlg.dteFechaVencim, QDate(2001, 1, 1));
   }
 
   // Up and Down typed in the search box move through the list; a double-click chooses.

@@ -356,6 +356,17 @@ private slots:
         << QStringList{kLapiz} << QStringList{"tipo=SALDO A FAVOR", "acepta+si", "importe=20", "acepta"} << "60.00"
         << "5.50" << QStringList{kFaltante} << "SALDO A FAVOR 45.50 0 - - / EFECTIVO 14.50 1 - -"
         << QStringList{"SELECT saldoafavor FROM clientes WHERE clave = :cliente => 0.10"};
+    // A second payment from the balance has only what the first left of it: 45.60 less 30.00
+    // does not pay 20.00 more, and the sale is paid with what the balance really holds.
+    QTest::newRow("dos pagos de un saldo a favor")
+        << sinIni << QStringList{"saldo|" + kXochilt + "|45.60", "precio|" + kLapiz + "|60"} << kXochilt << ""
+        << QStringList{kLapiz}
+        << QStringList{"tipo=SALDO A FAVOR", "importe=30", "acepta+si", "tipo=SALDO A FAVOR", "importe=20", "acepta",
+                       "tipo=EFECTIVO", "importe=30", "acepta"}
+        << "60.00" << "0.00"
+        << QStringList{kFaltante, "Error: No cuenta con el Saldo a Favor suficiente para pagar el importe seleccionado."}
+        << "SALDO A FAVOR 30.00 0 - - / EFECTIVO 30.00 1 - -"
+        << QStringList{"SELECT saldoafavor FROM clientes WHERE clave = :cliente => 15.60"};
 
     // Points at 10 pesos a point: the card's 15.75 points pay 15.75 of the ticket, the cash the
     // rest, and the sale earns 1.95 points on its 19.50.

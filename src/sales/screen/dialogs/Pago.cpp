@@ -496,9 +496,11 @@ void TfrmPago::cmbTipoSelect()
     grpDolar->setVisible(modo == PagoTypes::kModoDolares);
     txtImporte->setEnabled(modo != PagoTypes::kModoNotaCredito);
 
-    auto topa = [this] {
-      // The amount never asks more than the balance holds, in steps of 0.50.
-      if (txtImporte->Valor() >= txtPuntos->Valor()) txtImporte->SetValor(RedondeaMedio(txtPuntos->Valor()));
+    auto topa = [this, modo] {
+      // The amount never asks more than the balance holds, less what the payments listed
+      // already take of it, in steps of 0.50.
+      const Currency disponible = txtPuntos->Valor() - UsadoDelSaldo(modo);
+      if (txtImporte->Valor() >= disponible) txtImporte->SetValor(RedondeaMedio(disponible));
     };
     if (modo == PagoTypes::kModoCredito) {
       txtPagos->setText(QString::number(tipo->Pagos()));
@@ -623,6 +625,14 @@ void TfrmPago::ActualizaListaPagos()
   if (elegido) lstPagos->setCurrentItem(elegido);
 }
 
+Currency TfrmPago::UsadoDelSaldo(const QString& Modo) const
+{
+  Currency usado;
+  for (const auto& p : PagosManager.List())
+    if (p->Modo() == Modo) usado += p->Importe();
+  return usado;
+}
+
 bool TfrmPago::Falla(const QString& mensaje, QWidget* foco)
 {
   ui::MessageBox(mensaje, kCaptionError, ui::MB_OK | ui::MB_ICONERROR);
@@ -744,10 +754,11 @@ bool TfrmPago::ValidaPago()
       (!credito && hayCredito))
     return Falla(kMezcla, cmbTipo);
   // 14-15. Electronic money and balance in favour on hand.
-  if (modo == PagoTypes::kModoMonedero && txtPuntos->Valor() < importe)
+  // The balance is one: a second payment from it has only what the ones listed left.
+  if (modo == PagoTypes::kModoMonedero && txtPuntos->Valor() - UsadoDelSaldo(modo) < importe)
     return Falla(QStringLiteral("No cuenta con el Dinero Electrónico suficiente para pagar el importe seleccionado."),
                  cmbTipo);
-  if (modo == PagoTypes::kModoSaldoAFavor && txtPuntos->Valor() < importe)
+  if (modo == PagoTypes::kModoSaldoAFavor && txtPuntos->Valor() - UsadoDelSaldo(modo) < importe)
     return Falla(QStringLiteral("No cuenta con el Saldo a Favor suficiente para pagar el importe seleccionado."),
                  cmbTipo);
   // 16. The forced advance of a layaway, or a supervisor's authorization.

@@ -179,6 +179,9 @@ private:
   bool EsVenta() const { return sTipoOper == QLatin1String("V"); }
   bool EsApartado() const { return FTipoComprobante == QLatin1String("R"); }
   bool EsFactura() const { return FTipoComprobante == QLatin1String("F"); }
+  // What the payments listed already take of the balance of this mode (balance in favour,
+  // electronic money).
+  money::Currency UsadoDelSaldo(const QString& Modo) const;
   bool Falla(const QString& mensaje, QWidget* foco);
 
   QString FTipoComprobante;
