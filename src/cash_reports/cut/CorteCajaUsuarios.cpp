@@ -62,7 +62,8 @@ TfrmCorteCajaUsuarios::TfrmCorteCajaUsuarios(QWidget* parent) : QWidget(parent)
   auto* raiz = new QVBoxLayout(this);
   raiz->addLayout(barra);
   raiz->addLayout(cuerpo, 1);
-  setTabOrder(grpBilletes->txt05, btnImprimirCorte);
+  // After the last box of the count (the dollars), the button.
+  setTabOrder(grpBilletes->txtDolares, btnImprimirCorte);
 
   SystemStates.clear();
   RecuperaConfig();

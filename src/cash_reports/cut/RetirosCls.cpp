@@ -11,6 +11,7 @@
 #include "platform/db/Sql.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/log/SynLog.h"
+#include "platform/ui/Dialogs.h"
 #include "sales/GanchosVenta.h"
 
 #include <QDateTime>
@@ -113,9 +114,26 @@ void TRetiro::ReloadConfig() { RecuperaConfig(); }
 
 void TRetiro::EscribeLocked(bool valor)
 {
-  ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
-  ini.WriteBool(kVentas, QStringLiteral("Locked"), valor);
-  ini.UpdateFile();
+  // The lock lives in memory; config.ini only carries it across a restart. A file that cannot
+  // be written (read-only, a full disk) keeps the watcher working and is told once a run,
+  // never thrown out of the computation's or the timer's notification.
+  try {
+    ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
+    if (ini.ReadBool(kVentas, QStringLiteral("Locked"), false) == valor)
+      return;
+    ini.WriteBool(kVentas, QStringLiteral("Locked"), valor);
+    ini.UpdateFile();
+  } catch (const std::exception& e) {
+    synlog::Log(synlog::sllError, QStringLiteral("No se guardó [Ventas] Locked=%1: %2").arg(int(valor)).arg(QString::fromUtf8(e.what())));
+    if (FAvisoConfig)
+      return;
+    FAvisoConfig = true;
+    ui::MessageBox(QStringLiteral("No se pudo guardar en config.ini si las ventas están bloqueadas por el retiro de "
+                                  "efectivo:\n%1\nEl aviso de retiro sigue funcionando; al reiniciar el programa "
+                                  "las ventas pueden quedar bloqueadas o desbloqueadas como estaban antes.")
+                       .arg(QString::fromUtf8(e.what())),
+                   ui::ApplicationTitle(), ui::MB_OK | ui::MB_ICONWARNING);
+  }
 }
 
 void TRetiro::AddImporteVenta(Currency Importe)
@@ -150,7 +168,12 @@ void TRetiro::Calc()
   if (!FEnableMessages)
     return;
   auto* hilo = new ValuesInBoxUnit::TCajaThread(this);
-  hilo->OnNotifyData = [this](Currency Value) { SetVentaReal(Value); };
+  // The limit sits on the opening cash of the shift the amount counts: a cut taken since the
+  // settings were read has started a new one, with its own opening cash or none.
+  hilo->OnNotifyData = [this, hilo](Currency Value) {
+    FEfectivoInicial = hilo->EfectivoInicial();
+    SetVentaReal(Value);
+  };
   hilo->start();
 }
 

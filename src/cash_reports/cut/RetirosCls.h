@@ -73,6 +73,7 @@ private:
   money::Currency FVenta;
   bool FDisableVentas = false;
   bool FEnableMessages = false;
+  bool FAvisoConfig = false;   // a config.ini that could not be written was told
   int FTimeRetiro = 5;
   int FCountAdvertencias = 3;
   money::Currency FMaxVenta;

@@ -37,13 +37,16 @@ QDateTime InicioVentana(const QDate& Fecha, const QTime& HoraIni)
   return HoraIni == QTime(0, 0, 0) ? QDateTime(Fecha, QTime(0, 0, 0)).addMSecs(-1) : QDateTime(Fecha, HoraIni);
 }
 
-Currency CalculaEfectivoCaja(db::TZConnection& c, int iCaja, const QDateTime& Inicio, const QDateTime& Fin)
+Currency CalculaEfectivoCaja(db::TZConnection& c, int iCaja, const QDateTime& Inicio, const QDateTime& Fin,
+                             Currency* Inicial)
 {
   // The drawer is what the cash cut counts as in it, over the window a cut taken now would
   // cover: the cut's own items and drawer total, so the watcher and the cut never differ on
   // what went in or out.
   CorteItems::TResultadosCorte r{};
   CorteItems::CalculaItems(c, Inicio, Fin, iCaja, r);
+  if (Inicial)
+    *Inicial = r[CorteItems::icEfectivoInicial].Total;
   return CorteRegistros::TMontosCorte::DeResultados(r).CalculaTotalEnCaja();
 }
 
@@ -95,7 +98,7 @@ void TCajaThread::run()
     // waits for the next computation.
     const QDateTime inicio = CorteRegistros::FinUltimoCorte(c, iCaja);
     const QDateTime fin = QDateTime(ahora.date(), QTime(t.hour(), t.minute(), t.second())).addMSecs(-1);
-    Total = CalculaEfectivoCaja(c, iCaja, inicio, fin);
+    Total = CalculaEfectivoCaja(c, iCaja, inicio, fin, &Inicial);
     Exito = true;
   } catch (const std::exception& e) {
     // No result: the receiver keeps its estimate until the next computation.

@@ -30,8 +30,9 @@ QDateTime InicioVentana(const QDate& Fecha, const QTime& HoraIni);
 // The drawer amount: the cash cut's drawer total over the window after Inicio (a cut's end,
 // which is that cut's) and up to Fin. The cut's items run one after the other on this
 // connection. Any database error goes to the caller.
+// Inicial, when given, receives the opening cash of that window (the cut's own item).
 money::Currency CalculaEfectivoCaja(db::TZConnection& conexion, int iCaja, const QDateTime& Inicio,
-                                    const QDateTime& Fin);
+                                    const QDateTime& Fin, money::Currency* Inicial = nullptr);
 // The same over one day between two times: after HoraIni (InicioVentana) and before HoraFin.
 money::Currency CalculaEfectivoCaja(db::TZConnection& conexion, int iCaja, const QDate& Fecha, const QTime& HoraIni,
                                     const QTime& HoraFin);
@@ -47,6 +48,9 @@ public:
 
   TNotifyData OnNotifyData;   // called once on success, never on failure
   int Tag = 0;
+  // The opening cash of the shift the amount counts (recorded in the same window), valid when
+  // OnNotifyData is called.
+  money::Currency EfectivoInicial() const { return Inicial; }
 
   // Threads not yet freed (tests wait for them).
   static int Vivos();
@@ -57,6 +61,7 @@ protected:
 private:
   int iCaja = 0;
   money::Currency Total;
+  money::Currency Inicial;
   bool Exito = false;
 };
 

@@ -1558,6 +1558,15 @@ private Q_SLOTS:
     QTRY_COMPARE(QApplication::focusWidget(), g->txt500);
     QTest::keyClick(g->txt500, Qt::Key_Up);
     QTRY_COMPARE(QApplication::focusWidget(), g->txt1000);
+    // Enter after the last coin goes on to the dollars, then to the button: a count typed with
+    // Enter alone reaches every box before the cut is printed.
+    g->txt05->setFocus();
+    QTest::keyClick(g->txt05, Qt::Key_Return);
+    QTRY_COMPARE(QApplication::focusWidget(), g->txtDolares);
+    QTest::keyClick(g->txtDolares, Qt::Key_Return);
+    QTRY_COMPARE(QApplication::focusWidget(), w.btnImprimirCorte);
+    QTest::keyClick(w.btnImprimirCorte, Qt::Key_Backtab, Qt::ShiftModifier);
+    QTRY_COMPARE(QApplication::focusWidget(), g->txtDolares);
   }
 };
 

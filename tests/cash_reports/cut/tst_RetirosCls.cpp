@@ -17,6 +17,7 @@
 #include "fakes/Teclado.h"
 #include "platform/db/Sql.h"
 #include "platform/ini/IniFiles.h"
+#include "platform/os/Process.h"
 #include "platform/ui/Dialogs.h"
 #include "sales/GanchosVenta.h"
 #include "sales/screen/Ventas.h"
@@ -25,6 +26,8 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <unistd.h>
 
 using money::Currency;
 using RetirosCls::TRetiro;
@@ -282,6 +285,74 @@ private Q_SLOTS:
     QCOMPARE(buzon.toma(), QStringLiteral("1927"));
     QCOMPARE(r.Venta().toString(), c("900").toString());
     QVERIFY(!r.TimerActivo());
+  }
+
+  // A cut taken while the program runs starts a new shift: the drawer amount counts from the
+  // cut, and so does the opening cash the limit sits on. 500 opened the day; 600 of sales after
+  // the cut is over MaxVenta (500) and reminds, whether the new shift opened with nothing or
+  // with 300 (a drawer of 900 against a limit of 800), not against the 500 of before the cut.
+  void limiteDelTurnoTrasUnCorte_data() {
+    QTest::addColumn<QStringList>("trasElCorte");
+    QTest::addColumn<QString>("codigos");
+    QTest::addColumn<Currency>("inicial");
+    QTest::newRow("sin apertura tras el corte") << QStringList{} << QStringLiteral("1928") << Currency();
+    QTest::newRow("apertura tras el corte")
+        << QStringList{"I 00:00:01.500 300"} << QStringLiteral("1928") << c("300");
+  }
+  void limiteDelTurnoTrasUnCorte() {
+    QFETCH(QStringList, trasElCorte);
+    QFETCH(QString, codigos);
+    QFETCH(Currency, inicial);
+    ajustes({"EnableMessages=1"});
+    rezConsts::PoolConexiones = new FixedConnPool::TFixedConnectionPool(2, 20000, 5);
+    testenv::EscribeMovimientos(conn(), {"I 00:00:00 500"});
+    Buzon buzon;
+    TRetiro r;
+    QCOMPARE(r.EfectivoInicialTurno().toString(), c("500").toString());
+    testenv::EscribeMovimientos(conn(), QStringList{"CORTE 00:00:01"} + trasElCorte + QStringList{"V T 00:00:02 600 1"});
+    GanchosVenta::AcumulaEfectivo()(c("600"));
+    QTRY_VERIFY_WITH_TIMEOUT(!buzon.codigos.isEmpty(), 15000);
+    QCOMPARE(buzon.toma(), codigos);
+    QCOMPARE(r.Venta().toString(), (inicial + c("600")).toString());
+    QCOMPARE(r.EfectivoInicialTurno().toString(), inicial.toString());
+  }
+
+  // A config.ini that cannot be written (read-only, a full disk) keeps only the lock across a
+  // restart from being stored: the watcher still locks on the third tick and unlocks when a
+  // computation finds the drawer below the limit, without an error after every sale.
+  void configIniDeSoloLectura() {
+    if (::geteuid() != 0)
+      QSKIP("making config.ini read-only for root needs a bind mount");
+    ajustes({"DisableVentas=1"});
+    testenv::EscribeMovimientos(conn(), {"I 00:00:00 500"});
+    const QString config = rezConsts::ArchivoConfiguracion();
+    auto monta = [](const QStringList& args) {
+      return os::runAndWait(QStringLiteral("/bin/mount"), args).codigoSalida == 0;
+    };
+    if (!monta({QStringLiteral("--bind"), config, config}))
+      QSKIP("no bind mount here");
+    struct Desmonta {
+      QString punto;
+      ~Desmonta() { os::runAndWait(QStringLiteral("/bin/umount"), {punto}); }
+    } desmonta{config};
+    QVERIFY(monta({QStringLiteral("-o"), QStringLiteral("remount,bind,ro"), config}));
+    DialogTester::clear();
+    Buzon buzon;
+    TRetiro r;
+    r.SetVentaReal(c("1000"));
+    r.OnTimer();
+    r.OnTimer();
+    r.OnTimer();
+    QCOMPARE(buzon.toma(), QStringLiteral("1928 1928 1928 1928 1925"));
+    QCOMPARE(r.Status(), RetirosCls::tsLock);
+    r.SetVentaReal(c("900"));
+    QCOMPARE(buzon.toma(), QStringLiteral("1927 1926"));
+    QCOMPARE(r.Status(), RetirosCls::tsNormal);
+    r.SetVentaReal(c("950"));
+    QCOMPARE(buzon.toma(), QStringLiteral("1927"));
+    // Told once, not at every computation.
+    QCOMPARE(DialogTester::records().size(), 1);
+    QVERIFY(DialogTester::last().text.contains(QStringLiteral("config.ini")));
   }
 
   // The sales screen after a restart with the lock stored: it opens locked and refuses a code.
