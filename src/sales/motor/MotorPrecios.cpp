@@ -341,7 +341,12 @@ void TMotorPrecios::AplicaDescuentoTotal(TVenta& Venta) {
   const money::RoundingMode modo = money::threadRoundingMode();
   Currency T, Nn;
   for (const auto& l : Venta.List()) {
-    const Currency importe = l->Cantidad.multiply(l->Precio, modo);
+    // The unit price the line is charged at (its base price and card commission): a promotion
+    // pass leaves the lines of a set at the set's price without commission until they are
+    // priced again, which must not decide the ticket's discount.
+    const Currency precio =
+        VentasTypes::AumentaPorcentaje(VentasTypes::PrecioSinComision(*l), l->ComisionTarjeta, modo);
+    const Currency importe = l->Cantidad.multiply(precio, modo);
     T += importe;
     Nn += VentasTypes::QuitaPorcentaje(importe, DescuentoPropio(*l), modo);
   }
