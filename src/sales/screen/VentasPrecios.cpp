@@ -428,6 +428,22 @@ void TfrmVentas::CambiaUnidad(int Unidad)
     CodigoFoco();
     return;
   }
+  // The line takes the stock of its new unit (a box its pieces): checked as a larger quantity
+  // is, and refused alike when stock may not go negative; the line then keeps its unit.
+  {
+    const int unidadAntes = r->ClaveUnidad;
+    const bool equivalenciaAntes = r->IsEquivalencia;
+    r->ClaveUnidad = eq->Unidad;
+    r->IsEquivalencia = eq->Unidad != r->UnidadBase;
+    Motor->VerificaExistencia(*CurrentTicket, *r);
+    r->ClaveUnidad = unidadAntes;
+    r->IsEquivalencia = equivalenciaAntes;
+    if (Motor->bEliminaArtSinExistencia) {
+      Motor->bEliminaArtSinExistencia = false;
+      CodigoFoco();
+      return;
+    }
+  }
 
   r->CodigoEq = codigoEq;
   VentasTypes::FijaPrecio(*r, precio);

@@ -941,6 +941,26 @@ private slots:
     QCOMPARE(frm->CurrentTicket->Items(2)->Cantidad, Currency(1));
     QVERIFY(!frm->Motor->bEliminaArtSinExistencia);
     verificaOrden(*frm);
+
+    // So is a unit that holds more than the stock: a soda sold as the pack of 6 with 5 left;
+    // the line keeps its unit and price.
+    DialogTester::clear();
+    const QVariantMap refresco{{QStringLiteral("a"), claveDe(kRefresco)}};
+    ejecuta(QStringLiteral("UPDATE almacen_existencia SET existencia = 5 WHERE cvearticulo = :a"), refresco);
+    const int paquete =
+        valor(QStringLiteral("SELECT FIRST 1 unidad_equi FROM equivalencias WHERE articulo = :a"), refresco).toInt();
+    TArticuloItem* l = frm->CurrentTicket->Items(0);
+    const int pieza = l->ClaveUnidad;
+    const Currency importe = l->Importe;
+    frm->CurrentTicket->FocusedItem = l;
+    frm->CambiaUnidad(paquete);
+    QCOMPARE(testenv::mensajes(), QStringList{QStringLiteral("Información: Artículo sin disponibilidad en el almacén")});
+    QCOMPARE(l->ClaveUnidad, pieza);
+    QVERIFY(!l->IsEquivalencia);
+    QCOMPARE(l->Importe, importe);
+    QCOMPARE(filas(*frm).at(0).unidad, QStringLiteral("PIEZA"));
+    QVERIFY(!frm->Motor->bEliminaArtSinExistencia);
+    verificaOrden(*frm);
   }
 
   // --- Removing a line -----------------------------------------------------------------------
