@@ -129,6 +129,33 @@ void TMotorPrecios::AplicaMultiPrecio(TArticuloItem& Item) {
   Item.Precio = precio;
 }
 
+std::optional<Currency> TMotorPrecios::PrecioPropioUnidad(int Articulo, int Unidad) {
+  db::TZQuery& q = Consulta(FQryPrecioUnidad, QStringLiteral("select precio from precios\n"
+                                                             "where articulo = :Articulo\n"
+                                                             "and unidad = :Unidad"));
+  q.ParamByName(QStringLiteral("Articulo")).setAsInteger(Articulo);
+  q.ParamByName(QStringLiteral("Unidad")).setAsInteger(Unidad);
+  q.Open();
+  std::optional<Currency> precio;
+  if (!q.IsEmpty() && !q.Fields(0).IsNull()) precio = q.Fields(0).AsCurrency();
+  q.Close();
+  return precio;
+}
+
+Currency TMotorPrecios::PrecioUnidad(int Articulo, int Unidad) {
+  const Currency precio = PrecioPropioUnidad(Articulo, Unidad).value_or(Currency());
+  if (precio > Currency()) return precio;
+  // No price of its own: the base units the unit holds, each at the article's price.
+  db::TZQuery& a = Consulta(FQryPrecio1, QStringLiteral("SELECT precio1 FROM articulos WHERE clave = :Articulo"));
+  a.ParamByName(QStringLiteral("Articulo")).setAsInteger(Articulo);
+  a.Open();
+  const Currency precio1 = !a.IsEmpty() && !a.Fields(0).IsNull() ? a.Fields(0).AsCurrency() : Currency();
+  a.Close();
+  Currency factor = CantidadBaseUnidad(Articulo, Unidad).value_or(Currency(1));
+  if (factor <= Currency()) factor = Currency(1);
+  return precio1.multiply(factor, money::threadRoundingMode());
+}
+
 // --- Promotions ------------------------------------------------------------------------------------
 
 void TMotorPrecios::AplicaPromociones(TVenta& Venta) {
@@ -341,7 +368,12 @@ void TMotorPrecios::AplicaDescuentoTotal(TVenta& Venta) {
   const money::RoundingMode modo = money::threadRoundingMode();
   Currency T, Nn;
   for (const auto& l : Venta.List()) {
-    const Currency importe = l->Cantidad.multiply(l->Precio, modo);
+    // The unit price the line is charged at (its base price and card commission): a promotion
+    // pass leaves the lines of a set at the set's price without commission until they are
+    // priced again, which must not decide the ticket's discount.
+    const Currency precio =
+        VentasTypes::AumentaPorcentaje(VentasTypes::PrecioSinComision(*l), l->ComisionTarjeta, modo);
+    const Currency importe = l->Cantidad.multiply(precio, modo);
     T += importe;
     Nn += VentasTypes::QuitaPorcentaje(importe, DescuentoPropio(*l), modo);
   }
@@ -376,17 +408,22 @@ VentasTypes::TTotalesVenta TMotorPrecios::CalculaTotales(TVenta& Venta) {
 
 // --- Stock check ------------------------------------------------------------------------------------
 
+std::optional<Currency> TMotorPrecios::CantidadBaseUnidad(int Articulo, int Unidad) {
+  db::TZQuery& q = Consulta(FQryFactor, QStringLiteral("SELECT cantidad_base FROM equivalencias\n"
+                                                       "WHERE articulo = :Articulo AND unidad_equi = :Unidad"));
+  q.ParamByName(QStringLiteral("Articulo")).setAsInteger(Articulo);
+  q.ParamByName(QStringLiteral("Unidad")).setAsInteger(Unidad);
+  q.Open();
+  std::optional<Currency> factor;
+  if (!q.IsEmpty() && !q.Fields(0).IsNull()) factor = q.Fields(0).AsCurrency();
+  q.Close();
+  return factor;
+}
+
 Currency TMotorPrecios::CantidadBase(const TArticuloItem& Item) {
   Currency factor(1);
-  if (Item.IsEquivalencia && Item.ClaveUnidad != Item.UnidadBase) {
-    db::TZQuery& q = Consulta(FQryFactor, QStringLiteral("SELECT cantidad_base FROM equivalencias\n"
-                                                         "WHERE articulo = :Articulo AND unidad_equi = :Unidad"));
-    q.ParamByName(QStringLiteral("Articulo")).setAsInteger(Item.Clave);
-    q.ParamByName(QStringLiteral("Unidad")).setAsInteger(Item.ClaveUnidad);
-    q.Open();
-    if (!q.IsEmpty() && !q.Fields(0).IsNull()) factor = q.Fields(0).AsCurrency();
-    q.Close();
-  }
+  if (Item.IsEquivalencia && Item.ClaveUnidad != Item.UnidadBase)
+    factor = CantidadBaseUnidad(Item.Clave, Item.ClaveUnidad).value_or(Currency(1));
   return Item.Cantidad.multiply(factor, money::threadRoundingMode());
 }
 

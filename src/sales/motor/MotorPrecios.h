@@ -81,6 +81,12 @@ public:
   void AplicaMultiPrecio(TArticuloItem& Item);
   void CalculaPrecioBase(TArticuloItem& Item) const { VentasTypes::CalculaPrecioBase(Item); }
   void CalculaImpuestos(TArticuloItem& Item) const { VentasTypes::CalculaImpuestos(Item); }
+  // The price of one unit of an article, before tiers, discounts and commission: the unit's own
+  // price (table precios); a unit without one (no row, or not above 0) holds its base units at
+  // the article's first-level price (a box of 12 is 12 pieces, never the price of one).
+  Currency PrecioUnidad(int Articulo, int Unidad);
+  // The unit's own price (table precios), or none without a row or with none stored.
+  std::optional<Currency> PrecioPropioUnidad(int Articulo, int Unidad);
 
   // --- Ticket ---
   // The promotion pass over every line of the ticket (the caller checks bPromociones); while
@@ -126,6 +132,8 @@ public:
 
 private:
   db::TZQuery& Consulta(std::unique_ptr<db::TZQuery>& q, const QString& sql);
+  // equivalencias.cantidad_base of the article's unit, or none without a row.
+  std::optional<Currency> CantidadBaseUnidad(int Articulo, int Unidad);
   // The components of a kit as stored now, each with its quantity in one kit.
   std::vector<std::pair<int, Currency>> Componentes(int Kit);
   // The article's stock and minimum in the working warehouse and whether it controls stock.
@@ -167,7 +175,7 @@ private:
   db::TZConnection* FConexion;
   PromotionGroups::TPromotionContainer FPromotionContainer;
   std::unique_ptr<db::TZQuery> FQryMultiPrecio, FQryMultiPrecioDet, FQryPromociones, FQryVolumen, FQryTotal,
-      FQryExistencia, FQryFactor, FQryJuego;
+      FQryExistencia, FQryFactor, FQryJuego, FQryPrecioUnidad, FQryPrecio1;
 };
 
 } // namespace MotorPrecios

@@ -257,19 +257,6 @@ std::optional<TEquivalenciaEncontrada> BuscaEquivalencia(TfrmVentas& f, const QS
   return e;
 }
 
-// The price of an article in one of its units (table precios), if it has one.
-std::optional<Currency> PrecioUnidad(TfrmVentas& f, int articulo, int unidad)
-{
-  db::TZQuery& q = Consultas(f).Consulta(
-      QStringLiteral("select precio from precios where articulo = :articulo and unidad = :unidad"));
-  q.ParamByName(QStringLiteral("articulo")).setAsInteger(articulo);
-  q.ParamByName(QStringLiteral("unidad")).setAsInteger(unidad);
-  q.Open();
-  if (q.IsEmpty())
-    return std::nullopt;
-  return q.Fields(0).AsCurrency();
-}
-
 bool ExcluidoDE(TfrmVentas& f, int articulo, int unidad)
 {
   db::TZQuery& q = Consultas(f).Consulta(
@@ -586,7 +573,7 @@ TArticuloItem* TfrmVentas::AgregaArticulo(const QString& Codigo, TArticuloItem* 
     // Price of the unit sold.
     Currency precio;
     if (equivalencia) {
-      precio = PrecioUnidad(*this, a.Clave, unidad).value_or(a.Precios[0]);
+      precio = Motor->PrecioUnidad(a.Clave, unidad);
     } else {
       precio = a.Precios[NivelSeleccionado() - 1];
     }

@@ -42,23 +42,11 @@ bool NivelActivo(int Nivel)
       .ReadBool(QStringLiteral("CaptionPrecios"), QStringLiteral("Precio%1Active").arg(Nivel), false);
 }
 
-// The price of the article in that unit (table precios), or none.
-std::optional<Currency> PrecioUnidad(int Articulo, int Unidad)
-{
-  db::TSql sql(dm::dmDatos->sqlBase, QStringLiteral("select precio from precios\n"
-                                                    "where articulo = :articulo\n"
-                                                    "and unidad = :unidad"));
-  db::TZQuery& q = sql.p(QStringLiteral("articulo"), Articulo).p(QStringLiteral("unidad"), Unidad).Abre();
-  if (q.Eof() || q.Fields(0).IsNull())
-    return std::nullopt;
-  return q.Fields(0).AsCurrency();
-}
-
 // The price of level Nivel for the line: the article's level price found by the line's
-// code; in a unit other than the article's base unit (a pack), the unit's own price when it
-// has one, at every level, as scanning the unit's code prices it (one article, unit and level
-// have one price). None when the code is no longer in the catalogue.
-std::optional<Currency> PrecioNivel(const TArticuloItem& r, int Nivel)
+// code; in a unit other than the article's base unit (a pack), the unit's price at every
+// level, as scanning the unit's code prices it (one article, unit and level have one price).
+// None when the code is no longer in the catalogue.
+std::optional<Currency> PrecioNivel(MotorPrecios::TMotorPrecios& Motor, const TArticuloItem& r, int Nivel)
 {
   db::TSql sql(dm::dmDatos->sqlBase,
                QStringLiteral("SELECT a.clave, o.codigo, a.desc_corta, a.tipo, a.desc_auto,\n"
@@ -73,7 +61,7 @@ std::optional<Currency> PrecioNivel(const TArticuloItem& r, int Nivel)
   Currency precio = q.FieldByName(QStringLiteral("precio") + QString::number(Nivel)).AsCurrency();
   const int base = q.FieldByName(QStringLiteral("cveUnidad")).AsInteger();
   if (r.ClaveUnidad != base && r.ClaveUnidad != 0)
-    precio = PrecioUnidad(r.Clave, r.ClaveUnidad).value_or(q.FieldByName(QStringLiteral("precio1")).AsCurrency());
+    precio = Motor.PrecioUnidad(r.Clave, r.ClaveUnidad);
   return precio;
 }
 
@@ -361,7 +349,7 @@ void TfrmVentas::AplicaNivel(int Nivel)
     // A line of a return that gives back a sold line refunds the price it was sold at.
     if (r->OrdenVentaRef >= 0)
       continue;
-    const std::optional<Currency> precio = PrecioNivel(*r, Nivel);
+    const std::optional<Currency> precio = PrecioNivel(*Motor, *r, Nivel);
     if (!precio || *precio <= Currency()) {
       // A line without a price at this level keeps the one it has.
       sinPrecio = true;
@@ -422,7 +410,9 @@ void TfrmVentas::CambiaUnidad(int Unidad)
     if (!q.Eof())
       codigoEq = q.FieldByName(QStringLiteral("codigo")).AsString().trimmed();
   }
-  const Currency precio = PrecioUnidad(articulo, eq->Unidad).value_or(Currency());
+  // The cashier chose the unit from the line's list: one whose price is gone meanwhile (deleted
+  // at another workstation) is refused, not priced.
+  const Currency precio = Motor->PrecioPropioUnidad(articulo, eq->Unidad).value_or(Currency());
   if (precio <= Currency()) {
     // Selling in a unit without a price would give the article away: the line stays as it is.
     ui::MessageBox(kSinPrecioUnidad, QStringLiteral("Unidad"), ui::MB_OK | ui::MB_ICONWARNING);
@@ -437,6 +427,22 @@ void TfrmVentas::CambiaUnidad(int Unidad)
       })) {
     CodigoFoco();
     return;
+  }
+  // The line takes the stock of its new unit (a box its pieces): checked as a larger quantity
+  // is, and refused alike when stock may not go negative; the line then keeps its unit.
+  {
+    const int unidadAntes = r->ClaveUnidad;
+    const bool equivalenciaAntes = r->IsEquivalencia;
+    r->ClaveUnidad = eq->Unidad;
+    r->IsEquivalencia = eq->Unidad != r->UnidadBase;
+    Motor->VerificaExistencia(*CurrentTicket, *r);
+    r->ClaveUnidad = unidadAntes;
+    r->IsEquivalencia = equivalenciaAntes;
+    if (Motor->bEliminaArtSinExistencia) {
+      Motor->bEliminaArtSinExistencia = false;
+      CodigoFoco();
+      return;
+    }
   }
 
   r->CodigoEq = codigoEq;
@@ -482,7 +488,7 @@ void TfrmVentas::mnuPrecio1Click(int Nivel)
     CodigoFoco();
     return;
   }
-  const std::optional<Currency> precio = PrecioNivel(*r, Nivel);
+  const std::optional<Currency> precio = PrecioNivel(*Motor, *r, Nivel);
   if (!precio || *precio <= Currency()) {
     ui::MessageBox(kSinPrecioNivel, QStringLiteral("Tipo de Precio"), ui::MB_OK | ui::MB_ICONWARNING);
     CodigoFoco();

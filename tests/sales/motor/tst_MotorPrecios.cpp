@@ -512,6 +512,37 @@ private Q_SLOTS:
     QCOMPARE(tot.rTotal, c("850"));
   }
 
+  // The ticket-total discount is judged on what the lines charge, straight after a promotion
+  // pass as at any later totals: a department set of 10.00 and 12.00 (2 for 1.9, 5 %) beside a
+  // line of 100.00 makes 122.00, and a card commission of 5 % makes 3 pieces at 100.00 315.00;
+  // both reach a 10 % ticket discount, however many times the totals are worked out.
+  void descuentoTotalTrasPromocion_data() {
+    QTest::addColumn<QString>("caso");
+    QTest::addColumn<Currency>("total");
+    QTest::newRow("juego del departamento a su precio menor") << "departamento" << c("109.8");
+    QTest::newRow("comisión de tarjeta") << "comision" << c("283.5");
+  }
+  void descuentoTotalTrasPromocion() {
+    QFETCH(QString, caso);
+    Tienda t;
+    TVenta v;
+    if (caso == QLatin1String("departamento")) {
+      t.promocion(5, 2, 50, -1, "2", "1.9", 0, "0");
+      t.descuento("total, porcentaje", "121, 10");
+      linea(v, 500, "10", "1");
+      linea(v, 501, "12", "1");
+      linea(v, 502, "100", "1", 3, 41, 51);
+    } else {
+      t.promocion(5, 0, 500, 1, "3", "2.9", 0, "100");
+      t.descuento("total, porcentaje", "310, 10");
+      TArticuloItem* l = linea(v, 500, "100", "3");
+      l->ComisionTarjeta = c("5");
+      t.motor.AplicaPrecio(*l);
+    }
+    t.motor.AplicaPromociones(v);
+    QTEST(t.motor.CalculaTotales(v).rTotal, "total");
+    QTEST(t.motor.CalculaTotales(v).rTotal, "total");
+  }
   // The customer's discount is one more a line may take, never one that takes away a larger
   // discount the line has: a 3-for-2 on the line, or the cashier's 20 %, stay under a
   // customer's 5 %; a line with less takes the customer's.

@@ -20,6 +20,7 @@
 #include "sales/screen/Ventas.h"
 #include "sales/motor/VentasTypes.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -588,6 +589,54 @@ private slots:
     QCOMPARE(filas(*frm).at(0).unidad, QStringLiteral("PAQUETE"));
   }
 
+  // A pack whose unit has no price of its own is charged the pieces it holds at the piece's
+  // price: scanned by its code, or priced again by a change of the ticket's level, 6 sodas
+  // never go for the price of one.
+  void equivalenciaSinPrecio_data()
+  {
+    QTest::addColumn<QString>("como");
+    QTest::newRow("escaneo") << "escaneo";
+    QTest::newRow("nivel del ticket") << "nivel";
+  }
+  void equivalenciaSinPrecio()
+  {
+    QFETCH(QString, como);
+    const int clave = claveDe(kRefresco);
+    const QVariantMap p{{QStringLiteral("a"), clave}};
+    const QString codigo = valor(QStringLiteral("SELECT FIRST 1 codigo FROM equivalencias WHERE articulo = :a"), p)
+                               .toString()
+                               .trimmed();
+    const QVariantMap pu{{QStringLiteral("a"), clave},
+                         {QStringLiteral("u"), valor(QStringLiteral("SELECT FIRST 1 unidad_equi FROM equivalencias "
+                                                                    "WHERE articulo = :a"),
+                                                     p)}};
+    const Currency piezas =
+        valor(QStringLiteral("SELECT cantidad_base FROM equivalencias WHERE articulo = :a AND unidad_equi = :u"), pu)
+            .value<Currency>();
+    const Currency pieza = valor(QStringLiteral("SELECT precio1 FROM articulos WHERE clave = :a"), p).value<Currency>();
+    QVERIFY(piezas > Currency(1) && pieza > Currency());
+    const Currency paquete = (pieza * piezas).roundTo(2);
+    ini(QStringLiteral("CaptionPrecios"), QStringLiteral("Precio2Active"), QStringLiteral("1"));
+    if (como == QLatin1String("escaneo"))
+      ejecuta(QStringLiteral("DELETE FROM precios WHERE articulo = :a AND unidad = :u"), pu);
+    auto frm = abre();
+    testenv::Escanea(*frm, codigo);
+    QCOMPARE(frm->CurrentTicket->Count(), 1);
+    TArticuloItem* l = frm->CurrentTicket->Items(0);
+    if (como == QLatin1String("nivel")) {
+      ejecuta(QStringLiteral("DELETE FROM precios WHERE articulo = :a AND unidad = :u"), pu);
+      const int i = frm->cmbPrecio->findData(2);
+      QVERIFY(i >= 0);
+      frm->cmbPrecio->setCurrentIndex(i);
+      emit frm->cmbPrecio->activated(i);
+    }
+    QVERIFY(l->IsEquivalencia);
+    QCOMPARE(l->PrecioOriginal, paquete);
+    QCOMPARE(l->Importe, paquete);
+    QCOMPARE(frm->rTotal, paquete);
+    QCOMPARE(filas(*frm).at(0).precio, paquete);
+  }
+
   // --- Unknown codes -----------------------------------------------------------------------
 
   void codigoDesconocidoCancelado()
@@ -890,6 +939,26 @@ private slots:
     respondeCantidad(9);
     frm->mnuCantidadClick();
     QCOMPARE(frm->CurrentTicket->Items(2)->Cantidad, Currency(1));
+    QVERIFY(!frm->Motor->bEliminaArtSinExistencia);
+    verificaOrden(*frm);
+
+    // So is a unit that holds more than the stock: a soda sold as the pack of 6 with 5 left;
+    // the line keeps its unit and price.
+    DialogTester::clear();
+    const QVariantMap refresco{{QStringLiteral("a"), claveDe(kRefresco)}};
+    ejecuta(QStringLiteral("UPDATE almacen_existencia SET existencia = 5 WHERE cvearticulo = :a"), refresco);
+    const int paquete =
+        valor(QStringLiteral("SELECT FIRST 1 unidad_equi FROM equivalencias WHERE articulo = :a"), refresco).toInt();
+    TArticuloItem* l = frm->CurrentTicket->Items(0);
+    const int pieza = l->ClaveUnidad;
+    const Currency importe = l->Importe;
+    frm->CurrentTicket->FocusedItem = l;
+    frm->CambiaUnidad(paquete);
+    QCOMPARE(testenv::mensajes(), QStringList{QStringLiteral("Información: Artículo sin disponibilidad en el almacén")});
+    QCOMPARE(l->ClaveUnidad, pieza);
+    QVERIFY(!l->IsEquivalencia);
+    QCOMPARE(l->Importe, importe);
+    QCOMPARE(filas(*frm).at(0).unidad, QStringLiteral("PIEZA"));
     QVERIFY(!frm->Motor->bEliminaArtSinExistencia);
     verificaOrden(*frm);
   }

@@ -274,8 +274,9 @@ private slots:
   {
     QTest::addColumn<int>("nivel");
     QTest::addColumn<bool>("conPrecioDeCaja");
-    QTest::addColumn<bool>("precioDeCaja");   // otherwise the article's level price
-    // A box line has the box's price at every level, as scanning the box's code gives it.
+    QTest::addColumn<bool>("precioDeCaja");   // otherwise its pieces at the article's price
+    // A box line has the box's price at every level, as scanning the box's code gives it; a
+    // box without a price of its own is its pieces, never one of them.
     QTest::newRow("nivel 2") << 2 << true << true;
     QTest::newRow("nivel 1 con precio de la caja") << 1 << true << true;
     QTest::newRow("nivel 1 sin precio de la caja") << 1 << false << false;
@@ -303,7 +304,14 @@ private slots:
             .Ejecuta();
     }
     eligeNivel(*frm, nivel);
-    const Currency esperado = precioDeCaja ? enCaja : precioArticulo(r->Clave, nivel);
+    const Currency piezas = db::TSql(dm::dmDatos->sqlBase, QStringLiteral("SELECT cantidad_base FROM equivalencias "
+                                                                          "WHERE articulo = :a AND unidad_equi = :u"))
+                                .p(QStringLiteral("a"), r->Clave)
+                                .p(QStringLiteral("u"), caja)
+                                .Escalar()
+                                .value<Currency>();
+    QVERIFY(piezas > Currency(1));
+    const Currency esperado = precioDeCaja ? enCaja : precioArticulo(r->Clave, 1) * piezas;
     QCOMPARE(frm->iPrecio, nivel);
     QCOMPARE(frm->CurrentTicket->TipoPrecio, nivel);
     QCOMPARE(r->Precio, esperado);
