@@ -1,6 +1,7 @@
 #include "catalogue/lists/Impuestos.h"
 
 #include "catalogue/Catalogos.h"
+#include "catalogue/ReglasCatalogo.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "core/rezFunc.h"
@@ -333,6 +334,8 @@ void TfrmImpuestos::Elimina()
   bool eliminado = false;
   {
     db::TTransaccion tr(dm::dmDatos->sqlBase);
+    // An article save listing the tax meanwhile is waited for, and then keeps the tax.
+    ReglasCatalogo::BloqueaCatalogo(dm::dmDatos->sqlBase);
     cambio = Catalogos::CambioDeOtraEstacion(
         kTabla, item->Clave(),
         [item](db::TZQuery& guardada) { return ComoSeMostro(guardada, item->Nombre(), item->Impuesto(), item->TipoFactor()); },

@@ -249,6 +249,58 @@ private Q_SLOTS:
     QCOMPARE(valor(QStringLiteral("SELECT %1").arg(columna) + donde), lista);
   }
 
+  // A department or a tax another workstation deleted after the window listed it is not
+  // stored for the article: the save says so and writes nothing.
+  void eliminadoEnOtraEstacion_data() {
+    QTest::addColumn<bool>("impuesto");
+    QTest::newRow("departamento") << false;
+    QTest::newRow("impuesto") << true;
+  }
+  void eliminadoEnOtraEstacion() {
+    QFETCH(bool, impuesto);
+    const QString codigo = valor(
+        "SELECT FIRST 1 o.codigo FROM codigos o JOIN articulos a ON a.clave = o.articulo "
+        "WHERE o.tipo = 'P' AND a.estatus = 'A' AND a.tipo = 0 ORDER BY a.clave");
+    const int clave = claveDe(codigo);
+    const QString donde = QStringLiteral(" FROM articulos WHERE clave = %1").arg(clave);
+    const QString depto = valor(QStringLiteral("SELECT departamento") + donde);
+    const QString descripcion = valor(QStringLiteral("SELECT desc_corta") + donde);
+    const QString impuestos = valor(QStringLiteral("SELECT COUNT(*) FROM articulosimpuestos WHERE articulo = %1").arg(clave));
+    ejecuta("INSERT INTO departamentos (nombre, fecha_umov) VALUES ('ZQ BORRADO', CURRENT_TIMESTAMP)");
+    ejecuta("INSERT INTO impuestos (nombre, impuesto, tipofactor, valortasaocuota, trasladadoretenido, "
+                          "impuestolocal, clavesat) VALUES ('ZQIMP', 3, 'Tasa', '0.030000', 'T', '0', '003')");
+
+    auto frm = abre();
+    abreArticulo(*frm, codigo);
+    frm->btnModificar->click();
+    escribe(frm->txtDescripCorta, QStringLiteral("DESCRIPCION CAMBIADA"));
+    if (impuesto) {
+      DialogTester::queueModal([](QDialog& d) {
+        auto* lista = d.findChild<QTreeView*>(QStringLiteral("lstImpuestos"));
+        const QAbstractItemModel* m = lista->model();
+        for (int i = 0; i < m->rowCount(); ++i)
+          if (m->index(i, 2).data().toString() == QLatin1String("ZQIMP"))
+            lista->setCurrentIndex(m->index(i, 2));
+        d.findChild<QPushButton*>(QStringLiteral("btnAceptar"))->click();
+      });
+      frm->btnAgregarImpuesto->click();
+      QCOMPARE(frm->Impuestos().Items(frm->Impuestos().Count() - 1)->Nombre(), QStringLiteral("ZQIMP"));
+      ejecuta("DELETE FROM impuestos WHERE nombre = 'ZQIMP'");
+    } else {
+      frm->cmbDeptos->setCurrentIndex(frm->cmbDeptos->findText(QStringLiteral("ZQ BORRADO")));
+      ejecuta("DELETE FROM departamentos WHERE nombre = 'ZQ BORRADO'");
+    }
+    frm->btnGuardar->click();
+    QCOMPARE(errores().size(), 1);
+    QVERIFY2(errores().at(0).contains(QStringLiteral("otra estación")), qPrintable(errores().at(0)));
+    QCOMPARE(valor(QStringLiteral("SELECT departamento") + donde), depto);
+    QCOMPARE(valor(QStringLiteral("SELECT desc_corta") + donde), descripcion);
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM articulosimpuestos WHERE articulo = %1").arg(clave)), impuestos);
+    QCOMPARE(valor("SELECT COUNT(*) FROM articulosimpuestos a WHERE NOT EXISTS "
+                   "(SELECT 1 FROM impuestos i WHERE i.clave = a.impuesto)"),
+             QStringLiteral("0"));
+  }
+
   void listasDeAtributos_data() {
     QTest::addColumn<QString>("accion");
     QTest::addColumn<int>("tipo");
