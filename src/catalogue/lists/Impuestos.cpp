@@ -306,7 +306,10 @@ bool TfrmImpuestos::GuardaImpuesto()
   q.ParamByName(QStringLiteral("ClaveSat")).setAsString(claveSat);
   q.ParamByName(QStringLiteral("Guid")).setAsString(ImpuestoGuid);
   return GuardaSiComoSeMostro(
-      kTabla, [this](db::TZQuery& guardada) { return ComoSeMostro(guardada, NombreMostrado, ImpuestoMostrado, FactorMostrado, ClaveSatMostrada); },
+      kTabla,
+      [this](db::TZQuery& guardada) {
+        return ComoSeMostro(guardada, NombreMostrado, ImpuestoMostrado, FactorMostrado, ClaveSatMostrada);
+      },
       [&q] { q.ExecSQL(); });
 }
 
@@ -341,7 +344,9 @@ void TfrmImpuestos::Elimina()
     ReglasCatalogo::BloqueaCatalogo(dm::dmDatos->sqlBase);
     cambio = Catalogos::CambioDeOtraEstacion(
         kTabla, item->Clave(),
-        [item](db::TZQuery& guardada) { return ComoSeMostro(guardada, item->Nombre(), item->Impuesto(), item->TipoFactor(), item->ClaveSat()); },
+        [item](db::TZQuery& guardada) {
+          return ComoSeMostro(guardada, item->Nombre(), item->Impuesto(), item->TipoFactor(), item->ClaveSat());
+        },
         true);
     if (cambio.isEmpty()) {
       q.SQL.Clear();
