@@ -1,5 +1,6 @@
 #include "catalogue/Catalogos.h"
 
+#include "catalogue/ReglasCatalogo.h"
 #include "catalogue/lists/Impuestos.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
@@ -84,6 +85,9 @@ QString EliminaMoviendoArticulos(const QString& Tabla, const QString& Columna, i
   db::TZConnection& conn = dm::dmDatos->sqlBase;
   // The articles stay where they were when the row cannot go.
   db::TTransaccion tr(conn);
+  // An article save choosing the row meanwhile is waited for, and its article moved too; a save
+  // after this one finds the row gone.
+  ReglasCatalogo::BloqueaCatalogo(conn);
   const QString cambio = CambioDeOtraEstacion(
       Tabla, Clave,
       [&Nombre](db::TZQuery& q) {

@@ -177,6 +177,21 @@ void VerificaComponentes(db::TZConnection& conn, const TArticuloRegistro& r, int
   }
 }
 
+// Row `clave` of a list the article points at still exists, checked as committed under the
+// catalogue's lock, which the deletes of those rows take too: another workstation may have
+// deleted it since the window listed it, and the article would point at nothing. `elegido` names
+// the choice in the refusal. No key (a list without a DEFAULT row) is nothing to check.
+void VerificaFila(db::TZConnection& conn, const QString& tabla, const QVariant& clave, const QString& elegido) {
+  if (!clave.isValid() || clave.isNull())
+    return;
+  if (!TSql(conn, QStringLiteral("SELECT clave FROM ") + tabla + QStringLiteral(" WHERE clave = :clave"))
+           .p(QStringLiteral("clave"), clave)
+           .Escalar()
+           .isValid())
+    throw std::runtime_error(
+        QStringLiteral("%1 ya no existe: se eliminó en otra estación. No se guardó nada.").arg(elegido).toStdString());
+}
+
 // What the window changed since it loaded the article, group by group; all of it for a new
 // article or a record without what the window showed.
 struct TCambios {
@@ -283,6 +298,18 @@ int GuardaArticulo(db::TZConnection& conn, const TArticuloRegistro& r) {
       VerificaGrupos(conn, r, r.Clave, cambios);
   }
   VerificaUnicos(conn, r, r.Nuevo ? 0 : r.Clave, cambios.codigos, cambia(&TArticuloRegistro::DescLarga));
+  // The rows chosen from the window's lists, where the save writes them.
+  if (cambia(&TArticuloRegistro::Departamento))
+    VerificaFila(conn, QStringLiteral("departamentos"), r.Departamento, QStringLiteral("El departamento elegido"));
+  if (cambia(&TArticuloRegistro::Categoria))
+    VerificaFila(conn, QStringLiteral("categorias"), r.Categoria, QStringLiteral("La categoría elegida"));
+  if (cambia(&TArticuloRegistro::Ubicacion))
+    VerificaFila(conn, QStringLiteral("ubicaciones"), r.Ubicacion, QStringLiteral("La ubicación elegida"));
+  if (cambios.unidad)
+    VerificaFila(conn, QStringLiteral("unidades"), r.Unidad, QStringLiteral("La unidad elegida"));
+  if (cambios.impuestos)
+    for (int impuesto : r.Impuestos)
+      VerificaFila(conn, QStringLiteral("impuestos"), impuesto, QStringLiteral("Un impuesto de la lista"));
   // The attribute quick-add may insert names: they go in the same transaction as the article.
   // A name left as shown is not looked up: the stored key stays.
   const auto atributo = [&conn](const QString& tabla, const QString& nombre, bool cambiado) {

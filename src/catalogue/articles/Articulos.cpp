@@ -560,9 +560,9 @@ void TfrmArticulos::InicializaModulo() {
 }
 
 void TfrmArticulos::CargaListas() {
-  LlenaCombo(cmbCategorias, QStringLiteral("SELECT nombre FROM categorias WHERE tipo = 'A' ORDER BY nombre"));
+  LlenaComboClaves(cmbCategorias, QStringLiteral("SELECT clave, nombre FROM categorias WHERE tipo = 'A' ORDER BY nombre"));
   LlenaCombo(cmbCategBusq, QStringLiteral("SELECT nombre FROM categorias WHERE tipo = 'A' ORDER BY nombre"));
-  LlenaCombo(cmbDeptos, QStringLiteral("SELECT nombre FROM departamentos  ORDER BY nombre"));
+  LlenaComboClaves(cmbDeptos, QStringLiteral("SELECT clave, nombre FROM departamentos ORDER BY nombre"));
   LlenaCombo(cmbDeptoBusq, QStringLiteral("SELECT nombre FROM departamentos  ORDER BY nombre"));
   CargaListaAtributo(txtCatalogo, cmbCatalogo, QStringLiteral("Catalogos"));
   CargaListaAtributo(txtMarca, cmbMarca, QStringLiteral("Marcas"));
@@ -571,8 +571,8 @@ void TfrmArticulos::CargaListas() {
   CargaListaAtributo(txtTalla, cmbTalla, QStringLiteral("Tallas"));
   LlenaCombo(cmbProvDesc, QStringLiteral("SELECT nombre FROM proveedores WHERE estatus = 'A' ORDER BY nombre"));
   cmbProvDesc->setCurrentIndex(-1);
-  LlenaCombo(cmbUnidades, QStringLiteral("SELECT nombre FROM unidades WHERE estatus = 'A' ORDER BY nombre"));
-  LlenaCombo(cmbUbicacion, QStringLiteral("SELECT nombre FROM ubicaciones ORDER BY nombre"));
+  LlenaComboClaves(cmbUnidades, QStringLiteral("SELECT clave, nombre FROM unidades WHERE estatus = 'A' ORDER BY nombre"));
+  LlenaComboClaves(cmbUbicacion, QStringLiteral("SELECT clave, nombre FROM ubicaciones ORDER BY nombre"));
   LlenaCombo(cmbUbicacionBusq, QStringLiteral("SELECT nombre FROM ubicaciones ORDER BY nombre"));
   cmbUbicacionBusq->setCurrentIndex(-1);
   LlenaCombo(cmbAlmacen, QStringLiteral("SELECT nombre FROM almacenes ORDER BY nombre"));

@@ -225,6 +225,9 @@ public:
   void CalculaFaltantes();
   // Key of a name in one of nine lists (0 categorias .. 8 tallas); 0 when not found.
   int ObtieneClave(const QString& nombre, int tipo);
+  // Key of the row chosen in a list the window filled with keys (categories, departments,
+  // locations, units; tipo as in ObtieneClave for one typed or without a key); 0 for none.
+  int ClaveElegida(QComboBox* combo, int tipo);
 
   // --- What the window holds (read by the main window and the tests) -----------------------
   TMovimientos SystemStates() const { return FSystemStates; }

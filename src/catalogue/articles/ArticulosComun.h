@@ -85,6 +85,26 @@ inline void LlenaCombo(QComboBox* combo, const QString& sql) {
     combo->addItem(Recorta(q.Fields(0).AsString()));
 }
 
+// A list an article points at by key (sql: key, then name): each entry keeps its row's key, so
+// the choice stays the same row when another workstation renames it meanwhile.
+inline void LlenaComboClaves(QComboBox* combo, const QString& sql) {
+  const QSignalBlocker bloqueo(combo);
+  combo->clear();
+  TSql s(sql);
+  for (db::TZQuery& q = s.Abre(); !q.Eof(); q.Next())
+    combo->addItem(Recorta(q.Fields(1).AsString()), q.Fields(0).AsInteger());
+}
+
+// Chooses the entry of row `clave` of a list filled by LlenaComboClaves; a row the list does
+// not hold (made since it was filled) is looked for by its name as stored now.
+inline bool SeleccionaClave(QComboBox* combo, const QVariant& clave, const QString& nombre) {
+  const int i = clave.isValid() && !clave.isNull() ? combo->findData(clave.toInt()) : -1;
+  if (i < 0)
+    return SeleccionaTexto(combo, nombre);
+  combo->setCurrentIndex(i);
+  return true;
+}
+
 inline QString Importe(Currency v) {
   return ui::FormatCurr(kFormatoImporte, v);
 }

@@ -214,16 +214,16 @@ void TfrmArticulos::CargaArticulo() {
   const QVariant unidad = f("unidade").Value();
   {
     const QSignalBlocker b(cmbUnidades);
-    SeleccionaTexto(cmbDeptos, Recorta(ObtieneNombre(QStringLiteral("departamentos"), departamento)));
-    SeleccionaTexto(cmbCategorias, Recorta(ObtieneNombre(QStringLiteral("categorias"), categoria)));
-    SeleccionaTexto(cmbUnidades, Recorta(ObtieneNombre(QStringLiteral("unidades"), unidad)));
+    SeleccionaClave(cmbDeptos, departamento, Recorta(ObtieneNombre(QStringLiteral("departamentos"), departamento)));
+    SeleccionaClave(cmbCategorias, categoria, Recorta(ObtieneNombre(QStringLiteral("categorias"), categoria)));
+    SeleccionaClave(cmbUnidades, unidad, Recorta(ObtieneNombre(QStringLiteral("unidades"), unidad)));
   }
   txtCatalogo->setText(Recorta(ObtieneNombre(QStringLiteral("catalogos"), catalogo)));
   txtMarca->setText(Recorta(ObtieneNombre(QStringLiteral("marcas"), marca)));
   txtModelo->setText(Recorta(ObtieneNombre(QStringLiteral("modelos"), modelo)));
   txtColor->setText(Recorta(ObtieneNombre(QStringLiteral("colores"), color)));
   txtTalla->setText(Recorta(ObtieneNombre(QStringLiteral("tallas"), talla)));
-  SeleccionaTexto(cmbUbicacion, Recorta(ObtieneNombre(QStringLiteral("ubicaciones"), ubicacion)));
+  SeleccionaClave(cmbUbicacion, ubicacion, Recorta(ObtieneNombre(QStringLiteral("ubicaciones"), ubicacion)));
   chkCantidad->setChecked(cantidadCnt == QLatin1String("S"));
   txtObjetoImpuesto->setText(objeto);
   txtClaveObjetoImpuesto->setText(claveObjeto);
@@ -381,11 +381,7 @@ void TfrmArticulos::ReactivaArticulo(int clave) {
 }
 
 bool TfrmArticulos::ValidaUnidad() {
-  const QString nombre = Recorta(cmbUnidades->currentText());
-  const int clave = nombre.isEmpty() ? 0
-                                     : Escalar(TSql(QStringLiteral("SELECT clave FROM UNIDADES WHERE nombre = :nombre"))
-                                                   .p(QStringLiteral("nombre"), nombre))
-                                           .toInt();
+  const int clave = Recorta(cmbUnidades->currentText()).isEmpty() ? 0 : ClaveElegida(cmbUnidades, 3);
   if (clave == 0) {
     ui::MessageDlg(QStringLiteral("Seleccione una unidad válida"), ui::mtError, ui::mbOK);
     cmbUnidades->setFocus();
@@ -565,6 +561,17 @@ int TfrmArticulos::ObtieneClave(const QString& nombre, int tipo) {
   return Escalar(TSql(QString::fromUtf8(kSql[tipo])).p(QStringLiteral("nombre"), nombre)).toInt();
 }
 
+int TfrmArticulos::ClaveElegida(QComboBox* combo, int tipo) {
+  if (combo->currentIndex() < 0)
+    return 0;
+  // The row chosen, by its key: its name may have changed on another workstation since the
+  // list was filled. A row gone since then is the save's to refuse.
+  const QVariant clave = combo->currentData();
+  if (clave.isValid())
+    return clave.toInt();
+  return ObtieneClave(Recorta(combo->currentText()), tipo);
+}
+
 int TfrmArticulos::ObtieneTipoUnidad(int clave) {
   return Escalar(
              TSql(QStringLiteral("SELECT tipo FROM unidades WHERE clave = :clave")).p(QStringLiteral("clave"), clave))
@@ -639,13 +646,13 @@ ArticulosTypes::TArticuloRegistro TfrmArticulos::LeeRegistro() {
   // A list with nothing chosen takes its DEFAULT row.
   const auto claveLista = [this](QComboBox* combo, int tipo, const QString& tabla) -> QVariant {
     if (combo->currentIndex() >= 0)
-      return ObtieneClave(combo->currentText(), tipo);
+      return ClaveElegida(combo, tipo);
     return Escalar(TSql(QStringLiteral("SELECT clave FROM ") + tabla + QStringLiteral(" WHERE nombre = 'DEFAULT'")));
   };
   r.Categoria = claveLista(cmbCategorias, 0, QStringLiteral("categorias"));
   r.Departamento = claveLista(cmbDeptos, 1, QStringLiteral("departamentos"));
   r.Ubicacion = claveLista(cmbUbicacion, 2, QStringLiteral("ubicaciones"));
-  r.Unidad = ObtieneClave(cmbUnidades->currentText(), 3);
+  r.Unidad = ClaveElegida(cmbUnidades, 3);
   r.UnidadAnterior = OldUnidad;
   r.Tipo = ObtieneTipoUnidad(r.Unidad);
   LeePrecios();

@@ -81,8 +81,8 @@ QWidget* TfrmArticulos::CreaPaginaKits() {
 void TfrmArticulos::ActualizaPestanaKits() {
   const int iKits = pgeOpciones->indexOf(tabKits);
   if (cmbUnidades->currentIndex() >= 0) {
-    const QString tipo = Escalar(TSql(QStringLiteral("SELECT tipo FROM unidades WHERE nombre = :nombre"))
-                                     .p(QStringLiteral("nombre"), Recorta(cmbUnidades->currentText())))
+    const QString tipo = Escalar(TSql(QStringLiteral("SELECT tipo FROM unidades WHERE clave = :clave"))
+                                     .p(QStringLiteral("clave"), ClaveElegida(cmbUnidades, 3)))
                              .toString();
     if (tipo == QLatin1String("2")) {
       chkCantidad->setChecked(false);
@@ -132,7 +132,7 @@ void TfrmArticulos::CargaJuego() {
 // --- Validation ----------------------------------------------------------------------------
 
 bool TfrmArticulos::ValidaJuego() {
-  if (ObtieneTipoUnidad(ObtieneClave(Recorta(cmbUnidades->currentText()), 3)) != 1)
+  if (ObtieneTipoUnidad(ClaveElegida(cmbUnidades, 3)) != 1)
     return true;
   const int i = ArticulosTypes::BuscaJuegoAnidado(FJuego);
   if (i < 0)

@@ -1,6 +1,7 @@
 #include "catalogue/lists/Impuestos.h"
 
 #include "catalogue/Catalogos.h"
+#include "catalogue/ReglasCatalogo.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "core/rezFunc.h"
@@ -31,12 +32,14 @@ namespace {
 const QString kSeccion = QStringLiteral("Impuestos");
 const QString kTabla = QStringLiteral("impuestos");
 
-// The tax as stored now has the name, percentage and factor the grid showed.
-bool ComoSeMostro(db::TZQuery& q, const QString& nombre, Currency impuesto, const QString& factor)
+// The tax as stored now has the name, percentage, factor and type (ClaveSat) the grid showed.
+bool ComoSeMostro(db::TZQuery& q, const QString& nombre, Currency impuesto, const QString& factor,
+                  const QString& claveSat)
 {
   return rezFunc::Recorta(q.FieldByName(QStringLiteral("nombre")).AsString()) == rezFunc::Recorta(nombre) &&
          q.FieldByName(QStringLiteral("impuesto")).AsCurrency() == impuesto &&
-         rezFunc::Recorta(q.FieldByName(QStringLiteral("tipofactor")).AsString()) == rezFunc::Recorta(factor);
+         rezFunc::Recorta(q.FieldByName(QStringLiteral("tipofactor")).AsString()) == rezFunc::Recorta(factor) &&
+         rezFunc::Recorta(q.FieldByName(QStringLiteral("ClaveSat")).AsString()) == rezFunc::Recorta(claveSat);
 }
 
 using rezFunc::NuevoGuid;
@@ -235,6 +238,7 @@ void TfrmImpuestos::MuestraImpuesto()
   NombreMostrado = item->Nombre();
   ImpuestoMostrado = item->Impuesto();
   FactorMostrado = item->TipoFactor();
+  ClaveSatMostrada = item->ClaveSat();
   ImpuestoGuid = item->Guid();
   if (item->ClaveSat() == ImpuestosTypes::kClaveSatIva)
     cmbTipoImpuesto->setCurrentIndex(0);
@@ -302,7 +306,10 @@ bool TfrmImpuestos::GuardaImpuesto()
   q.ParamByName(QStringLiteral("ClaveSat")).setAsString(claveSat);
   q.ParamByName(QStringLiteral("Guid")).setAsString(ImpuestoGuid);
   return GuardaSiComoSeMostro(
-      kTabla, [this](db::TZQuery& guardada) { return ComoSeMostro(guardada, NombreMostrado, ImpuestoMostrado, FactorMostrado); },
+      kTabla,
+      [this](db::TZQuery& guardada) {
+        return ComoSeMostro(guardada, NombreMostrado, ImpuestoMostrado, FactorMostrado, ClaveSatMostrada);
+      },
       [&q] { q.ExecSQL(); });
 }
 
@@ -333,9 +340,13 @@ void TfrmImpuestos::Elimina()
   bool eliminado = false;
   {
     db::TTransaccion tr(dm::dmDatos->sqlBase);
+    // An article save listing the tax meanwhile is waited for, and then keeps the tax.
+    ReglasCatalogo::BloqueaCatalogo(dm::dmDatos->sqlBase);
     cambio = Catalogos::CambioDeOtraEstacion(
         kTabla, item->Clave(),
-        [item](db::TZQuery& guardada) { return ComoSeMostro(guardada, item->Nombre(), item->Impuesto(), item->TipoFactor()); },
+        [item](db::TZQuery& guardada) {
+          return ComoSeMostro(guardada, item->Nombre(), item->Impuesto(), item->TipoFactor(), item->ClaveSat());
+        },
         true);
     if (cambio.isEmpty()) {
       q.SQL.Clear();

@@ -90,9 +90,10 @@ private:
 
   ImpuestosTypes::TImpuestosManager ImpuestosManager;
   QString ImpuestoGuid;
-  // The percentage and factor of the row in hand as the grid showed them (with its name).
+  // The percentage, factor and type of the row in hand as the grid showed them (with its name).
   money::Currency ImpuestoMostrado;
   QString FactorMostrado;
+  QString ClaveSatMostrada;
   TImpuestosGridModel* modelo_ = nullptr;
 };
 

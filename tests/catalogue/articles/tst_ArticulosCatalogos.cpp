@@ -75,6 +75,8 @@ class TestArticulosCatalogos : public QObject {
   std::unique_ptr<db::TZConnection> conn_;
 
   QString valor(const QString& sql) { return testenv::scalar(*conn_, sql); }
+  // A statement of another workstation, committed at once.
+  void ejecuta(const QString& sql) { conn_->ExecuteDirect(sql); }
   QString valorSat(const QString& sql) {
     Sat::Datos::ConectaBaseSat();
     return testenv::scalar(Sat::Datos::SatDmDatos->sqlBase, sql);
@@ -210,6 +212,95 @@ private Q_SLOTS:
 
   // "Catalogos de Atributos": each item opens the list window of its attribute; a name added
   // there is proposed by the article's field and offered by the search filter at once.
+  // Another workstation renames the article's department or category while the window shows
+  // the article: saving another change keeps the article in the one it was in, as stored.
+  void listaRenombradaEnOtraEstacion_data() {
+    QTest::addColumn<QString>("tabla");
+    QTest::addColumn<QString>("columna");
+    QTest::addColumn<QString>("combo");
+    QTest::newRow("departamento") << "departamentos" << "departamento" << "cmbDeptos";
+    QTest::newRow("categoría") << "categorias" << "categoria" << "cmbCategorias";
+  }
+  void listaRenombradaEnOtraEstacion() {
+    QFETCH(QString, tabla);
+    QFETCH(QString, columna);
+    QFETCH(QString, combo);
+    const QString codigo = valor(
+        "SELECT FIRST 1 o.codigo FROM codigos o JOIN articulos a ON a.clave = o.articulo "
+        "WHERE o.tipo = 'P' AND a.estatus = 'A' AND a.tipo = 0 ORDER BY a.clave");
+    const int clave = claveDe(codigo);
+    ejecuta(QStringLiteral("INSERT INTO %1 (nombre, fecha_umov%2) VALUES ('ZQ LISTA', CURRENT_TIMESTAMP%3)")
+                              .arg(tabla, tabla == QLatin1String("categorias") ? QStringLiteral(", tipo") : QString(),
+                                   tabla == QLatin1String("categorias") ? QStringLiteral(", 'A'") : QString()));
+    const QString lista = valor(QStringLiteral("SELECT clave FROM %1 WHERE nombre = 'ZQ LISTA'").arg(tabla));
+    ejecuta(QStringLiteral("UPDATE articulos SET %1 = %2 WHERE clave = %3").arg(columna, lista).arg(clave));
+
+    auto frm = abre();
+    abreArticulo(*frm, codigo);
+    QCOMPARE(frm->findChild<QComboBox*>(combo)->currentText(), QStringLiteral("ZQ LISTA"));
+    ejecuta(QStringLiteral("UPDATE %1 SET nombre = 'ZQ OTRO NOMBRE' WHERE clave = %2").arg(tabla, lista));
+
+    frm->btnModificar->click();
+    escribe(frm->txtDescripCorta, QStringLiteral("DESCRIPCION CAMBIADA"));
+    frm->btnGuardar->click();
+    QCOMPARE(errores(), QStringList());
+    const QString donde = QStringLiteral(" FROM articulos WHERE clave = %1").arg(clave);
+    QCOMPARE(valor(QStringLiteral("SELECT TRIM(desc_corta)") + donde), QStringLiteral("DESCRIPCION CAMBIADA"));
+    QCOMPARE(valor(QStringLiteral("SELECT %1").arg(columna) + donde), lista);
+  }
+
+  // A department or a tax another workstation deleted after the window listed it is not
+  // stored for the article: the save says so and writes nothing.
+  void eliminadoEnOtraEstacion_data() {
+    QTest::addColumn<bool>("impuesto");
+    QTest::newRow("departamento") << false;
+    QTest::newRow("impuesto") << true;
+  }
+  void eliminadoEnOtraEstacion() {
+    QFETCH(bool, impuesto);
+    const QString codigo = valor(
+        "SELECT FIRST 1 o.codigo FROM codigos o JOIN articulos a ON a.clave = o.articulo "
+        "WHERE o.tipo = 'P' AND a.estatus = 'A' AND a.tipo = 0 ORDER BY a.clave");
+    const int clave = claveDe(codigo);
+    const QString donde = QStringLiteral(" FROM articulos WHERE clave = %1").arg(clave);
+    const QString depto = valor(QStringLiteral("SELECT departamento") + donde);
+    const QString descripcion = valor(QStringLiteral("SELECT desc_corta") + donde);
+    const QString impuestos = valor(QStringLiteral("SELECT COUNT(*) FROM articulosimpuestos WHERE articulo = %1").arg(clave));
+    ejecuta("INSERT INTO departamentos (nombre, fecha_umov) VALUES ('ZQ BORRADO', CURRENT_TIMESTAMP)");
+    ejecuta("INSERT INTO impuestos (nombre, impuesto, tipofactor, valortasaocuota, trasladadoretenido, "
+                          "impuestolocal, clavesat) VALUES ('ZQIMP', 3, 'Tasa', '0.030000', 'T', '0', '003')");
+
+    auto frm = abre();
+    abreArticulo(*frm, codigo);
+    frm->btnModificar->click();
+    escribe(frm->txtDescripCorta, QStringLiteral("DESCRIPCION CAMBIADA"));
+    if (impuesto) {
+      DialogTester::queueModal([](QDialog& d) {
+        auto* lista = d.findChild<QTreeView*>(QStringLiteral("lstImpuestos"));
+        const QAbstractItemModel* m = lista->model();
+        for (int i = 0; i < m->rowCount(); ++i)
+          if (m->index(i, 2).data().toString() == QLatin1String("ZQIMP"))
+            lista->setCurrentIndex(m->index(i, 2));
+        d.findChild<QPushButton*>(QStringLiteral("btnAceptar"))->click();
+      });
+      frm->btnAgregarImpuesto->click();
+      QCOMPARE(frm->Impuestos().Items(frm->Impuestos().Count() - 1)->Nombre(), QStringLiteral("ZQIMP"));
+      ejecuta("DELETE FROM impuestos WHERE nombre = 'ZQIMP'");
+    } else {
+      frm->cmbDeptos->setCurrentIndex(frm->cmbDeptos->findText(QStringLiteral("ZQ BORRADO")));
+      ejecuta("DELETE FROM departamentos WHERE nombre = 'ZQ BORRADO'");
+    }
+    frm->btnGuardar->click();
+    QCOMPARE(errores().size(), 1);
+    QVERIFY2(errores().at(0).contains(QStringLiteral("otra estación")), qPrintable(errores().at(0)));
+    QCOMPARE(valor(QStringLiteral("SELECT departamento") + donde), depto);
+    QCOMPARE(valor(QStringLiteral("SELECT desc_corta") + donde), descripcion);
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM articulosimpuestos WHERE articulo = %1").arg(clave)), impuestos);
+    QCOMPARE(valor("SELECT COUNT(*) FROM articulosimpuestos a WHERE NOT EXISTS "
+                   "(SELECT 1 FROM impuestos i WHERE i.clave = a.impuesto)"),
+             QStringLiteral("0"));
+  }
+
   void listasDeAtributos_data() {
     QTest::addColumn<QString>("accion");
     QTest::addColumn<int>("tipo");

@@ -415,6 +415,13 @@ private Q_SLOTS:
         << true << cambia << "Error: Otra estación cambió el registro después de mostrarlo aquí. No se eliminó." << "9";
     QTest::newRow("eliminar uno eliminado")
         << true << borra << "Error: El registro ya no existe: otra estación lo eliminó." << "<sin fila>";
+    // The type (IVA or IEPS) is as much the tax as its rate.
+    const QString tipo = QStringLiteral("UPDATE impuestos SET clavesat = '003' WHERE nombre = 'IVA8'");
+    QTest::newRow("modificar uno de otro tipo")
+        << false << tipo << "Error: Otra estación cambió el registro mientras se editaba aquí. No se guardó nada."
+        << "8";
+    QTest::newRow("eliminar uno de otro tipo")
+        << true << tipo << "Error: Otra estación cambió el registro después de mostrarlo aquí. No se eliminó." << "8";
   }
   void otraEstacionLoCambio()
   {
