@@ -18,7 +18,9 @@ class QWidget;
 namespace LectorSerial {
 
 // Replays Data as key presses and releases into the focused widget. A carriage
-// return is typed as Enter and ends the replay; what follows it is dropped.
+// return is typed as Enter and ends the replay; what follows it is dropped. Line
+// feeds at the head of Data (the rest of the CR LF that ended the code before)
+// are not typed.
 // With no focused widget nothing can be typed: "Input event was Blocked" is
 // shown once for the batch.
 void RS232LSReceiveCallBack(const QByteArray& Data);
