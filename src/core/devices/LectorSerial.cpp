@@ -94,6 +94,13 @@ void RS232LSReceiveCallBack(const QByteArray& Data)
 TLectorSerial::TLectorSerial() : FRS232(std::make_unique<ComPort::TjnkComport>())
 {
   FRS232->ReceiveCallBack = RS232LSReceiveCallBack;
+  // A reader unplugged (or its adapter gone) types nothing more: the cashier is told, instead of
+  // scanning on into a port that no longer reads.
+  FRS232->OnPortLost = [] {
+    ui::MessageBox(QStringLiteral("Se perdió la conexión con el Lector Serial; revise su cable y vuelva a "
+                                  "abrirlo en Sistema->Configuración."),
+                   QStringLiteral("Error en el Puerto Serial"), ui::MB_OK | ui::MB_ICONERROR);
+  };
 }
 
 TLectorSerial::~TLectorSerial() { FRS232->Close(); }

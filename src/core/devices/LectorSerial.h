@@ -42,6 +42,8 @@ public:
   // TerminatorLS; an open port is closed first and reopened afterwards. A bad
   // TerminatorLS raises ComPort::EComError and leaves the port closed.
   void LoadConfigValues();
+  // A port lost while open (the reader unplugged) closes and says "Se perdió la conexión con
+  // el Lector Serial; ..."; Open may be tried again.
   bool Open() { return FRS232->Open(); }
   void Close() { FRS232->Close(); }
 

@@ -178,6 +178,38 @@ private Q_SLOTS:
     QCOMPARE(v.otro->text(), QString());
   }
 
+  // The reader unplugged while the till runs: the cashier is told at once, instead of scanning
+  // on into a port that no longer reads.
+  void aReaderUnpluggedIsReported()
+  {
+    QTemporaryDir folder;
+    os::setProgramFolder(folder.path());
+    auto link = std::make_unique<fakes::SerialLink>();
+    QVERIFY(link->isReady());
+    auto reader = std::make_unique<fakes::FakeScale>(link->deviceEnd());
+    QVERIFY(reader->isOpen());
+    ini::TIniFile ini(os::programPath(QStringLiteral("config.ini")));
+    ini.WriteString(QStringLiteral("REZ"), QStringLiteral("PortLS"), link->programEnd());
+
+    Ventana v;
+    QVERIFY(v.ready());
+    TLectorSerial lector;
+    QVERIFY(AbreLectorSerial(lector));
+    reader->write("111\r");
+    QTRY_COMPARE(v.codigo->text(), QStringLiteral("111"));
+    QVERIFY(ui::DialogTester::records().isEmpty());
+
+    reader.reset();
+    link->stop();
+    QTRY_COMPARE_WITH_TIMEOUT(ui::DialogTester::records().size(), 1, 3000);
+    const ui::DialogRecord shown = ui::DialogTester::last();
+    QCOMPARE(shown.caption, QStringLiteral("Error en el Puerto Serial"));
+    QVERIFY(shown.text.startsWith(QStringLiteral("Se perdió la conexión con el Lector Serial")));
+    QVERIFY(!lector.RS232()->IsConected());
+    QTest::qWait(300);
+    QCOMPARE(ui::DialogTester::records().size(), 1);
+  }
+
   void unusableSettingsLeaveTheReaderOff_data()
   {
     QTest::addColumn<QString>("port");
