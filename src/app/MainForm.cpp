@@ -654,8 +654,14 @@ void TfrmMainForm::CargaConfiguracion()
 void TfrmMainForm::AbreBascula()
 {
   bool activa = false;
-  if (rezConsts::oBascula)
+  if (rezConsts::oBascula) {
     activa = BasculaUnit::AbreBascula(*rezConsts::oBascula);
+    // A scale unplugged while the program runs is no longer active: the status bar says so.
+    rezConsts::oBascula->RS232()->OnPortLost = [etiqueta = QPointer<QLabel>(lblBascula)] {
+      if (etiqueta)
+        etiqueta->setText(BasculaUnit::TextoEstadoBascula(false));
+    };
+  }
   lblBascula->setText(BasculaUnit::TextoEstadoBascula(activa));
 }
 

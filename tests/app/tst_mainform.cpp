@@ -10,6 +10,7 @@
 #include "app/Programa.h"
 #include "core/startup/Skins.h"
 #include "core/VentanaAlojada.h"
+#include "core/devices/BasculaUnit.h"
 #include "core/devices/ComPort.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
@@ -828,6 +829,26 @@ private Q_SLOTS:
     QVERIFY(f->EnableBascula);
     QCOMPARE(f->lblBascula->text(), QStringLiteral("Báscula Inactiva"));
     QCOMPARE(ui::DialogTester::last().text, QStringLiteral("No se pudo abrir el puerto de la Báscula."));
+  }
+
+  // A scale unplugged while the program runs: the status bar no longer calls it active.
+  void basculaDesconectada()
+  {
+    fakes::SerialLink cable;
+    QVERIFY(cable.isReady());
+    auto equipo = std::make_unique<fakes::FakeScale>(cable.deviceEnd());
+    QVERIFY(equipo->isOpen());
+    Entorno e;
+    e.ini().WriteBool(QStringLiteral("REZ"), QStringLiteral("Bascula"), true);
+    e.ini().WriteString(QStringLiteral("REZ"), QStringLiteral("Port"), cable.programEnd());
+    BasculaUnit::TBascula bascula;
+    rezConsts::oBascula = &bascula;
+    const auto suelta = qScopeGuard([] { rezConsts::oBascula = nullptr; });
+    TfrmMainForm* f = e.muestra();
+    QCOMPARE(f->lblBascula->text(), QStringLiteral("Báscula Activa"));
+    equipo.reset();
+    cable.stop();
+    QTRY_COMPARE_WITH_TIMEOUT(f->lblBascula->text(), QStringLiteral("Báscula Inactiva"), 3000);
   }
 
   // With the serial reader on, the main window opens its port: a code read there is typed

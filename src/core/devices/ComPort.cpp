@@ -153,6 +153,9 @@ public:
 
   TReceiveNotify FOnReceive;
   TLineEventNotify FLineEvent;
+  // The device went away (the far end hung up, the adapter was unplugged); the reader has
+  // ended and reads nothing more from this descriptor.
+  std::function<void()> FOnLost;
 
 private:
   void Execute();
@@ -161,6 +164,9 @@ private:
   void ProcessEvent();
   quint32 ReadModemStatus() const;
   void CloseHandle();
+
+  // The event word of a lost device; no line event of the driver uses this bit.
+  static constexpr quint32 kPerdido = 0x80000000u;
 
   int hCom = -1;
   int hCloseEvent = -1;
@@ -338,10 +344,16 @@ void TCommThread::Execute()
     quint32 mask = 0;
     if (fds[1].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) {
       int waiting = 0;
-      if (::ioctl(hCom, FIONREAD, &waiting) == 0 && waiting > 0)
+      if (::ioctl(hCom, FIONREAD, &waiting) == 0 && waiting > 0) {
         mask |= EV_RXCHAR;
-      else if (quietWait(200))   // far end gone or device unplugged: nothing to read, do not spin
+      } else if (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+        // Far end gone or device unplugged, and what it sent has been read: this descriptor
+        // will never give more. The main thread is told, and the reader ends.
+        HandOver(kPerdido, 0);
         break;
+      } else if (quietWait(200)) {   // readable with nothing to read: do not spin
+        break;
+      }
     }
     if (watchLines) {
       struct serial_icounter_struct now {};
@@ -402,6 +414,11 @@ void TCommThread::Serve()
 
 void TCommThread::ProcessEvent()
 {
+  if (FEventMask == kPerdido) {
+    if (auto onLost = FOnLost)
+      onLost();
+    return;
+  }
   int waiting = 0;
   if (hCom < 0 || ::ioctl(hCom, FIONREAD, &waiting) != 0)
     waiting = 0;
@@ -490,6 +507,7 @@ bool TjnkComport::Open()
     return false;
   reader->FOnReceive = [this](quint32 n) { DoReceive(n); };
   reader->FLineEvent = [this](quint32 ev, quint32 ms) { DoLineEvent(ev, ms); };
+  reader->FOnLost = [this] { DoLost(); };
   reader->ApplySettings(Baud, DataBits, StopBits, Parity);
   RxBuf.clear();   // nothing of an earlier session belongs to this one
   ComThread = reader;
@@ -508,6 +526,7 @@ void TjnkComport::Close()
   std::shared_ptr<TCommThread> reader = std::move(ComThread);
   reader->FOnReceive = nullptr;
   reader->FLineEvent = nullptr;
+  reader->FOnLost = nullptr;
   reader->StopAndWait();
   reader.reset();
   if (auto ev = OnPortClose)
@@ -587,6 +606,18 @@ void TjnkComport::EntregaLinea()
   // keys a code reader typed), instead of waiting for bytes that may never come.
   if (self && FOpen && RxBuf.contains(FTerminator))
     QMetaObject::invokeMethod(this, [this] { EntregaLinea(); }, Qt::QueuedConnection);
+}
+
+void TjnkComport::DoLost()
+{
+  if (!FOpen)
+    return;
+  // The port is closed as Close does (its descriptor released, a line half received dropped),
+  // so that the device, plugged in again, can be opened anew.
+  Close();
+  RxBuf.clear();
+  if (auto ev = OnPortLost)
+    ev();
 }
 
 void TjnkComport::DoLineEvent(quint32 EventWord, quint32 ModemStatus)

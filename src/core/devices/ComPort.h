@@ -96,6 +96,9 @@ public:
   TStatusChanged OnRingChanged;
   TStatusChanged OnRLSDChanged;
   TNotifyEvent OnError;
+  // The device went away while open (the far end hung up, a USB adapter was unplugged): the
+  // port has been closed (OnPortClose fired) and Open may be tried again.
+  TNotifyEvent OnPortLost;
 
   // "#13#10" form; the setter raises EComError (see SetTerminatorText).
   QString GetTerminator() const { return TerminatorText(FTerminator); }
@@ -125,6 +128,7 @@ private:
   // behind it follows, each on its own turn of the main thread.
   void EntregaLinea();
   void DoLineEvent(quint32 EventWord, quint32 ModemStatus);
+  void DoLost();
 
   std::shared_ptr<TCommThread> ComThread;
   bool FOpen = false;

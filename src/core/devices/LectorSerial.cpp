@@ -68,14 +68,21 @@ bool EnviaTecla(QWidget* target, uchar code)
 
 void RS232LSReceiveCallBack(const QByteArray& Data)
 {
-  if (Data.isEmpty())
+  // A reader that ends its codes with CR LF, on a port whose lines end at the CR, hands the LF
+  // over at the head of the next code: it belongs to the code before, whose Enter was typed
+  // already. Typed, it would be an Enter on the emptied code box ahead of the code (the till
+  // takes that for "cobrar"); line feeds at the head of a batch are therefore not typed.
+  qsizetype inicio = 0;
+  while (inicio < Data.size() && Data.at(inicio) == '\n')
+    ++inicio;
+  if (inicio == Data.size())
     return;
   QPointer<QWidget> target = QApplication::focusWidget();
   if (!target) {
     ui::ShowMessage(QStringLiteral("Input event was Blocked"));
     return;
   }
-  for (char byte : Data) {
+  for (char byte : QByteArrayView(Data).sliced(inicio)) {
     EnviaTecla(target, uchar(byte));
     if (byte == '\r')
       break;
@@ -87,6 +94,13 @@ void RS232LSReceiveCallBack(const QByteArray& Data)
 TLectorSerial::TLectorSerial() : FRS232(std::make_unique<ComPort::TjnkComport>())
 {
   FRS232->ReceiveCallBack = RS232LSReceiveCallBack;
+  // A reader unplugged (or its adapter gone) types nothing more: the cashier is told, instead of
+  // scanning on into a port that no longer reads.
+  FRS232->OnPortLost = [] {
+    ui::MessageBox(QStringLiteral("Se perdió la conexión con el Lector Serial; revise su cable y vuelva a "
+                                  "abrirlo en Sistema->Configuración."),
+                   QStringLiteral("Error en el Puerto Serial"), ui::MB_OK | ui::MB_ICONERROR);
+  };
 }
 
 TLectorSerial::~TLectorSerial() { FRS232->Close(); }

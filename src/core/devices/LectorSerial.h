@@ -18,7 +18,9 @@ class QWidget;
 namespace LectorSerial {
 
 // Replays Data as key presses and releases into the focused widget. A carriage
-// return is typed as Enter and ends the replay; what follows it is dropped.
+// return is typed as Enter and ends the replay; what follows it is dropped. Line
+// feeds at the head of Data (the rest of the CR LF that ended the code before)
+// are not typed.
 // With no focused widget nothing can be typed: "Input event was Blocked" is
 // shown once for the batch.
 void RS232LSReceiveCallBack(const QByteArray& Data);
@@ -40,6 +42,8 @@ public:
   // TerminatorLS; an open port is closed first and reopened afterwards. A bad
   // TerminatorLS raises ComPort::EComError and leaves the port closed.
   void LoadConfigValues();
+  // A port lost while open (the reader unplugged) closes and says "Se perdió la conexión con
+  // el Lector Serial; ..."; Open may be tried again.
   bool Open() { return FRS232->Open(); }
   void Close() { FRS232->Close(); }
 

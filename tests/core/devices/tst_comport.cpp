@@ -360,6 +360,34 @@ private Q_SLOTS:
     QVERIFY(got.isEmpty());
   }
 
+  // The device gone while the port is open: what it sent before is delivered, then the port
+  // closes by itself and says so once, so that its owner can tell the user and open it again.
+  void aLostDeviceClosesThePort()
+  {
+    QList<QByteArray> got;
+    auto p = port(&got);
+    int lost = 0;
+    int closed = 0;
+    p->OnPortLost = [&lost] { ++lost; };
+    p->OnPortClose = [&closed] { ++closed; };
+    p->SetTerminator(QStringLiteral("#13"));
+    QVERIFY(p->Open());
+    peer->write("1\r");
+    QTRY_COMPARE(got, QList<QByteArray>{"1\r"});
+    peer->write("2");   // half a line when the cable goes
+    QTest::qWait(100);
+    peer.reset();
+    link->stop();
+    QTRY_VERIFY_WITH_TIMEOUT(!p->IsConected(), 3000);
+    QCOMPARE(lost, 1);
+    QCOMPARE(closed, 1);
+    QTest::qWait(300);
+    QCOMPARE(lost, 1);
+    QCOMPARE(got, QList<QByteArray>{"1\r"});
+    p->Close();
+    QCOMPARE(closed, 1);
+  }
+
   void settingsReachTheLine_data()
   {
     QTest::addColumn<uint>("baud");

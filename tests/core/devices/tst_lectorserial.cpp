@@ -60,6 +60,10 @@ private Q_SLOTS:
     QTest::newRow("accented Latin-1 letter") << QByteArray("PI\xd1" "A\r") << "PIÑA" << 1;
     QTest::newRow("framing codes are not typed") << QByteArray("\x02" "99\x03\r") << "99" << 1;
     QTest::newRow("CR alone") << QByteArray("\r") << "" << 1;
+    // The LF of a reader's CR LF, left at the head of the next line by a port whose lines end
+    // at the CR: typed, it was an Enter on the empty code box before the code.
+    QTest::newRow("LF left from the code before") << QByteArray("\n456\r") << "456" << 1;
+    QTest::newRow("LF alone") << QByteArray("\n") << "" << 0;
   }
 
   void replay()
@@ -76,6 +80,7 @@ private Q_SLOTS:
     QTRY_COMPARE(enter.count(), enters);
     QCoreApplication::processEvents();
     QCOMPARE(v.codigo->text(), typed);
+    QCOMPARE(enter.count(), enters);
     QCOMPARE(v.otro->text(), QString());
     QVERIFY(ui::DialogTester::records().isEmpty());
   }
@@ -137,6 +142,10 @@ private Q_SLOTS:
     QTest::newRow("a code and the start of the next")
         << QList<QByteArray>{"111\r22", "2\r"} << "111222" << 2;
     QTest::newRow("three codes at once") << QList<QByteArray>{"1\r2\r3\r"} << "123" << 3;
+    // A reader that ends its codes with CR LF on the default terminator (CR): one Enter each.
+    QTest::newRow("codes ending in CR LF") << QList<QByteArray>{"111\r\n222\r\n"} << "111222" << 2;
+    QTest::newRow("codes ending in CR LF, one by one")
+        << QList<QByteArray>{"111\r\n", "222\r\n"} << "111222" << 2;
   }
   void codesArrivingTogether()
   {
@@ -167,6 +176,38 @@ private Q_SLOTS:
     QCOMPARE(enter.count(), enters);
     QCOMPARE(v.codigo->text(), typed);
     QCOMPARE(v.otro->text(), QString());
+  }
+
+  // The reader unplugged while the till runs: the cashier is told at once, instead of scanning
+  // on into a port that no longer reads.
+  void aReaderUnpluggedIsReported()
+  {
+    QTemporaryDir folder;
+    os::setProgramFolder(folder.path());
+    auto link = std::make_unique<fakes::SerialLink>();
+    QVERIFY(link->isReady());
+    auto reader = std::make_unique<fakes::FakeScale>(link->deviceEnd());
+    QVERIFY(reader->isOpen());
+    ini::TIniFile ini(os::programPath(QStringLiteral("config.ini")));
+    ini.WriteString(QStringLiteral("REZ"), QStringLiteral("PortLS"), link->programEnd());
+
+    Ventana v;
+    QVERIFY(v.ready());
+    TLectorSerial lector;
+    QVERIFY(AbreLectorSerial(lector));
+    reader->write("111\r");
+    QTRY_COMPARE(v.codigo->text(), QStringLiteral("111"));
+    QVERIFY(ui::DialogTester::records().isEmpty());
+
+    reader.reset();
+    link->stop();
+    QTRY_COMPARE_WITH_TIMEOUT(ui::DialogTester::records().size(), 1, 3000);
+    const ui::DialogRecord shown = ui::DialogTester::last();
+    QCOMPARE(shown.caption, QStringLiteral("Error en el Puerto Serial"));
+    QVERIFY(shown.text.startsWith(QStringLiteral("Se perdió la conexión con el Lector Serial")));
+    QVERIFY(!lector.RS232()->IsConected());
+    QTest::qWait(300);
+    QCOMPARE(ui::DialogTester::records().size(), 1);
   }
 
   void unusableSettingsLeaveTheReaderOff_data()
