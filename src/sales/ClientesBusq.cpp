@@ -259,15 +259,9 @@ void TfrmClientesBusq::Busca() {
   case 1: {
     // The typed text is found as it stands: % and _ are letters of the name, not wildcards;
     // the pattern is as long as it needs, not cut to the column's length.
-    QString patron = QStringLiteral("%");
-    for (const QChar c : txtNombreBusq->text()) {
-      if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\')) patron += QLatin1Char('\\');
-      patron += c;
-    }
-    patron += QLatin1Char('%');
-    condicion = QStringLiteral("AND %1 LIKE CAST(:texto AS VARCHAR(%2)) ESCAPE '\\'")
-                    .arg(empresa ? QStringLiteral("Empresa") : QStringLiteral("Nombre"))
-                    .arg(patron.size());
+    const QString patron = db::PatronContiene(txtNombreBusq->text());
+    condicion = QStringLiteral("AND ") +
+                db::CondicionComo(empresa ? QStringLiteral("Empresa") : QStringLiteral("Nombre"), QStringLiteral("texto"), patron);
     valor = patron;
     break;
   }

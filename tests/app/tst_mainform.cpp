@@ -19,6 +19,7 @@
 #include "platform/os/Process.h"
 #include "platform/ui/Dialogs.h"
 #include "fakes/SerialLink.h"
+#include "support/SoloLectura.h"
 #include "support/TestEnv.h"
 
 #include <QtTest>
@@ -706,14 +707,9 @@ private Q_SLOTS:
     e.ini().WriteString(QStringLiteral("REZ"), QStringLiteral("BackupDir"), dir + QLatin1Char('/'));
     Skins::SetSkin(QStringLiteral("Aluminum"));
     const QString config = e.carpeta.file(QStringLiteral("config.ini"));
-    auto monta = [](const QStringList& args) { return os::runAndWait(QStringLiteral("/bin/mount"), args).codigoSalida == 0; };
-    if (!monta({QStringLiteral("--bind"), config, config}))
+    testenv::SoloLectura soloLectura(config);
+    if (!soloLectura.Activo())
       QSKIP("no bind mount here");
-    struct Desmonta {
-      QString punto;
-      ~Desmonta() { os::runAndWait(QStringLiteral("/bin/umount"), {punto}); }
-    } desmonta{config};
-    QVERIFY(monta({QStringLiteral("-o"), QStringLiteral("remount,bind,ro"), config}));
     QVERIFY_THROWS_EXCEPTION(ini::EIniFileException,
                              e.ini().WriteString(QStringLiteral("Config"), QStringLiteral("Prueba"), QStringLiteral("1")));
     ui::DialogTester::clear();

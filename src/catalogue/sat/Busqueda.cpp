@@ -1,5 +1,7 @@
 #include "catalogue/sat/Busqueda.h"
 
+#include "platform/db/Sql.h"
+
 #include "catalogue/sat/Datos.h"
 #include "core/rezConsts.h"
 #include "core/rezFunc.h"
@@ -175,19 +177,12 @@ QString TfrmBusquedaSat::TextoBusqueda(const QString& texto)
 
 QString TfrmBusquedaSat::Contiene(const QString& texto)
 {
-  QString patron = QStringLiteral("%");
-  for (QChar c : texto) {
-    if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\')) patron += QLatin1Char('\\');
-    patron += c;
-  }
-  return patron + QLatin1Char('%');
+  return db::PatronContiene(texto);
 }
 
 QString TfrmBusquedaSat::Como(const QString& expresion, const QString& parametro, const QString& patron)
 {
-  return QStringLiteral("%1 LIKE CAST(:%2 AS VARCHAR(%3)) ESCAPE '\\'")
-      .arg(expresion, parametro)
-      .arg(std::max<qsizetype>(patron.size(), 1));
+  return db::CondicionComo(expresion, parametro, patron);
 }
 
 QString TfrmBusquedaSat::Campo(db::TZQuery& q, const QString& columna)

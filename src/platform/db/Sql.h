@@ -13,6 +13,9 @@
 #include "platform/db/ZQuery.h"
 
 #include <QHash>
+#include <QString>
+
+#include <algorithm>
 
 #include <initializer_list>
 
@@ -81,6 +84,26 @@ struct TCampoGuardado {
 inline void Conserva(TSql& s, const TFila& fila, std::initializer_list<TCampoGuardado> campos) {
   for (const TCampoGuardado& c : campos)
     if (!c.cambiado) s.p(QString::fromLatin1(c.parametro), fila.value(QString::fromLatin1(c.columna)));
+}
+
+// A LIKE pattern that finds the text anywhere, every character of it as itself: the wildcards
+// % and _ and the escape character \ are escaped. For a condition of CondicionComo.
+inline QString PatronContiene(const QString& texto) {
+  QString patron = QStringLiteral("%");
+  for (const QChar c : texto) {
+    if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\')) patron += QLatin1Char('\\');
+    patron += c;
+  }
+  return patron + QLatin1Char('%');
+}
+
+// The condition "expresion LIKE :parametro" for a pattern of PatronContiene: with its escape
+// character, and the parameter as long as the pattern (escaping makes it up to twice the text,
+// longer than the column compared).
+inline QString CondicionComo(const QString& expresion, const QString& parametro, const QString& patron) {
+  return QStringLiteral("%1 LIKE CAST(:%2 AS VARCHAR(%3)) ESCAPE '\\'")
+      .arg(expresion, parametro)
+      .arg(std::max<qsizetype>(patron.size(), 1));
 }
 
 } // namespace db

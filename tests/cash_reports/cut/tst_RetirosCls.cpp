@@ -1,6 +1,7 @@
 // The cash-withdrawal watcher: from the drawer amount and its settings it reminds, locks,
 // unlocks and forgets, and tells the sales screen only by the posted sub-codes of 1924. The
 // stored lock survives a restart; a cash cut starts the counted cash again.
+#include "support/SoloLectura.h"
 #include "support/MovimientosCaja.h"
 #include "support/PlantillasPrueba.h"
 #include "support/PantallaVentas.h"
@@ -326,16 +327,9 @@ private Q_SLOTS:
     ajustes({"DisableVentas=1"});
     testenv::EscribeMovimientos(conn(), {"I 00:00:00 500"});
     const QString config = rezConsts::ArchivoConfiguracion();
-    auto monta = [](const QStringList& args) {
-      return os::runAndWait(QStringLiteral("/bin/mount"), args).codigoSalida == 0;
-    };
-    if (!monta({QStringLiteral("--bind"), config, config}))
+    testenv::SoloLectura soloLectura(config);
+    if (!soloLectura.Activo())
       QSKIP("no bind mount here");
-    struct Desmonta {
-      QString punto;
-      ~Desmonta() { os::runAndWait(QStringLiteral("/bin/umount"), {punto}); }
-    } desmonta{config};
-    QVERIFY(monta({QStringLiteral("-o"), QStringLiteral("remount,bind,ro"), config}));
     DialogTester::clear();
     Buzon buzon;
     TRetiro r;
