@@ -139,6 +139,17 @@ struct Entorno {
     return principal.get();
   }
 
+  // The close backs up (AutoBackup) into a folder of the program's own, which it answers
+  // (empty when it could not be made).
+  QString respaldoAlCerrar()
+  {
+    const QString dir = carpeta.file(QStringLiteral("Respaldos"));
+    if (!QDir().mkpath(dir)) return QString();
+    ini().WriteBool(QStringLiteral("REZ"), QStringLiteral("AutoBackup"), true);
+    ini().WriteString(QStringLiteral("REZ"), QStringLiteral("BackupDir"), dir + QLatin1Char('/'));
+    return dir;
+  }
+
   testenv::ProgramFolder carpeta;
   bool conectada = false;
   std::unique_ptr<TfrmMainForm> principal;
@@ -681,10 +692,8 @@ private Q_SLOTS:
   {
     Entorno e;
     TfrmMainForm* f = e.muestra();
-    const QString dir = e.carpeta.file(QStringLiteral("Respaldos"));
-    QVERIFY(QDir().mkpath(dir));
-    e.ini().WriteBool(QStringLiteral("REZ"), QStringLiteral("AutoBackup"), true);
-    e.ini().WriteString(QStringLiteral("REZ"), QStringLiteral("BackupDir"), dir + QLatin1Char('/'));
+    const QString dir = e.respaldoAlCerrar();
+    QVERIFY(!dir.isEmpty());
     ui::DialogTester::clear();
     ui::DialogTester::queueModal([](QDialog& d) { QTRY_VERIFY_WITH_TIMEOUT(!d.isVisible(), 30000); });
     QVERIFY(f->close());
@@ -701,10 +710,8 @@ private Q_SLOTS:
       QSKIP("making config.ini read-only for root needs a bind mount");
     Entorno e;
     TfrmMainForm* f = e.muestra();
-    const QString dir = e.carpeta.file(QStringLiteral("Respaldos"));
-    QVERIFY(QDir().mkpath(dir));
-    e.ini().WriteBool(QStringLiteral("REZ"), QStringLiteral("AutoBackup"), true);
-    e.ini().WriteString(QStringLiteral("REZ"), QStringLiteral("BackupDir"), dir + QLatin1Char('/'));
+    const QString dir = e.respaldoAlCerrar();
+    QVERIFY(!dir.isEmpty());
     Skins::SetSkin(QStringLiteral("Aluminum"));
     const QString config = e.carpeta.file(QStringLiteral("config.ini"));
     testenv::SoloLectura soloLectura(config);

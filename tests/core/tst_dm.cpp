@@ -62,6 +62,34 @@ class TestDm : public QObject {
     return shown;
   }
 
+  // The connection dialog filled in full, then `campo` given `texto`: "Aceptar" refuses it with
+  // `mensaje` in an "Error" box, focuses that field, keeps the dialog open and writes nothing.
+  void rechazaAlAceptar(const QString& campo, const QString& texto, const QString& mensaje) {
+    const QByteArray before = fileBytes(configIni());
+    TfrmBaseDatos dlg;
+    dlg.SetTipoBase(QStringLiteral("BaseDato"));
+    DialogTester::queueModal([&](QDialog& d) {
+      dlg.rbRemoto->click();
+      dlg.edtServidor->setText(QStringLiteral("servidor1"));
+      dlg.edtUsuario->setText(QStringLiteral("SYSDBA"));
+      dlg.edtContra->setText(QStringLiteral("clave"));
+      dlg.edtBase->setText(QStringLiteral("/datos/ventas.fdb"));
+      auto* edit = dlg.findChild<QLineEdit*>(campo);
+      edit->setText(texto);
+      dlg.btnAceptar->click();
+      QVERIFY(dlg.isVisible());
+      QCOMPARE(dlg.focusWidget(), edit);
+      d.reject();
+    });
+    ui::ExecModal(dlg);
+    QVERIFY(!dlg.bAceptar);
+    const QList<ui::DialogRecord> shown = DialogTester::records();
+    QCOMPARE(shown.size(), 2);   // the dialog, then the box
+    QCOMPARE(shown[1].text, mensaje);
+    QCOMPARE(shown[1].caption, QStringLiteral("Error"));
+    QCOMPARE(fileBytes(configIni()), before);
+  }
+
 private Q_SLOTS:
   void init() {
     folder_ = std::make_unique<testenv::ProgramFolder>(QStringLiteral("demo"));
@@ -349,29 +377,7 @@ private Q_SLOTS:
   void aceptarChecksEveryField() {
     QFETCH(QString, vacio);
     QFETCH(QString, mensaje);
-    const QByteArray before = fileBytes(configIni());
-    TfrmBaseDatos dlg;
-    dlg.SetTipoBase(QStringLiteral("BaseDato"));
-    DialogTester::queueModal([&](QDialog& d) {
-      dlg.rbRemoto->click();
-      dlg.edtServidor->setText(QStringLiteral("servidor1"));
-      dlg.edtUsuario->setText(QStringLiteral("SYSDBA"));
-      dlg.edtContra->setText(QStringLiteral("clave"));
-      dlg.edtBase->setText(QStringLiteral("/datos/ventas.fdb"));
-      auto* edit = dlg.findChild<QLineEdit*>(vacio);
-      edit->clear();
-      dlg.btnAceptar->click();
-      QVERIFY(dlg.isVisible());
-      QCOMPARE(dlg.focusWidget(), edit);
-      d.reject();
-    });
-    ui::ExecModal(dlg);
-    QVERIFY(!dlg.bAceptar);
-    const QList<ui::DialogRecord> shown = DialogTester::records();
-    QCOMPARE(shown.size(), 2);   // the dialog, then the box
-    QCOMPARE(shown[1].text, mensaje);
-    QCOMPARE(shown[1].caption, QStringLiteral("Error"));
-    QCOMPARE(fileBytes(configIni()), before);
+    rechazaAlAceptar(vacio, QString(), mensaje);
   }
 
   // config.ini is Windows-1252 and one value a line: a text it cannot keep as typed is refused
@@ -398,29 +404,7 @@ private Q_SLOTS:
     QFETCH(QString, campo);
     QFETCH(QString, texto);
     QFETCH(QString, mensaje);
-    const QByteArray before = fileBytes(configIni());
-    TfrmBaseDatos dlg;
-    dlg.SetTipoBase(QStringLiteral("BaseDato"));
-    DialogTester::queueModal([&](QDialog& d) {
-      dlg.rbRemoto->click();
-      dlg.edtServidor->setText(QStringLiteral("servidor1"));
-      dlg.edtUsuario->setText(QStringLiteral("SYSDBA"));
-      dlg.edtContra->setText(QStringLiteral("clave"));
-      dlg.edtBase->setText(QStringLiteral("/datos/ventas.fdb"));
-      auto* edit = dlg.findChild<QLineEdit*>(campo);
-      edit->setText(texto);
-      dlg.btnAceptar->click();
-      QVERIFY(dlg.isVisible());
-      QCOMPARE(dlg.focusWidget(), edit);
-      d.reject();
-    });
-    ui::ExecModal(dlg);
-    QVERIFY(!dlg.bAceptar);
-    const QList<ui::DialogRecord> shown = DialogTester::records();
-    QCOMPARE(shown.size(), 2);   // the dialog, then the box
-    QCOMPARE(shown[1].text, mensaje);
-    QCOMPARE(shown[1].caption, QStringLiteral("Error"));
-    QCOMPARE(fileBytes(configIni()), before);
+    rechazaAlAceptar(campo, texto, mensaje);
   }
 
   void aceptarFirstComplainsAboutTheServer() {
