@@ -445,10 +445,13 @@ void TfrmProveedores::btnBuscarClick() {
     }
     break;
   }
-  case bqNombre:
-    q.SQL.Add(QStringLiteral("AND nombre LIKE :nombre"));
-    q.ParamByName(QStringLiteral("nombre")).setAsString(QLatin1Char('%') + SinComillas(txtNombreBusq->text()) + QLatin1Char('%'));
+  case bqNombre: {
+    // A % or _ typed is a character of the name looked for, not any text or any letter.
+    const QString patron = db::PatronContiene(SinComillas(txtNombreBusq->text()));
+    q.SQL.Add(QStringLiteral("AND ") + db::CondicionComo(QStringLiteral("nombre"), QStringLiteral("nombre"), patron));
+    q.ParamByName(QStringLiteral("nombre")).setAsString(patron);
     break;
+  }
   case bqRfc:
     q.SQL.Add(QStringLiteral("AND rfc STARTING WITH :rfc"));
     q.ParamByName(QStringLiteral("rfc")).setAsString(SinComillas(txtRfcBusq->text()));

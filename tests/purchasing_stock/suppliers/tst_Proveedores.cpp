@@ -485,29 +485,41 @@ private Q_SLOTS:
     QTest::addColumn<QString>("texto");
     QTest::addColumn<int>("orden");
     QTest::addColumn<QStringList>("nombres");
+    QTest::addColumn<QStringList>("otros");   // more active suppliers, keys from 5
     const QString cafe = QStringLiteral("CAFÉ ÑANDÚ");
     const QString obrien = QStringLiteral("ABARROTES O`BRIEN");
     const QString carnes = QStringLiteral("CARNES DEL NORTE");
-    QTest::newRow("clave") << 0 << "3" << 1 << QStringList{carnes};
-    QTest::newRow("clave vacía") << 0 << "" << 0 << QStringList{obrien, cafe, carnes};
-    QTest::newRow("clave inactiva") << 0 << "4" << 0 << QStringList{};
-    QTest::newRow("nombre") << 1 << "caf" << 1 << QStringList{cafe};
-    QTest::newRow("nombre con acentos") << 1 << "ñandú" << 1 << QStringList{cafe};
-    QTest::newRow("nombre con comilla") << 1 << "o'brien" << 1 << QStringList{obrien};
-    QTest::newRow("nombre vacío") << 1 << "" << 1 << QStringList{obrien, cafe, carnes};
-    QTest::newRow("rfc") << 2 << "ca" << 2 << QStringList{carnes, cafe};
-    QTest::newRow("rfc vacío por rfc") << 2 << "" << 2 << QStringList{carnes, cafe, obrien};
+    QTest::newRow("clave") << 0 << "3" << 1 << QStringList{carnes} << QStringList{};
+    QTest::newRow("clave vacía") << 0 << "" << 0 << QStringList{obrien, cafe, carnes} << QStringList{};
+    QTest::newRow("clave inactiva") << 0 << "4" << 0 << QStringList{} << QStringList{};
+    QTest::newRow("nombre") << 1 << "caf" << 1 << QStringList{cafe} << QStringList{};
+    QTest::newRow("nombre con acentos") << 1 << "ñandú" << 1 << QStringList{cafe} << QStringList{};
+    QTest::newRow("nombre con comilla") << 1 << "o'brien" << 1 << QStringList{obrien} << QStringList{};
+    QTest::newRow("nombre vacío") << 1 << "" << 1 << QStringList{obrien, cafe, carnes} << QStringList{};
+    QTest::newRow("rfc") << 2 << "ca" << 2 << QStringList{carnes, cafe} << QStringList{};
+    QTest::newRow("rfc vacío por rfc") << 2 << "" << 2 << QStringList{carnes, cafe, obrien} << QStringList{};
+    // % and _ typed are looked for as they are, never as any text or any letter.
+    const QString cien = QStringLiteral("DULCES 100% NATURAL");
+    const QString guion = QStringLiteral("PAPELERIA A_B");
+    QTest::newRow("nombre con %") << 1 << "100%" << 1 << QStringList{cien}
+                                  << QStringList{cien, QStringLiteral("DULCES 1000 NATURAL")};
+    QTest::newRow("nombre con _") << 1 << "a_b" << 1 << QStringList{guion}
+                                  << QStringList{guion, QStringLiteral("PAPELERIA AXB")};
+    QTest::newRow("nombre de 45 %") << 1 << QString(45, QLatin1Char('%')) << 1 << QStringList{}
+                                    << QStringList{cien};
   }
   void busquedas() {
     QFETCH(int, buscar);
     QFETCH(QString, texto);
     QFETCH(int, orden);
     QFETCH(QStringList, nombres);
+    QFETCH(QStringList, otros);
     ejecuta(QStringLiteral("DELETE FROM proveedores"));
     proveedor(1, QStringLiteral("ABARROTES O`BRIEN"), QStringLiteral("A"), QStringLiteral("OBR010101AAA"));
     proveedor(2, QStringLiteral("CAFÉ ÑANDÚ"), QStringLiteral("A"), QStringLiteral("CAR020202BBB"));
     proveedor(3, QStringLiteral("CARNES DEL NORTE"), QStringLiteral("A"), QStringLiteral("CAF030303CCC"));
     proveedor(4, QStringLiteral("CAFETERA INACTIVA"), QStringLiteral("I"), QStringLiteral("CAF040404DDD"));
+    for (qsizetype i = 0; i < otros.size(); ++i) proveedor(5 + int(i), otros.at(i));
     abre();
     clic(w_->rdgBuscarItems->button(buscar));
     QLineEdit* caja = buscar == 0 ? w_->txtClaveBusq : buscar == 1 ? w_->txtNombreBusq : w_->txtRfcBusq;
