@@ -103,6 +103,22 @@ std::optional<Currency> PideNumero(QWidget* owner, const QString& Titulo, Curren
   return std::nullopt;
 }
 
+// The discount commands' prompt: a percentage from 0 to 100, or none. A negative value changes
+// nothing; one above 100 would take more than the whole cost and give the lines, and the
+// purchase, negative amounts: it is refused with its message.
+std::optional<Currency> PideDescuento(QWidget* owner, Currency Inicial)
+{
+  const std::optional<Currency> v = PideNumero(owner, QStringLiteral("Descuento (Porcentaje)"), Inicial);
+  if (!v || *v < Currency())
+    return std::nullopt;
+  if (*v > Currency(100)) {
+    ui::MessageBox(QStringLiteral("El descuento no puede ser mayor que 100%."), ui::kError,
+                   ui::MB_OK | ui::MB_ICONERROR);
+    return std::nullopt;
+  }
+  return v;
+}
+
 // The article gets a stock row of 0 in the warehouse when it has none (the movement creates
 // it with the article's location and stock-control flag).
 void AseguraExistencia(int cveAlmacen, int cveArticulo)
@@ -213,8 +229,8 @@ void TfrmCompras::mnuPersonalizarClick()
 void TfrmCompras::mnuDescIndividualClick()
 {
   if (TArticuloItem* r = Seleccionado(CurrentCompra)) {
-    const std::optional<Currency> v = PideNumero(this, QStringLiteral("Descuento (Porcentaje)"), r->Descuento);
-    if (v && *v >= Currency()) {
+    const std::optional<Currency> v = PideDescuento(this, r->Descuento);
+    if (v) {
       const Currency valor = *v;
       CambiaRenglon(*r, [r, valor] { r->Descuento = valor; });
     }
@@ -225,8 +241,8 @@ void TfrmCompras::mnuDescIndividualClick()
 void TfrmCompras::btn6Click()
 {
   if (CurrentCompra) {
-    const std::optional<Currency> v = PideNumero(this, QStringLiteral("Descuento (Porcentaje)"), CurrentCompra->Descuento);
-    if (v && *v >= Currency()) {
+    const std::optional<Currency> v = PideDescuento(this, CurrentCompra->Descuento);
+    if (v) {
       const Currency valor = *v;
       // Every row in one transaction: all lines take the discount, or none does.
       std::vector<std::pair<TArticuloItem*, TCopiaRenglon>> antes;

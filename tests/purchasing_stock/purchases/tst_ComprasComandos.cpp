@@ -179,30 +179,47 @@ private slots:
     QTRY_VERIFY(!frm->ppmMenu->isVisible());
   }
 
-  // F8 on a line of 3 at 20.00.
+  // F8 (or Ctrl+G, general) on a line of 3 at 20.00. A discount takes at most the whole cost:
+  // more would give the line, and the purchase, a negative amount.
   void descuentoIndividual_data()
   {
+    QTest::addColumn<bool>("general");
     QTest::addColumn<QString>("tecleado");
     QTest::addColumn<QString>("descuento");
     QTest::addColumn<QString>("importe");
-    QTest::newRow("10") << "10" << "10.0000" << "54.0000";
-    QTest::newRow("-5 nada") << "-5" << "0.0000" << "60.0000";
-    QTest::newRow("cancelar") << QString() << "0.0000" << "60.0000";
+    QTest::addColumn<QStringList>("mensajes");
+    const QStringList mayor{QStringLiteral("Error: El descuento no puede ser mayor que 100%.")};
+    QTest::newRow("10") << false << "10" << "10.0000" << "54.0000" << QStringList{};
+    QTest::newRow("-5 nada") << false << "-5" << "0.0000" << "60.0000" << QStringList{};
+    QTest::newRow("cancelar") << false << QString() << "0.0000" << "60.0000" << QStringList{};
+    QTest::newRow("100") << false << "100" << "100.0000" << "0.0000" << QStringList{};
+    QTest::newRow("150 nada") << false << "150" << "0.0000" << "60.0000" << mayor;
+    QTest::newRow("general 100") << true << "100" << "100.0000" << "0.0000" << QStringList{};
+    QTest::newRow("general 100.5 nada") << true << "100.5" << "0.0000" << "60.0000" << mayor;
   }
   void descuentoIndividual()
   {
+    QFETCH(bool, general);
     QFETCH(QString, tecleado);
     QFETCH(QString, descuento);
     QFETCH(QString, importe);
+    QFETCH(QStringList, mensajes);
     testenv::ArticuloCompra(QStringLiteral("PC-1"), QStringLiteral("ARTICULO"), 3, QStringLiteral("20"));
     auto frm = testenv::AbreCompras();
     testenv::CapturaCompra(*frm, QStringLiteral("3*PC-1"));
+    DialogTester::clear();
     testenv::TecleaNumero(tecleado);
-    testenv::PulsaCompra(*frm, Qt::Key_F8);
+    if (general)
+      testenv::PulsaCompra(*frm, Qt::Key_G, Qt::ControlModifier);
+    else
+      testenv::PulsaCompra(*frm, Qt::Key_F8);
     QCOMPARE(DialogTester::pendingModals(), 0);
+    QCOMPARE(testenv::mensajes(), mensajes);
     QCOMPARE(linea(*frm, 0).Descuento.toSqlText(), descuento);
     QCOMPARE(linea(*frm, 0).Importe.toSqlText(), importe);
     QCOMPARE(columna(*frm, QStringLiteral("importe")), QStringList{QStringLiteral("0 ") + importe});
+    if (general)
+      QCOMPARE(frm->CurrentCompra->Descuento.toSqlText(), descuento);
   }
 
   // Ctrl+G gives every line the discount; Ctrl+E takes them off and the box keeps it.
