@@ -133,11 +133,15 @@ void TfrmCompraDoc::cmbDescProvChange(int Index)
     ClaveProv = cmbDescProv->itemData(Index).toInt();
 }
 
-void TfrmCompraDoc::SetProveedor(const QString& NombreProveedor)
+void TfrmCompraDoc::SetProveedor(const QString& NombreProveedor, int Clave)
 {
   if (cmbDescProv->count() == 0)
     return;
-  int i = cmbDescProv->findText(rezFunc::Recorta(NombreProveedor), Qt::MatchFixedString);
+  // The key first: the name the purchase holds may be one the supplier no longer has, and
+  // the first entry would then take the purchase to another supplier.
+  int i = Clave > 0 ? cmbDescProv->findData(Clave) : -1;
+  if (i < 0)
+    i = cmbDescProv->findText(rezFunc::Recorta(NombreProveedor), Qt::MatchFixedString);
   if (i < 0)
     i = 0;
   cmbDescProv->setCurrentIndex(i);

@@ -8,7 +8,7 @@
 //   dlg.sTitulo = QStringLiteral("Documento");
 //   dlg.bCaptura = true;
 //   dlg.iUsuario = iUsuario;
-//   dlg.SetProveedor(nombre);
+//   dlg.SetProveedor(nombre, clave);
 //   dlg.SetDocumento(documento);
 //   if (ui::ExecModal(dlg) == CompraDoc::mrAceptar) ... dlg.sClave, dlg.sDocumento, dlg.GetFecha()
 //
@@ -74,8 +74,9 @@ public:
   // when the date was left as it was.
   std::optional<Autoriza::TAutorizacion> AutorizacionFecha;
 
-  // Selects the listed supplier of that name (the first one when none has it).
-  void SetProveedor(const QString& NombreProveedor);
+  // Selects the listed supplier of that key (a supplier renamed since keeps its key), else
+  // the one of that name, else the first one.
+  void SetProveedor(const QString& NombreProveedor, int Clave = -1);
   // The document number, selected.
   void SetDocumento(const QString& NombreDocumento);
   QDate GetFecha() const;

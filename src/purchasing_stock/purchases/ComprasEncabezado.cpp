@@ -47,7 +47,7 @@ void TfrmCompras::mnuDocumentoClick()
   dlg.sTitulo = QStringLiteral("Documento");
   dlg.bCaptura = true;
   dlg.iUsuario = iUsuario;
-  dlg.SetProveedor(CurrentCompra->NombreProveedor);
+  dlg.SetProveedor(CurrentCompra->NombreProveedor, CurrentCompra->CveProveedor);
   dlg.SetDocumento(CurrentCompra->NombreDocumento);
   // A cancelled dialog leaves the purchase as it was, a modification included.
   if (ui::ExecModal(dlg) != CompraDoc::mrAceptar)

@@ -776,6 +776,34 @@ private slots:
     QCOMPARE(frm().findChild<QLabel*>(QStringLiteral("lblIva"))->text(), QStringLiteral("IVA:"));
   }
 
+  // F2 on a purchase whose supplier another station renamed meanwhile: the dialog shows that
+  // supplier under its new name, and accepted as it opens the purchase stays that supplier's.
+  void encabezadoDeProveedorRenombrado()
+  {
+    testenv::ProveedorCompra(QStringLiteral("ABARROTES PRIMERO"));
+    abre();
+    testenv::CapturaCompra(frm(), QStringLiteral("PC-PIEZA"));
+    testenv::Documento(frm(), QStringLiteral("PROVEEDOR PRUEBA"), QStringLiteral("F-300"));
+    QCOMPARE(frm().CurrentCompra->CveProveedor, proveedor_);
+    db::TSql(conn(), QStringLiteral("UPDATE proveedores SET nombre = 'PROVEEDOR PRUEBA SA' WHERE clave = :c"))
+        .p(QStringLiteral("c"), proveedor_)
+        .Ejecuta();
+    QString mostrado;
+    DialogTester::queueModal([&mostrado](QDialog& d) {
+      auto& doc = dynamic_cast<CompraDoc::TfrmCompraDoc&>(d);
+      mostrado = doc.cmbDescProv->currentText();
+      testenv::clic(doc.btnAceptar);
+    });
+    testenv::PulsaCompra(frm(), Qt::Key_F2);
+    QCOMPARE(mostrado, QStringLiteral("PROVEEDOR PRUEBA SA"));
+    QCOMPARE(frm().CurrentCompra->CveProveedor, proveedor_);
+    QCOMPARE(frm().txtProveedor->text(), QStringLiteral("PROVEEDOR PRUEBA SA"));
+    QCOMPARE(valor(QStringLiteral("SELECT LIST(DISTINCT cveproveedor || '/' || documento) FROM ComprasBackupDet "
+                                  "WHERE ticket = :p"),
+                   frm().CurrentCompra->Ticket),
+             QStringLiteral("%1/F-300").arg(proveedor_));
+  }
+
   // The document type button: the question for the lines that do not fit, asked again for
   // each misfit answered Cancel; OK empties the purchase and its open rows; the same type
   // again asks nothing.
