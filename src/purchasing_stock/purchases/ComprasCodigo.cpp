@@ -615,6 +615,13 @@ void TfrmCompras::RS232ReceiveCallBack(const QString& Data)
   TArticuloItem* r = pedido ? RenglonPorId(CurrentCompra, pedido) : RenglonEnfocado(CurrentCompra);
   if (!r || r->Tipo != 0)
     return;
+  // A weight obeys the rules of a typed quantity: nothing on the plate (0), or more than the
+  // maximum, leaves the line as it was and is told; Ctrl+B asks again.
+  const QString error = ErrorCantidadCompra(peso);
+  if (!error.isEmpty()) {
+    Rechaza(error);
+    return;
+  }
   const bool devuelto = r->Estatus == ComprasTypes::teDevolucion;
   const Currency valor = *peso;
   ActualizaRenglon(*r, [r, valor, devuelto] { r->Cantidad = devuelto ? -valor : valor; });

@@ -536,6 +536,15 @@ private slots:
     testenv::PulsaCompra(*frm, Qt::Key_B, Qt::ControlModifier);
     QTRY_COMPARE(linea(*frm, 0).Cantidad, c("2.5"));
     QCOMPARE(columna(*frm, QStringLiteral("cantidad")), (QStringList{"0 2.5000", "1 1.0000"}));
+
+    // Nothing on the plate is no quantity: the line keeps its own, and the screen says so.
+    balanza.setFrame(QByteArray("  0.000 kg\r"));
+    DialogTester::clear();
+    testenv::PulsaCompra(*frm, Qt::Key_B, Qt::ControlModifier);
+    QTRY_VERIFY(!frm->RQPeso);
+    QCOMPARE(testenv::mensajes(), QStringList{QStringLiteral("Error en Cantidad: La cantidad es Incorrecta!!!")});
+    QCOMPARE(linea(*frm, 0).Cantidad, c("2.5"));
+    QCOMPARE(columna(*frm, QStringLiteral("cantidad")), (QStringList{"0 2.5000", "1 1.0000"}));
   }
 
   // A scale that sends nothing for Ctrl+B is told after the wait; the line keeps its quantity
