@@ -101,6 +101,17 @@ void TfrmCompras::mnuGuardarClick()
     }
     CurrentCompra->AutorizacionModifica = modifica;
   }
+  // So does a new purchase whose date the header dialog moved away from its capture day (A04):
+  // the date stays, the leave it was moved with does not.
+  if (!CurrentCompra->IsModify && !CurrentCompra->AutorizacionFecha &&
+      CurrentCompra->Fecha.date() != CurrentCompra->FechaCaptura.date()) {
+    Autoriza::TAutorizacion fecha{QStringLiteral("A04"), iUsuario};
+    if (!Autoriza::SolicitaAutorizacion(this, iUsuario, fecha.Tipo, QString(), false, &fecha.Usuario)) {
+      Error(CompraDoc::kSinPermisoFecha);
+      return;
+    }
+    CurrentCompra->AutorizacionFecha = fecha;
+  }
   SystemStates.Include(ComprasTypes::stSavingCompra);
   SystemStates.Include(ComprasTypes::stShowingData);
   CalculaTotales();

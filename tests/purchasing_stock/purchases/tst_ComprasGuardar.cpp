@@ -632,44 +632,75 @@ private slots:
     QCOMPARE(existencia(), antes + Currency(24));
   }
 
-  // A modification found again after the screen was closed comes back without the leave it was
-  // opened with, and its user no longer holds A03: the save asks it again, as opening it does.
-  // Refused, nothing is stored and the modification stays on screen; a supervisor's leave is
-  // confirmed by the save, so one taken away meanwhile stores nothing either.
-  void modificacionRecuperadaPideA03_data()
+  // A modification (A03), or a purchase whose date was moved (A04), found again after the
+  // screen was closed comes back without the leave it was given, and its user no longer holds
+  // that privilege: the save asks it again, as the header dialog does. Refused, nothing is
+  // stored and the purchase stays on screen; a supervisor's leave is confirmed by the save, so
+  // one taken away meanwhile stores nothing either.
+  void recuperadaPideSuAutorizacion_data()
   {
+    QTest::addColumn<QString>("privilegio");
     QTest::addColumn<bool>("autoriza");    // the supervisor answers the authorization dialog
     QTest::addColumn<QString>("cambio");   // run once he authorized
     QTest::addColumn<QString>("mensaje");  // the last message; empty: the purchase is saved
-    QTest::newRow("sin autorización") << false << QString()
-                                      << QStringLiteral("Error: No cuenta con permiso para modificar una compra.");
-    QTest::newRow("autorizada") << true << QString() << QString();
-    QTest::newRow("autorizada y retirada")
-        << true << QStringLiteral("DELETE FROM privilegios WHERE usuario = 3 AND clave = 'A03'")
-        << QStringLiteral("Error!!!: ") +
-               testenv::AutorizacionRetirada(QStringLiteral("A03"), QStringLiteral(" La compra no se guardó."));
+    for (const char* p : {"A03", "A04"}) {
+      const QString privilegio = QString::fromLatin1(p);
+      const bool fecha = privilegio == QLatin1String("A04");
+      QTest::addRow("%s sin autorización", p)
+          << privilegio << false << QString()
+          << (fecha ? QStringLiteral("Error: No cuenta con permiso para cambiar la fecha de compra.")
+                    : QStringLiteral("Error: No cuenta con permiso para modificar una compra."));
+      QTest::addRow("%s autorizada", p) << privilegio << true << QString() << QString();
+      QTest::addRow("%s autorizada y retirada", p)
+          << privilegio << true
+          << QStringLiteral("DELETE FROM privilegios WHERE usuario = 3 AND clave = '%1'").arg(privilegio)
+          << QStringLiteral("Error!!!: ") +
+                 testenv::AutorizacionRetirada(privilegio, QStringLiteral(" La compra no se guardó."));
+    }
   }
-  void modificacionRecuperadaPideA03()
+  void recuperadaPideSuAutorizacion()
   {
+    QFETCH(QString, privilegio);
     QFETCH(bool, autoriza);
     QFETCH(QString, cambio);
     QFETCH(QString, mensaje);
-    // A supervisor holding A03.
+    const bool fecha = privilegio == QLatin1String("A04");
+    // A supervisor holding the privilege.
     db::TSql(conn(), QStringLiteral("INSERT INTO usuarios (clave, login, contra, nombre, TipoUsuario, estatus) "
                                     "VALUES (3, 'SUPERVISOR', :contra, 'SUPERVISOR', 1, 'A')"))
         .p(QStringLiteral("contra"), rezFunc::CifraTexto(QStringLiteral("clave"), rezFunc::ObtieneLlaveUsuarios()))
         .Ejecuta();
-    db::TSql(conn(), QStringLiteral("INSERT INTO privilegios (usuario, clave, adicional) VALUES (3, 'A03', '')")).Ejecuta();
+    db::TSql(conn(), QStringLiteral("INSERT INTO privilegios (usuario, clave, adicional) VALUES (3, :p, '')"))
+        .p(QStringLiteral("p"), privilegio)
+        .Ejecuta();
     abre();
     const int compra = compraGuardada();
-    DialogTester::queueAnswer(ui::IDOK);
-    testenv::Documento(frm(), QStringLiteral("PROVEEDOR PRUEBA"), QStringLiteral("F-100"));
-    QVERIFY(frm().CurrentCompra->IsModify);
+    const QDate movida = QDate::currentDate().addDays(-2);
+    if (fecha) {
+      testenv::CapturaCompra(frm(), QStringLiteral("PC-PIEZA"));
+      DialogTester::queueModal([movida](QDialog& d) {
+        auto& doc = dynamic_cast<CompraDoc::TfrmCompraDoc&>(d);
+        doc.cmbDescProv->setCurrentIndex(doc.cmbDescProv->findText(QStringLiteral("PROVEEDOR PRUEBA")));
+        doc.txtDocumento->setText(QStringLiteral("F-300"));
+        doc.dtInicio->setDate(movida);
+        testenv::clic(doc.btnAceptar);
+      });
+      testenv::PulsaCompra(frm(), Qt::Key_F2);
+      QCOMPARE(frm().CurrentCompra->Fecha.date(), movida);
+    } else {
+      DialogTester::queueAnswer(ui::IDOK);
+      testenv::Documento(frm(), QStringLiteral("PROVEEDOR PRUEBA"), QStringLiteral("F-100"));
+      QVERIFY(frm().CurrentCompra->IsModify);
+    }
     cierra();
-    db::TSql(conn(), QStringLiteral("DELETE FROM privilegios WHERE usuario = 1 AND clave = 'A03'")).Ejecuta();
+    db::TSql(conn(), QStringLiteral("DELETE FROM privilegios WHERE usuario = 1 AND clave = :p"))
+        .p(QStringLiteral("p"), privilegio)
+        .Ejecuta();
 
     abre();
-    QVERIFY(frm().CurrentCompra->IsModify);
+    QCOMPARE(frm().CurrentCompra->IsModify, !fecha);
+    if (fecha)
+      QCOMPARE(frm().CurrentCompra->Fecha.date(), movida);
     const QString antes = retratoBase();
     DialogTester::clear();
     QString pidio;
@@ -688,18 +719,22 @@ private slots:
         db::TSql(conn(), cambio).Ejecuta();
     });
     const int nueva = testenv::GuardaEnEfectivo(frm());
-    QCOMPARE(pidio, QStringLiteral("A03"));
+    QCOMPARE(pidio, privilegio);
     QVERIFY(!conn().InTransaction());
     if (mensaje.isEmpty()) {
       QVERIFY(nueva > compra);
-      QCOMPARE(valor(QStringLiteral("SELECT LIST(estatus) FROM compras WHERE documento = 'F-100'")), QStringLiteral("C,A"));
+      if (fecha)
+        QCOMPARE(valor(QStringLiteral("SELECT DATEDIFF(DAY FROM fecha TO CURRENT_DATE) FROM compras WHERE clave = :p"), nueva),
+                 QStringLiteral("2"));
+      else
+        QCOMPARE(valor(QStringLiteral("SELECT LIST(estatus) FROM compras WHERE documento = 'F-100'")), QStringLiteral("C,A"));
       return;
     }
     QCOMPARE(nueva, 0);
     QCOMPARE(testenv::mensajes().last(), mensaje);
     QCOMPARE(retratoBase(), antes);
     QCOMPARE(valor(QStringLiteral("SELECT estatus FROM compras WHERE clave = :p"), compra), QStringLiteral("A"));
-    QVERIFY(frm().CurrentCompra->IsModify);
+    QCOMPARE(frm().CurrentCompra->IsModify, !fecha);
     QCOMPARE(frm().CurrentCompra->Count(), 1);
     DialogTester::clear();   // the payment's answers never asked for
   }
