@@ -447,8 +447,11 @@ void TfrmVentas::Botones()
   // A screen locked by the cash-withdrawal watcher stays as the lock left it.
   if (const auto& bloqueado = GanchosVenta::VigilanteRetiro().Bloqueado; bloqueado && bloqueado())
     return;
+  // A return refunds its lines at the price and discount they were sold at: no command that
+  // prices or discounts them is offered (nor the sale at cost, which would refund the cost).
   const bool activo = txtComprobante->text() != QStringLiteral("DEVOLUCION");
-  for (QAction* a : {mnuPrecio, mnuArticulos, mnuCredencial, mnuDescGeneral, mnuDescIndividual, mnuEliminarDesc})
+  for (QAction* a :
+       {mnuPrecio, mnuArticulos, mnuCredencial, mnuDescGeneral, mnuDescIndividual, mnuEliminarDesc, mnuCobrarAlCosto})
     a->setEnabled(activo);
   btn2->setEnabled(activo);
   btn7->setEnabled(activo);

@@ -374,7 +374,6 @@ void TfrmVentas::mnuPagarClick()
     cambio.rCambio = tipo == QStringLiteral("DEVOLUCION") ? g.EfectivoDevolucion : (conPagos ? rCambio : Currency());
     ui::ExecModal(cambio);
   }
-  CuentaVentasDia();
   SystemStates.Exclude(stShowingData);
 
   // A fresh ticket of the default type (its stored rows went with the save).
@@ -397,6 +396,10 @@ void TfrmVentas::mnuPagarClick()
   RefrescaEncabezado();
   Botones();
   btn1->setText(SeCobra(Config.sComprobanteDef) ? QStringLiteral("Cobrar - Enter") : QStringLiteral("Guardar - Enter"));
+  // The day's count last, once the stored sale is off the screen: a read that fails here (the
+  // connection lost after the commit) is reported and never leaves the sale on screen to be
+  // charged a second time.
+  rezFunc::ProtegeAccion([this] { CuentaVentasDia(); });
 }
 
 } // namespace Ventas

@@ -352,6 +352,47 @@ private slots:
     QCOMPARE(frm->CurrentTicket->Count(), 1);
     QCOMPARE(frm->txtComprobante->text(), QStringLiteral("APARTADO"));
   }
+
+  // Once the save has committed the sale is stored: the connection lost while the change
+  // dialog is open makes the till's next read fail, which is reported, and the stored sale
+  // still leaves the screen, so the pay key cannot charge and store it a second time.
+  void guardadaSaleDePantalla()
+  {
+    auto frm = testenv::AbreVentas();
+    testenv::Escanea(*frm, testenv::CodigoDe(kAtun));
+    const int antes = testenv::scalar(base(), QStringLiteral("SELECT COUNT(*) FROM ventas")).toInt();
+    DialogTester::clear();
+    auto reconecta = qScopeGuard([] {
+      if (!base().Connected())
+        base().Connect();
+    });
+    DialogTester::queueModal([](QDialog& d) {
+      auto& pago = dynamic_cast<Pago::TfrmPago&>(d);
+      pago.cmbTipo->setCurrentIndex(pago.cmbTipo->findText(QStringLiteral("EFECTIVO")));
+      pago.txtImporte->setFocus();
+      pago.txtImporte->selectAll();
+      QTest::keyClick(pago.txtImporte, Qt::Key_Delete);
+      fakes::Teclea(pago.txtImporte, QStringLiteral("100.00"));
+      pago.btnAceptar->click();
+    });
+    // The change dialog: the connection is lost while the cashier hands the change.
+    DialogTester::queueModal([](QDialog& d) {
+      base().Disconnect();
+      d.accept();
+    });
+    frm->mnuPagar->trigger();
+    QVERIFY(!base().Connected());
+    QCOMPARE(DialogTester::last().text, QStringLiteral("No hay conexión con la base de datos"));
+    QCOMPARE(frm->CurrentTicket->Count(), 0);
+    QCOMPARE(frm->rTotal, money::Currency());
+
+    // Back on line: the pay key finds nothing to charge.
+    base().Connect();
+    DialogTester::clear();
+    QTest::keyClick(frm->txtCodigo, Qt::Key_F2);
+    QCOMPARE(DialogTester::pendingModals(), 0);
+    QCOMPARE(testenv::scalar(base(), QStringLiteral("SELECT COUNT(*) FROM ventas")).toInt(), antes + 1);
+  }
 };
 
 TOLVAR_TEST_MAIN(TestVentasCobro)

@@ -547,6 +547,56 @@ private slots:
     QCOMPARE(atunB->PrecioOriginal, atunB->Costo);
   }
 
+  // The lines of a loaded return are refunded at the price and discount they were sold at
+  // (12.50 less 10 %): the sale at cost, the discount commands and the price command are not
+  // offered for a return, and it still gives back what was paid for 2 of them, never their cost.
+  void devolucionAlPrecioVendido_data()
+  {
+    QTest::addColumn<int>("tecla");
+    QTest::addColumn<int>("modificadores");
+    QTest::newRow("al costo") << int(Qt::Key_F4) << int(Qt::ControlModifier);
+    QTest::newRow("eliminar descuentos") << int(Qt::Key_E) << int(Qt::ControlModifier);
+    QTest::newRow("descuento general") << int(Qt::Key_G) << int(Qt::ControlModifier);
+    QTest::newRow("descuento individual") << int(Qt::Key_I) << int(Qt::ControlModifier);
+    QTest::newRow("cambiar precio") << int(Qt::Key_F3) << int(Qt::NoModifier);
+  }
+  void devolucionAlPrecioVendido()
+  {
+    QFETCH(int, tecla);
+    QFETCH(int, modificadores);
+    const Currency vendido = *Currency::parse(QStringLiteral("12.50"));
+    const Currency devuelto = *Currency::parse(QStringLiteral("22.50"));
+    testenv::VentaFixture v;
+    v.renglones = {testenv::RenglonFixture(codigo(kAtun), Currency(5))};
+    v.renglones[0].precio = vendido;
+    const int venta = testenv::EscribeVenta(dm::dmDatos->sqlBase, v);
+    testenv::Ejecuta(QStringLiteral("UPDATE ventasdet SET descuento = 10, costo = 3 WHERE venta = :v"),
+                     {{QStringLiteral("v"), venta}});
+    auto frm = abre();
+    testenv::PreparaDevolucion(*frm, venta);
+    QCOMPARE(frm->CurrentTicket->Count(), 1);
+    TArticuloItem* r = frm->CurrentTicket->Items(0);
+    DialogTester::queueModalResult([](QDialog& d) {
+      static_cast<Cantidad::TfrmCantidad&>(d).rCantidad = 2;
+      return int(QDialog::Accepted);
+    });
+    testenv::Pulsa(*frm, Qt::Key_F7);
+    QCOMPARE(r->Cantidad, Currency(2));
+    QCOMPARE(frm->rTotal, devuelto);
+    DialogTester::clear();
+
+    // What the cashier would answer if the command asked.
+    auto sinRespuestas = qScopeGuard([] { DialogTester::clear(); });
+    DialogTester::queueAnswer(ui::IDOK);
+    testenv::TecleaNumero(QStringLiteral("0"));
+    testenv::Pulsa(*frm, Qt::Key(tecla), Qt::KeyboardModifiers(modificadores));
+    QCOMPARE(r->PrecioOriginal, vendido);
+    QCOMPARE(r->Precio, vendido);
+    QCOMPARE(r->Descuento, Currency(10));
+    QCOMPARE(frm->rTotal, devuelto);
+    QVERIFY(!frm->VentaAlCosto);
+  }
+
   // --- Ticket tabs ---------------------------------------------------------------------------
 
   void cerrarUnicaPestana()
