@@ -983,6 +983,47 @@ private Q_SLOTS:
     QCOMPARE(d.rCambio.toSqlText(), cambio);
   }
 
+  // A layaway takes one payment of at most what is owed; cash or vouchers above it are change,
+  // as the dollars' excess is: what the customer handed over is the payment plus the change.
+  void apartadoConCambio_data()
+  {
+    QTest::addColumn<QStringList>("guion");
+    QTest::addColumn<QStringList>("pagos");
+    QTest::addColumn<QString>("cambio");
+    QTest::newRow("efectivo sobre el total") << QStringList{"importe=500", "acepta"}
+                                             << QStringList{"EFECTIVO 348.00 500.00"} << "152.00";
+    QTest::newRow("efectivo con centavos") << QStringList{"importe=348.05", "acepta"}
+                                           << QStringList{"EFECTIVO 348.00 348.05"} << "0.05";
+    QTest::newRow("vales sobre el total") << QStringList{"tipo=VALES", "importe=400", "ref=V9", "acepta"}
+                                          << QStringList{"VALES 348.00 400.00"} << "52.00";
+    QTest::newRow("efectivo exacto") << QStringList{"importe=348", "acepta"} << QStringList{"EFECTIVO 348.00 348.00"}
+                                     << "0.00";
+    QTest::newRow("anticipo") << QStringList{"importe=100", "acepta"} << QStringList{"EFECTIVO 100.00 0.00"}
+                              << "0.00";
+    QTest::newRow("tarjeta sobre el total")
+        << QStringList{"tipo=TARJETA", "importe=400", "ref=1234", "acepta"} << QStringList{} << "0.00";
+  }
+  void apartadoConCambio()
+  {
+    QFETCH(QStringList, guion);
+    QFETCH(QStringList, pagos);
+    QFETCH(QString, cambio);
+    ModoVentas modo;
+    TfrmPago d;
+    d.rTotal = Currency(348);
+    d.iCliente = Cliente(QStringLiteral("XOCHILT CASAS CHAVEZ"));
+    d.SetTipoComprobante(QStringLiteral("R"));
+    Corre(d, guion);
+    QCOMPARE(Texto(d.rCambio), cambio);
+    QCOMPARE(Pagos(d.PagosManager), pagos);
+    QCOMPARE(d.bAceptar, !pagos.isEmpty());
+    if (pagos.isEmpty())
+      QCOMPARE(Mensajes(),
+               QStringList{"Error: Con este tipo de pago el importe pagado no puede ser mayor que el total."});
+    else
+      QCOMPARE(Mensajes(), QStringList{});
+  }
+
   // Without a forced advance a layaway may be accepted with no payment at all.
   void apartadoSinAnticipo()
   {

@@ -806,7 +806,8 @@ bool TfrmPago::CalculaCambio()
     // is change in pesos.
     ImporteReal = qMin(pesos, restante);
     rCambio = pesos > restante ? pesos - restante : Currency();
-  } else if (tipo->Modo() == PagoTypes::kModoNotaCredito || EsApartado()) {
+  } else if (tipo->Modo() == PagoTypes::kModoNotaCredito || (EsApartado() && pesos < restante)) {
+    // A credit note is taken whole; an advance on a layaway leaves the rest owed.
     rCambio = Currency();
   } else if (dolares) {
     rCambio = pesos - restante;
