@@ -946,6 +946,11 @@ private Q_SLOTS:
     QTest::newRow("parciales y efectivo")
         << "T" << QStringList{"tipo=DOLARES", "importe=10", "acepta+si", "importe=200", "acepta"} << ""
         << QStringList{"184.5700 184.5700", "165.4300 200.0000"} << "34.5700";
+    // Dollars are taken in cents: the pesos shown are those of the dollars taken.
+    // 10.56 × 18.4567 = 194.9028 (10.555 × 18.4567 = 194.8105)
+    QTest::newRow("dólares con más de dos decimales")
+        << "T" << QStringList{"tipo=DOLARES", "importe=10.555", "acepta+si", "importe=200", "acepta"} << "194.90 Pesos"
+        << QStringList{"194.9000 194.9000", "155.1000 200.0000"} << "44.9000";
     QTest::newRow("apartado con cambio") << "R" << QStringList{"tipo=DOLARES", "importe=30", "acepta"} << "553.70 Pesos"
                                          << QStringList{"348.0000 348.0000"} << "205.7000";
   }

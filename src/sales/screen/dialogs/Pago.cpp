@@ -553,7 +553,8 @@ void TfrmPago::txtImporteChange()
 {
   const TPagoItem* tipo = Tipo();
   if (!tipo || tipo->Modo() != PagoTypes::kModoDolares) return;
-  const Currency dolares = txtImporte->Valor();
+  // The dollars as they are taken, to the cent (CalculaCambio): the pesos shown are those paid.
+  const Currency dolares = txtImporte->Valor().roundTo(2);
   const Currency tipoCambio = tipo->MontoMinimo();
   lblDolares->setText(Numero(dolares) + QStringLiteral(" Dolares"));
   lblPesos->setText(Numero(PagoTypes::PesosDeDolares(dolares, tipoCambio)) + QStringLiteral(" Pesos"));
