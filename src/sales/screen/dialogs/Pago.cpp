@@ -721,7 +721,9 @@ bool TfrmPago::ValidaPago()
     return Falla(QStringLiteral("El importe de la nota de crédito no puede ser mayor al importe total a pagar"),
                  txtNumeroNota);
   // 9-11. The amount and the reference.
-  if (importe.isZero() && venta && !EsApartado())
+  // A pasted amount below zero is no payment in any operation: it would add to what is left
+  // and store a payment that takes money out.
+  if ((importe.isZero() && venta && !EsApartado()) || importe < Currency())
     return Falla(QStringLiteral("Introduce el importe."), txtImporte);
   if (importe.toDouble() > CantidadMaxima)
     return Falla(QStringLiteral("La cantidad del importe no puede ser mayor que la Cantidad Máxima Permitida."),
