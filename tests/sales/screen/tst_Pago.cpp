@@ -1003,6 +1003,45 @@ private Q_SLOTS:
     QCOMPARE(d.rCambio.toSqlText(), cambio);
   }
 
+  // The dollar's rate changed at another workstation while the dialog stood open: the dollars
+  // are not taken at the rate the dialog read, the cashier sees the new one and accepts again.
+  void tipoDeCambioCambiado()
+  {
+    Db().ExecuteDirect(QStringLiteral("UPDATE tipopago SET montominimo = 18.50 WHERE modo = 'DOLARES'"));
+    ModoVentas modo;
+    TfrmPago d;
+    d.rTotal = Currency(350);
+    d.SetTipoComprobante(QStringLiteral("T"));
+    QString pesos, tipoCambio;
+    DialogTester::queueModal([&](QDialog&) {
+      d.activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(&d));
+      Paso(d, QStringLiteral("tipo=DOLARES"));
+      Paso(d, QStringLiteral("importe=20"));
+      QCOMPARE(d.lblPesos->text(), QStringLiteral("370.00 Pesos"));
+      Db().ExecuteDirect(QStringLiteral("UPDATE tipopago SET montominimo = 17.00 WHERE modo = 'DOLARES'"));
+      Paso(d, QStringLiteral("acepta"));
+      QVERIFY(d.isVisible());
+      QCOMPARE(d.PagosManager.Count(), 0);
+      pesos = d.lblPesos->text();
+      tipoCambio = d.lblTipoCambio->text();
+      QCOMPARE(QApplication::focusWidget(), d.txtImporte);
+      Paso(d, QStringLiteral("acepta+si"));
+      if (d.isVisible()) d.reject();
+    });
+    ui::ExecModal(d);
+    QCOMPARE(pesos, QStringLiteral("340.00 Pesos"));
+    QCOMPARE(tipoCambio, QStringLiteral("17.00"));
+    QCOMPARE(Mensajes(), (QStringList{QString::fromUtf8("Error: El tipo de cambio del dólar cambió a $17.00 mientras se "
+                                                         "cobraba; revise el importe."),
+                                      kFaltante}));
+    QCOMPARE(d.PagosManager.Count(), 1);
+    const TPagoItem* p = d.PagosManager.Items(0);
+    QCOMPARE(Texto(p->Importe()), QStringLiteral("340.00"));
+    QCOMPARE(Texto(p->Dolares()), QStringLiteral("20.00"));
+    QCOMPARE(Texto(p->TipoCambio()), QStringLiteral("17.00"));
+  }
+
   // A layaway takes one payment of at most what is owed; cash or vouchers above it are change,
   // as the dollars' excess is: what the customer handed over is the payment plus the change.
   void apartadoConCambio_data()

@@ -646,7 +646,7 @@ bool TfrmPago::Falla(const QString& mensaje, QWidget* foco)
 
 bool TfrmPago::ValidaPago()
 {
-  const TPagoItem* tipo = Tipo();
+  TPagoItem* tipo = Tipo();
   if (!tipo) return Falla(QStringLiteral("No hay tipos de pago registrados para esta operación."), cmbTipo);
   const QString modo = tipo->Modo();
   const bool credito = modo == PagoTypes::kModoCredito;
@@ -730,6 +730,21 @@ bool TfrmPago::ValidaPago()
                  txtImporte);
   if (!txtReferencia->isHidden() && txtReferencia->text().trimmed().isEmpty())
     return Falla(QStringLiteral("Introduce los cuatro ultimos dígitos de la cuenta o tarjeta."), txtReferencia);
+  // The rate as it stands now: another workstation may have changed it while this dialog stood
+  // open, and dollars taken at the old one would be stored and changed at a rate no longer set.
+  if (modo == PagoTypes::kModoDolares) {
+    db::TSql s(Conexion(), QStringLiteral("SELECT montominimo FROM tipopago WHERE clave = :clave"));
+    db::TZQuery& q = s.p(QStringLiteral("clave"), tipo->Clave()).Abre();
+    // A kind removed meanwhile is refused by the save.
+    const Currency tipoCambio = q.Eof() ? tipo->MontoMinimo() : q.Fields(0).AsCurrency();
+    if (tipoCambio != tipo->MontoMinimo()) {
+      tipo->SetMontoMinimo(tipoCambio);
+      txtImporteChange();
+      return Falla(QStringLiteral("El tipo de cambio del dólar cambió a ") + Moneda(tipoCambio) +
+                       QStringLiteral(" mientras se cobraba; revise el importe."),
+                   txtImporte);
+    }
+  }
   // Dollars are worth nothing without an exchange rate.
   if (modo == PagoTypes::kModoDolares && tipo->MontoMinimo() <= Currency())
     return Falla(QStringLiteral("El tipo de cambio del dólar debe ser mayor que cero; corríjalo en el tipo de pago ") +
