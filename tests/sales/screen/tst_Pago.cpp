@@ -16,6 +16,7 @@
 #include "sales/screen/dialogs/Pago.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -89,7 +90,8 @@ const QString kMezcla = QStringLiteral(
     "Cuentas por cobrar.");
 
 // One step of a cashier: "tipo=NOMBRE", "importe=350", "ref=1234", "nota=101", "caja=2",
-// "notatexto=..." (put in the note field without typing), "acepta" (no question expected),
+// "notatexto=..." (put in the note field without typing), "pega=..." (pasted over the amount),
+// "acepta" (no question expected),
 // "acepta+si" / "acepta+no" (answers the question), "cancela".
 void Paso(TfrmPago& d, const QString& paso)
 {
@@ -102,6 +104,14 @@ void Paso(TfrmPago& d, const QString& paso)
   else if (verbo == QLatin1String("nota")) Reemplaza(d.txtNumeroNota, valor);
   else if (verbo == QLatin1String("caja")) Reemplaza(d.txtCaja, valor);
   else if (verbo == QLatin1String("notatexto")) d.txtNumeroNota->setText(valor);
+  else if (verbo == QLatin1String("pega")) {
+    // Pasted over the amount, as Ctrl+V does.
+    QGuiApplication::clipboard()->setText(valor);
+    d.txtImporte->setFocus();
+    d.txtImporte->selectAll();
+    QTest::keyClick(d.txtImporte, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(d.txtImporte->text(), valor);
+  }
   else if (verbo == QLatin1String("cancela")) testenv::clic(d.btnCancelar);
   else if (verbo.startsWith(QLatin1String("acepta"))) {
     if (verbo == QLatin1String("acepta+si")) DialogTester::queueAnswer(ui::IDOK);
@@ -251,6 +261,11 @@ private Q_SLOTS:
     QTest::newRow("sin importe") << "350" << "" << "" << "0" << false << QStringList{}
                                  << QStringList{"importe=0", "acepta"} << QStringList{} << "0.00" << false
                                  << "350.00" << QStringList{"Error: Introduce el importe."};
+    // Pasting skips the keys the amount takes: a negative amount is no payment (it would add
+    // to what is left and store a payment that takes money out).
+    QTest::newRow("importe negativo pegado") << "350" << "" << "" << "0" << false << QStringList{}
+                                             << QStringList{"pega=-100", "acepta"} << QStringList{} << "0.00"
+                                             << false << "350.00" << QStringList{"Error: Introduce el importe."};
     QTest::newRow("cantidad máxima") << "350" << "" << "" << "0" << false
                                      << QStringList{"ini:Config:CantidadMaxima=1000"}
                                      << QStringList{"importe=5000", "acepta"} << QStringList{} << "0.00" << false
@@ -946,6 +961,11 @@ private Q_SLOTS:
     QTest::newRow("parciales y efectivo")
         << "T" << QStringList{"tipo=DOLARES", "importe=10", "acepta+si", "importe=200", "acepta"} << ""
         << QStringList{"184.5700 184.5700", "165.4300 200.0000"} << "34.5700";
+    // Dollars are taken in cents: the pesos shown are those of the dollars taken.
+    // 10.56 × 18.4567 = 194.9028 (10.555 × 18.4567 = 194.8105)
+    QTest::newRow("dólares con más de dos decimales")
+        << "T" << QStringList{"tipo=DOLARES", "importe=10.555", "acepta+si", "importe=200", "acepta"} << "194.90 Pesos"
+        << QStringList{"194.9000 194.9000", "155.1000 200.0000"} << "44.9000";
     QTest::newRow("apartado con cambio") << "R" << QStringList{"tipo=DOLARES", "importe=30", "acepta"} << "553.70 Pesos"
                                          << QStringList{"348.0000 348.0000"} << "205.7000";
   }
@@ -981,6 +1001,86 @@ private Q_SLOTS:
       hechos << p->Importe().toSqlText() + QLatin1Char(' ') + p->ImporteReal().toSqlText();
     QCOMPARE(hechos, pagos);
     QCOMPARE(d.rCambio.toSqlText(), cambio);
+  }
+
+  // The dollar's rate changed at another workstation while the dialog stood open: the dollars
+  // are not taken at the rate the dialog read, the cashier sees the new one and accepts again.
+  void tipoDeCambioCambiado()
+  {
+    Db().ExecuteDirect(QStringLiteral("UPDATE tipopago SET montominimo = 18.50 WHERE modo = 'DOLARES'"));
+    ModoVentas modo;
+    TfrmPago d;
+    d.rTotal = Currency(350);
+    d.SetTipoComprobante(QStringLiteral("T"));
+    QString pesos, tipoCambio;
+    DialogTester::queueModal([&](QDialog&) {
+      d.activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(&d));
+      Paso(d, QStringLiteral("tipo=DOLARES"));
+      Paso(d, QStringLiteral("importe=20"));
+      QCOMPARE(d.lblPesos->text(), QStringLiteral("370.00 Pesos"));
+      Db().ExecuteDirect(QStringLiteral("UPDATE tipopago SET montominimo = 17.00 WHERE modo = 'DOLARES'"));
+      Paso(d, QStringLiteral("acepta"));
+      QVERIFY(d.isVisible());
+      QCOMPARE(d.PagosManager.Count(), 0);
+      pesos = d.lblPesos->text();
+      tipoCambio = d.lblTipoCambio->text();
+      QCOMPARE(QApplication::focusWidget(), d.txtImporte);
+      Paso(d, QStringLiteral("acepta+si"));
+      if (d.isVisible()) d.reject();
+    });
+    ui::ExecModal(d);
+    QCOMPARE(pesos, QStringLiteral("340.00 Pesos"));
+    QCOMPARE(tipoCambio, QStringLiteral("17.00"));
+    QCOMPARE(Mensajes(), (QStringList{QString::fromUtf8("Error: El tipo de cambio del dólar cambió a $17.00 mientras se "
+                                                         "cobraba; revise el importe."),
+                                      kFaltante}));
+    QCOMPARE(d.PagosManager.Count(), 1);
+    const TPagoItem* p = d.PagosManager.Items(0);
+    QCOMPARE(Texto(p->Importe()), QStringLiteral("340.00"));
+    QCOMPARE(Texto(p->Dolares()), QStringLiteral("20.00"));
+    QCOMPARE(Texto(p->TipoCambio()), QStringLiteral("17.00"));
+  }
+
+  // A layaway takes one payment of at most what is owed; cash or vouchers above it are change,
+  // as the dollars' excess is: what the customer handed over is the payment plus the change.
+  void apartadoConCambio_data()
+  {
+    QTest::addColumn<QStringList>("guion");
+    QTest::addColumn<QStringList>("pagos");
+    QTest::addColumn<QString>("cambio");
+    QTest::newRow("efectivo sobre el total") << QStringList{"importe=500", "acepta"}
+                                             << QStringList{"EFECTIVO 348.00 500.00"} << "152.00";
+    QTest::newRow("efectivo con centavos") << QStringList{"importe=348.05", "acepta"}
+                                           << QStringList{"EFECTIVO 348.00 348.05"} << "0.05";
+    QTest::newRow("vales sobre el total") << QStringList{"tipo=VALES", "importe=400", "ref=V9", "acepta"}
+                                          << QStringList{"VALES 348.00 400.00"} << "52.00";
+    QTest::newRow("efectivo exacto") << QStringList{"importe=348", "acepta"} << QStringList{"EFECTIVO 348.00 348.00"}
+                                     << "0.00";
+    QTest::newRow("anticipo") << QStringList{"importe=100", "acepta"} << QStringList{"EFECTIVO 100.00 0.00"}
+                              << "0.00";
+    QTest::newRow("tarjeta sobre el total")
+        << QStringList{"tipo=TARJETA", "importe=400", "ref=1234", "acepta"} << QStringList{} << "0.00";
+  }
+  void apartadoConCambio()
+  {
+    QFETCH(QStringList, guion);
+    QFETCH(QStringList, pagos);
+    QFETCH(QString, cambio);
+    ModoVentas modo;
+    TfrmPago d;
+    d.rTotal = Currency(348);
+    d.iCliente = Cliente(QStringLiteral("XOCHILT CASAS CHAVEZ"));
+    d.SetTipoComprobante(QStringLiteral("R"));
+    Corre(d, guion);
+    QCOMPARE(Texto(d.rCambio), cambio);
+    QCOMPARE(Pagos(d.PagosManager), pagos);
+    QCOMPARE(d.bAceptar, !pagos.isEmpty());
+    if (pagos.isEmpty())
+      QCOMPARE(Mensajes(),
+               QStringList{"Error: Con este tipo de pago el importe pagado no puede ser mayor que el total."});
+    else
+      QCOMPARE(Mensajes(), QStringList{});
   }
 
   // Without a forced advance a layaway may be accepted with no payment at all.

@@ -2,6 +2,7 @@
 // config.comprobantedef, the privilege of each type, the refusal of a return while the
 // ticket has lines, and the choice remembered per context.
 #include "support/ComandosVentas.h"
+#include "support/SoloLectura.h"
 #include "support/TestEnv.h"
 #include "support/Ventanas.h"
 
@@ -95,6 +96,34 @@ private slots:
     QCOMPARE(dlg.sComprobante, QStringLiteral("NOTA"));
     QCOMPARE(config().ReadString(QStringLiteral("TipoComprobante"), QStringLiteral("VENTA"), QString()), QStringLiteral("NOTA"));
     QCOMPARE(testenv::Ventanas(), QStringList{QStringLiteral("frmTipoComprobante")});
+  }
+
+  // A config.ini that cannot be written only keeps the choice from being remembered: the
+  // type is still chosen, with no error, and Enter closes the dialog.
+  void configIniDeSoloLectura()
+  {
+    if (::geteuid() != 0)
+      QSKIP("making config.ini read-only for root needs a bind mount");
+    config().WriteString(QStringLiteral("TipoComprobante"), QStringLiteral("VENTA"), QStringLiteral("TICKET"));
+    testenv::SoloLectura soloLectura(rezConsts::ArchivoConfiguracion());
+    if (!soloLectura.Activo())
+      QSKIP("no bind mount here");
+    DialogTester::clear();
+    TipoComprobante::TfrmTipoComprobante dlg;
+    dlg.iUsuario = 1;
+    bool abierto = true;
+    const int r = muestra(dlg, [&](TipoComprobante::TfrmTipoComprobante& t) {
+      t.lstTipos->setCurrentItem(t.lstTipos->topLevelItem(0));
+      QTest::keyClick(t.lstTipos, Qt::Key_Return);
+      abierto = t.isVisible();
+    });
+    QCOMPARE(testenv::Mensajes(), QStringList{});
+    QVERIFY(!abierto);
+    QCOMPARE(r, int(QDialog::Accepted));
+    QCOMPARE(dlg.sComprobante, QStringLiteral("NOTA"));
+    QCOMPARE(testenv::Ventanas(), QStringList{QStringLiteral("frmTipoComprobante")});
+    QCOMPARE(config().ReadString(QStringLiteral("TipoComprobante"), QStringLiteral("VENTA"), QString()),
+             QStringLiteral("TICKET"));
   }
 
   // A refused authorization keeps the dialog open and config.ini as it was.

@@ -553,7 +553,8 @@ void TfrmPago::txtImporteChange()
 {
   const TPagoItem* tipo = Tipo();
   if (!tipo || tipo->Modo() != PagoTypes::kModoDolares) return;
-  const Currency dolares = txtImporte->Valor();
+  // The dollars as they are taken, to the cent (CalculaCambio): the pesos shown are those paid.
+  const Currency dolares = txtImporte->Valor().roundTo(2);
   const Currency tipoCambio = tipo->MontoMinimo();
   lblDolares->setText(Numero(dolares) + QStringLiteral(" Dolares"));
   lblPesos->setText(Numero(PagoTypes::PesosDeDolares(dolares, tipoCambio)) + QStringLiteral(" Pesos"));
@@ -645,7 +646,7 @@ bool TfrmPago::Falla(const QString& mensaje, QWidget* foco)
 
 bool TfrmPago::ValidaPago()
 {
-  const TPagoItem* tipo = Tipo();
+  TPagoItem* tipo = Tipo();
   if (!tipo) return Falla(QStringLiteral("No hay tipos de pago registrados para esta operación."), cmbTipo);
   const QString modo = tipo->Modo();
   const bool credito = modo == PagoTypes::kModoCredito;
@@ -720,13 +721,30 @@ bool TfrmPago::ValidaPago()
     return Falla(QStringLiteral("El importe de la nota de crédito no puede ser mayor al importe total a pagar"),
                  txtNumeroNota);
   // 9-11. The amount and the reference.
-  if (importe.isZero() && venta && !EsApartado())
+  // A pasted amount below zero is no payment in any operation: it would add to what is left
+  // and store a payment that takes money out.
+  if ((importe.isZero() && venta && !EsApartado()) || importe < Currency())
     return Falla(QStringLiteral("Introduce el importe."), txtImporte);
   if (importe.toDouble() > CantidadMaxima)
     return Falla(QStringLiteral("La cantidad del importe no puede ser mayor que la Cantidad Máxima Permitida."),
                  txtImporte);
   if (!txtReferencia->isHidden() && txtReferencia->text().trimmed().isEmpty())
     return Falla(QStringLiteral("Introduce los cuatro ultimos dígitos de la cuenta o tarjeta."), txtReferencia);
+  // The rate as it stands now: another workstation may have changed it while this dialog stood
+  // open, and dollars taken at the old one would be stored and changed at a rate no longer set.
+  if (modo == PagoTypes::kModoDolares) {
+    db::TSql s(Conexion(), QStringLiteral("SELECT montominimo FROM tipopago WHERE clave = :clave"));
+    db::TZQuery& q = s.p(QStringLiteral("clave"), tipo->Clave()).Abre();
+    // A kind removed meanwhile is refused by the save.
+    const Currency tipoCambio = q.Eof() ? tipo->MontoMinimo() : q.Fields(0).AsCurrency();
+    if (tipoCambio != tipo->MontoMinimo()) {
+      tipo->SetMontoMinimo(tipoCambio);
+      txtImporteChange();
+      return Falla(QStringLiteral("El tipo de cambio del dólar cambió a ") + Moneda(tipoCambio) +
+                       QStringLiteral(" mientras se cobraba; revise el importe."),
+                   txtImporte);
+    }
+  }
   // Dollars are worth nothing without an exchange rate.
   if (modo == PagoTypes::kModoDolares && tipo->MontoMinimo() <= Currency())
     return Falla(QStringLiteral("El tipo de cambio del dólar debe ser mayor que cero; corríjalo en el tipo de pago ") +
@@ -806,7 +824,8 @@ bool TfrmPago::CalculaCambio()
     // is change in pesos.
     ImporteReal = qMin(pesos, restante);
     rCambio = pesos > restante ? pesos - restante : Currency();
-  } else if (tipo->Modo() == PagoTypes::kModoNotaCredito || EsApartado()) {
+  } else if (tipo->Modo() == PagoTypes::kModoNotaCredito || (EsApartado() && pesos < restante)) {
+    // A credit note is taken whole; an advance on a layaway leaves the rest owed.
     rCambio = Currency();
   } else if (dolares) {
     rCambio = pesos - restante;

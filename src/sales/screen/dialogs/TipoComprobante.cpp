@@ -154,7 +154,12 @@ void TfrmTipoComprobante::btnAceptarClick()
   }
   if (!permitido)
     return;
-  ini::TIniFile(rezConsts::ArchivoConfiguracion()).WriteString(kSeccion, sTipo, sComprobante);
+  // Remembering the choice for the next time is all a config.ini that cannot be written
+  // (read-only, a full disk) costs: the type chosen and allowed still applies.
+  try {
+    ini::TIniFile(rezConsts::ArchivoConfiguracion()).WriteString(kSeccion, sTipo, sComprobante);
+  } catch (const ini::EIniFileException&) {
+  }
   done(QDialog::Accepted);
 }
 
