@@ -21,7 +21,9 @@
 #include <QPushButton>
 #include <QTreeView>
 
+#include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace Ventas {
 
@@ -124,10 +126,18 @@ void TfrmVentas::CargaPersonalizacion() {
       if (ancho >= 0)
         h->resizeSection(kPrimeraColumna + i, ancho);
     }
-    for (int i = 0; i < 9; ++i) {
-      const int pos =
-          ini.ReadInteger(kSeccion, QStringLiteral("pos") + kColumnas[i].Sufijo, kPrimeraColumna + i);
-      const int desde = h->visualIndex(kPrimeraColumna + i);
+    // Positions are visual places: the columns go there from the leftmost place on, so a
+    // column put in place is never pushed out of it by the next one (moved in column order,
+    // a column placed before the columns that follow it would end up elsewhere).
+    QList<std::pair<int, int>> posiciones;   // place, column
+    for (int i = 0; i < 9; ++i)
+      posiciones << std::pair{ini.ReadInteger(kSeccion, QStringLiteral("pos") + kColumnas[i].Sufijo,
+                                              kPrimeraColumna + i),
+                              kPrimeraColumna + i};
+    std::stable_sort(posiciones.begin(), posiciones.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [pos, columna] : posiciones) {
+      const int desde = h->visualIndex(columna);
       if (desde >= 0 && h->count() > 0)
         h->moveSection(desde, qBound(0, pos, h->count() - 1));
     }
