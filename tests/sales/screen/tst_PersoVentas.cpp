@@ -125,6 +125,62 @@ private slots:
              escrito);
   }
 
+  // A heading or font name is stored so that it reads back as typed; one config.ini cannot
+  // hold is refused before anything is written, and its box is shown.
+  void textoTalCualSeEscribio_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("clave");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QString>("rechazo");   // the message, empty when it is stored
+    QTest::newRow("encabezado con blancos") << "edColImporte" << "lblImporte" << " Total " << QString();
+    QTest::newRow("encabezado entre comillas") << "edColImporte" << "lblImporte" << "\"Total\"" << QString();
+    QTest::newRow("encabezado con acentos y simbolos") << "edColImporte" << "lblImporte" << "Importe € ñ;=#" << QString();
+    QTest::newRow("encabezado con caracter ajeno")
+        << "edColImporte" << "lblImporte" << "Total ✓"
+        << "El texto de \"Importe\" tiene caracteres que no se pueden guardar en la configuración: ✓. "
+           "Cámbielos o quítelos.";
+    QTest::newRow("fuente con caracter ajeno")
+        << "cmbBFuente" << "NombreFuente" << "Fuente Ω"
+        << "El texto de \"Fuente\" tiene caracteres que no se pueden guardar en la configuración: Ω. "
+           "Cámbielos o quítelos.";
+  }
+  void textoTalCualSeEscribio() {
+    QFETCH(QString, control);
+    QFETCH(QString, clave);
+    QFETCH(QString, texto);
+    QFETCH(QString, rechazo);
+    abre(QStringLiteral("ventas"), [&](TfrmPersonalizaVentas& d) {
+      QWidget* w = d.findChild<QWidget*>(control);
+      QVERIFY(w);
+      if (auto* e = qobject_cast<QLineEdit*>(w))
+        e->setText(texto);
+      else
+        static_cast<QComboBox*>(w)->setCurrentText(texto);
+      d.edCol[0]->setText(QStringLiteral("Clave"));
+      d.btnAceptar->click();
+      if (rechazo.isEmpty())
+        return;
+      QVERIFY(d.isVisible());
+      QCOMPARE(DialogTester::last().text, rechazo);
+      QVERIFY(d.Paginas->currentWidget()->isAncestorOf(w));
+      d.btnCancelar->click();
+    });
+    const auto f = ini();
+    if (rechazo.isEmpty()) {
+      QCOMPARE(f.ReadString(QStringLiteral("CustomVentas"), clave, QString()), texto);
+      QCOMPARE(f.ReadString(QStringLiteral("CustomVentas"), QStringLiteral("lblCodigo"), QString()),
+               QStringLiteral("Clave"));
+      // Read back as written: the dialog shows it so and writes it no more.
+      abre(QStringLiteral("ventas"), [&](TfrmPersonalizaVentas& d) {
+        QCOMPARE(d.edCol[7]->text(), texto);
+        d.btnAceptar->click();
+      });
+    } else {
+      // Nothing of that "Aceptar" was written.
+      QCOMPARE(claves(f, QStringLiteral("CustomVentas")), conPosicion({}));
+    }
+  }
+
   void cancelarSoloGuardaPosicion() {
     abre(QStringLiteral("ventas"), [](TfrmPersonalizaVentas& d) {
       d.edCol[7]->setText(QStringLiteral("Total"));
