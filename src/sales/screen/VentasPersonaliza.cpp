@@ -98,6 +98,19 @@ void TfrmVentas::CargaPersonalizacion() {
     const ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
     QHeaderView* h = lstArticulos->header();
 
+    // Applied again (after the personalisation dialog), the widths and the order the cashier
+    // gave the grid since they were last applied stay: the dialog does not set them, and the
+    // close handler writes them as changes.
+    const bool aplicada = SaveConfig.Anchos.size() >= 9 && SaveConfig.Posiciones.size() >= 9;
+    QList<bool> anchoMovido(9, false);
+    bool ordenMovido = false;
+    if (aplicada)
+      for (int i = 0; i < 9; ++i) {
+        anchoMovido[i] = !h->isSectionHidden(kPrimeraColumna + i) &&
+                         VentasRejilla::AnchoDado(*lstArticulos, kPrimeraColumna + i) != SaveConfig.Anchos[i];
+        ordenMovido = ordenMovido || h->visualIndex(kPrimeraColumna + i) != SaveConfig.Posiciones[i];
+      }
+
     // Column colours, only from a text that is there.
     for (int i = 0; i < 9; ++i) {
       const QColor c = ColorClave(ini, QStringLiteral("cl") + kColumnas[i].Sufijo,
@@ -121,6 +134,8 @@ void TfrmVentas::CargaPersonalizacion() {
       h->setSectionHidden(kPrimeraColumna + i,
                           !ini.ReadBool(kSeccion, QStringLiteral("chk") + kColumnas[i].Sufijo, true));
     for (int i = 0; i < 9; ++i) {
+      if (anchoMovido[i])
+        continue;
       const int ancho =
           ini.ReadInteger(kSeccion, QStringLiteral("wd") + kColumnas[i].Sufijo, kColumnas[i].Ancho);
       if (ancho >= 0)
@@ -136,15 +151,19 @@ void TfrmVentas::CargaPersonalizacion() {
                               kPrimeraColumna + i};
     std::stable_sort(posiciones.begin(), posiciones.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& [pos, columna] : posiciones) {
-      const int desde = h->visualIndex(columna);
-      if (desde >= 0 && h->count() > 0)
-        h->moveSection(desde, qBound(0, pos, h->count() - 1));
-    }
-    // What the close handler will read back unless the cashier changes it.
+    if (!ordenMovido)
+      for (const auto& [pos, columna] : posiciones) {
+        const int desde = h->visualIndex(columna);
+        if (desde >= 0 && h->count() > 0)
+          h->moveSection(desde, qBound(0, pos, h->count() - 1));
+      }
+    // What the close handler will read back unless the cashier changes it (what the cashier
+    // changed keeps the value it is compared with).
     for (int i = 0; i < 9; ++i) {
-      *AnchoGuardado(SaveConfig, i) = VentasRejilla::AnchoDado(*lstArticulos, kPrimeraColumna + i);
-      *PosicionGuardada(SaveConfig, i) = h->visualIndex(kPrimeraColumna + i);
+      if (!anchoMovido[i])
+        *AnchoGuardado(SaveConfig, i) = VentasRejilla::AnchoDado(*lstArticulos, kPrimeraColumna + i);
+      if (!ordenMovido)
+        *PosicionGuardada(SaveConfig, i) = h->visualIndex(kPrimeraColumna + i);
     }
     if (Modelo) {
       // New captions, and new column colours on the rows already shown.

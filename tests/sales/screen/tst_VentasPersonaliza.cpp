@@ -289,6 +289,43 @@ private slots:
     QCOMPARE(otra->SaveConfig.Posiciones, dejadas);
   }
 
+  // What the cashier changed on the grid since it was laid out stays when the personalisation
+  // is applied again, and is written on closing as before.
+  void personalizarConservaLoQueMovio() {
+    auto frm = testenv::AbreVentas(false);
+    auto* h = frm->lstArticulos->header();
+    h->moveSection(h->visualIndex(9), 3);   // Importe right after the code
+    h->resizeSection(3, 250);               // Articulo
+    QList<int> dejadas;
+    for (int c = 2; c <= 10; ++c)
+      dejadas << h->visualIndex(c);
+    DialogTester::queueModal([](QDialog& d) {
+      auto& dlg = static_cast<PersoVentas::TfrmPersonalizaVentas&>(d);
+      dlg.edCol[7]->setText(QStringLiteral("Total"));
+      dlg.chkCol[3]->setChecked(false);   // Unidad
+      dlg.btnAceptar->click();
+    });
+    frm->Personalizar1Click();
+    QCOMPARE(frm->CaptionsColumnas[9], QStringLiteral("Total"));
+    QVERIFY(h->isSectionHidden(5));
+    QList<int> ahora;
+    for (int c = 2; c <= 10; ++c)
+      ahora << h->visualIndex(c);
+    QCOMPARE(ahora, dejadas);
+    QCOMPARE(VentasRejilla::AnchoDado(*frm->lstArticulos, 3), 250);
+
+    frm->close();
+    frm.reset();
+    auto otra = testenv::AbreVentas(false);
+    QList<int> reabierta;
+    for (int c = 2; c <= 10; ++c)
+      reabierta << otra->lstArticulos->header()->visualIndex(c);
+    QCOMPARE(reabierta, dejadas);
+    QCOMPARE(VentasRejilla::AnchoDado(*otra->lstArticulos, 3), 250);
+    otra->lstArticulos->header()->setSectionHidden(5, false);
+    QCOMPARE(otra->lstArticulos->header()->sectionSize(5), 90);
+  }
+
   void logo() {
     QImage imagen(400, 200, QImage::Format_RGB32);
     imagen.fill(Qt::red);
