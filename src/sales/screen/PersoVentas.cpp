@@ -479,11 +479,18 @@ void TfrmPersonalizaVentas::RecuperaConfig() {
   const ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
   FLeyendo = true;
   SaveConfig.clear();
+  // What "Aceptar" compares with is the value as stored: one its control cannot show as it is
+  // (no number or colour, or a number outside the box's range) differs from what the control
+  // shows, so "Aceptar" stores what the dialog showed and the screen then applies that.
   auto lee = [&](const TCampo& c) {
     const QString t = ini.ReadString(sModulo, c.Clave, c.Defecto);
     if (!t.trimmed().isEmpty()) {
+      SaveConfig[c.Clave] = t;
       c.Pon(t);
-      SaveConfig[c.Clave] = c.Tipo == TTipo::Color ? t : c.Valor();
+      if (c.Tipo == TTipo::Entero)
+        SaveConfig[c.Clave] = QString::number(t.trimmed().toInt());
+      else if (c.Tipo != TTipo::Color)
+        SaveConfig[c.Clave] = c.Valor();
     }
   };
   for (const TCampo& c : Campos) {

@@ -181,6 +181,28 @@ private slots:
     }
   }
 
+  // A stored value its box cannot show as it is: "Aceptar" stores what the box showed, so the
+  // screen applies what the dialog showed.
+  void valorQueLaCajaNoMuestra_data() {
+    QTest::addColumn<QString>("clave");
+    QTest::addColumn<QString>("guardado");
+    QTest::addColumn<QString>("escrito");
+    QTest::newRow("ancho no numerico") << "btnAncho" << "ancho" << "90";
+    QTest::newRow("ancho fuera del rango") << "btnAncho" << "1500" << "999";
+    QTest::newRow("alto cero") << "btnAlto" << "0" << "1";
+    QTest::newRow("tamano cero") << "TamanoFuente" << "0" << "8";
+    QTest::newRow("color que no es color") << "clArticulo" << "azul" << "$00FFF4EA";
+    QTest::newRow("ancho con ceros") << "btnAncho" << "0120" << "0120";
+  }
+  void valorQueLaCajaNoMuestra() {
+    QFETCH(QString, clave);
+    QFETCH(QString, guardado);
+    QFETCH(QString, escrito);
+    ini().WriteString(QStringLiteral("CustomVentas"), clave, guardado);
+    abre(QStringLiteral("ventas"), [](TfrmPersonalizaVentas& d) { d.btnAceptar->click(); });
+    QCOMPARE(ini().ReadString(QStringLiteral("CustomVentas"), clave, QString()), escrito);
+  }
+
   void cancelarSoloGuardaPosicion() {
     abre(QStringLiteral("ventas"), [](TfrmPersonalizaVentas& d) {
       d.edCol[7]->setText(QStringLiteral("Total"));
