@@ -134,6 +134,9 @@ void TfrmVentas::CargaPersonalizacion() {
       h->setSectionHidden(kPrimeraColumna + i,
                           !ini.ReadBool(kSeccion, QStringLiteral("chk") + kColumnas[i].Sufijo, true));
     for (int i = 0; i < 9; ++i) {
+      // A hidden column shows no width to keep: it takes the stored one for when it shows again.
+      if (h->isSectionHidden(kPrimeraColumna + i))
+        anchoMovido[i] = false;
       if (anchoMovido[i])
         continue;
       const int ancho =

@@ -296,6 +296,7 @@ private slots:
     auto* h = frm->lstArticulos->header();
     h->moveSection(h->visualIndex(9), 3);   // Importe right after the code
     h->resizeSection(3, 250);               // Articulo
+    h->resizeSection(5, 120);               // Unidad, which the dialog then hides
     QList<int> dejadas;
     for (int c = 2; c <= 10; ++c)
       dejadas << h->visualIndex(c);
