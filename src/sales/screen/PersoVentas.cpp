@@ -4,6 +4,7 @@
 #include "core/rezConsts.h"
 #include "core/rezFunc.h"
 #include "platform/db/Transaccion.h"
+#include "platform/ini/Cp1252.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/ui/Botones.h"
 #include "platform/ui/Colores.h"
@@ -357,9 +358,9 @@ void TfrmPersonalizaVentas::CreaCampos() {
     Campos << TCampo{clave, defecto, TTipo::Color, fuente, [pon](const QString& t) { pon(LeeColor(t)); },
                      [valor] { return ui::ColorToString(valor()); }};
   };
-  auto texto = [this](const QString& clave, const QString& defecto, bool fuente, std::function<void(QString)> pon,
-                      std::function<QString()> valor) {
-    Campos << TCampo{clave, defecto, TTipo::Texto, fuente, pon, valor};
+  auto texto = [this](const QString& clave, const QString& defecto, bool fuente, QWidget* control,
+                      std::function<void(QString)> pon, std::function<QString()> valor) {
+    Campos << TCampo{clave, defecto, TTipo::Texto, fuente, pon, valor, control};
   };
   auto logico = [this](const QString& clave, bool fuente, QCheckBox* c, bool defecto) {
     Campos << TCampo{clave, defecto ? QStringLiteral("1") : QStringLiteral("0"), TTipo::Logico, fuente,
@@ -389,7 +390,7 @@ void TfrmPersonalizaVentas::CreaCampos() {
   auto fuente = [texto, tamano, color, logico](const QString& p, const QString& tamanoDef, QComboBox* nombre,
                                                QComboBox* tam, QLabel* muestra, QComboBox* col, QCheckBox* negrita,
                                                QCheckBox* cursiva, QCheckBox* subrayado, QCheckBox* tachado) {
-    texto(p + QStringLiteral("NombreFuente"), QStringLiteral("Verdana"), true,
+    texto(p + QStringLiteral("NombreFuente"), QStringLiteral("Verdana"), true, nombre,
           [nombre](const QString& t) { nombre->setCurrentText(t); }, [nombre] { return nombre->currentText(); });
     tamano(p + QStringLiteral("TamanoFuente"), tamanoDef, tam, muestra);
     color(p + QStringLiteral("ColorFuente"), QStringLiteral("clNavy"), true, [col](QColor c) { PonColor(col, c); },
@@ -408,7 +409,7 @@ void TfrmPersonalizaVentas::CreaCampos() {
         [this](QColor c) { pnlSeleccion->setColor(c); }, [this] { return pnlSeleccion->Color(); });
   for (int i = 0; i < FColumnas.size(); ++i) {
     QLineEdit* e = edCol[i];
-    texto(QStringLiteral("lbl") + FColumnas[i].Sufijo, FColumnas[i].Caption, false, [e](const QString& t) { e->setText(t); }, [e] { return e->text(); });
+    texto(QStringLiteral("lbl") + FColumnas[i].Sufijo, FColumnas[i].Caption, false, e, [e](const QString& t) { e->setText(t); }, [e] { return e->text(); });
   }
   for (int i = 0; i < FColumnas.size(); ++i)
     logico(QStringLiteral("chk") + FColumnas[i].Sufijo, false, chkCol[i], true);
@@ -478,11 +479,18 @@ void TfrmPersonalizaVentas::RecuperaConfig() {
   const ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
   FLeyendo = true;
   SaveConfig.clear();
+  // What "Aceptar" compares with is the value as stored: one its control cannot show as it is
+  // (no number or colour, or a number outside the box's range) differs from what the control
+  // shows, so "Aceptar" stores what the dialog showed and the screen then applies that.
   auto lee = [&](const TCampo& c) {
     const QString t = ini.ReadString(sModulo, c.Clave, c.Defecto);
     if (!t.trimmed().isEmpty()) {
+      SaveConfig[c.Clave] = t;
       c.Pon(t);
-      SaveConfig[c.Clave] = c.Tipo == TTipo::Color ? t : c.Valor();
+      if (c.Tipo == TTipo::Entero)
+        SaveConfig[c.Clave] = QString::number(t.trimmed().toInt());
+      else if (c.Tipo != TTipo::Color)
+        SaveConfig[c.Clave] = c.Valor();
     }
   };
   for (const TCampo& c : Campos) {
@@ -572,7 +580,44 @@ void TfrmPersonalizaVentas::EligeColor(TPanelColor* panel) {
     panel->setColor(ColorDlg->selectedColor());
 }
 
+// config.ini is Windows-1252 with one line per key: a text with a character the code page
+// lacks, or a line break, would come back as something else.
+bool TfrmPersonalizaVentas::TextosGuardables() {
+  for (const TCampo& c : Campos) {
+    if (c.Tipo != TTipo::Texto || !c.Control)
+      continue;
+    const QString v = c.Valor();
+    if (v == SaveConfig.value(c.Clave))
+      continue;
+    // The box is named by its caption: a column's label, else the font box's "Fuente".
+    const qsizetype i = edCol.indexOf(qobject_cast<QLineEdit*>(c.Control));
+    QString campo = i >= 0 && i < lblCol.size() ? lblCol[i]->text() : QStringLiteral("Fuente");
+    QString problema;
+    if (campo.endsWith(QLatin1Char(':')))
+      campo.chop(1);
+    if (v.contains(QLatin1Char('\n')) || v.contains(QLatin1Char('\r'))) {
+      problema = QStringLiteral("El texto de \"%1\" no puede tener saltos de línea: escríbalo en un solo renglón.")
+                     .arg(campo);
+    } else if (const QString faltan = ini::unmappableCp1252(v); !faltan.isEmpty()) {
+      problema = QStringLiteral("El texto de \"%1\" tiene caracteres que no se pueden guardar en la configuración: "
+                                "%2. Cámbielos o quítelos.")
+                     .arg(campo, faltan);
+    }
+    if (problema.isEmpty())
+      continue;
+    ui::MessageBox(problema, QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
+    for (int pagina = 0; pagina < Paginas->count(); ++pagina)
+      if (Paginas->widget(pagina)->isAncestorOf(c.Control))
+        Paginas->setCurrentIndex(pagina);
+    c.Control->setFocus();
+    return false;
+  }
+  return true;
+}
+
 void TfrmPersonalizaVentas::btnAceptarClick() {
+  if (!TextosGuardables())
+    return;
   if (Autorizacion) {
     db::TZConnection& conn = dm::dmDatos->sqlBase;
     try {
@@ -592,8 +637,9 @@ void TfrmPersonalizaVentas::btnAceptarClick() {
     if (v == SaveConfig.value(c.Clave))
       continue;
     switch (c.Tipo) {
-    case TTipo::Color:
-    case TTipo::Texto: ini.WriteString(sModulo, c.Clave, v); break;
+    case TTipo::Color: ini.WriteString(sModulo, c.Clave, v); break;
+    // Blanks around it or quotes wrapped round it read back as typed.
+    case TTipo::Texto: ini.WriteText(sModulo, c.Clave, v); break;
     case TTipo::Logico: ini.WriteBool(sModulo, c.Clave, v == QLatin1String("1")); break;
     case TTipo::Entero: ini.WriteInteger(sModulo, c.Clave, v.toInt()); break;
     }

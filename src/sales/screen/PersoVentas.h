@@ -134,6 +134,7 @@ private:
     bool Fuente;                                   // part of the fonts read together
     std::function<void(const QString&)> Pon;       // may throw on a text it cannot take
     std::function<QString()> Valor;
+    QWidget* Control = nullptr;                    // the box a text is typed in
   };
 
   void CreaControles();
@@ -146,6 +147,8 @@ private:
   void ActualizaListado();
   void ActualizaBotones();
   void CambiaTamano(QComboBox* combo, QLabel* muestra, const QString& prefijo);
+  // False, after saying why and showing the box, when a changed text cannot be stored as typed.
+  bool TextosGuardables();
 
   QString sModulo = QStringLiteral("CustomVentas");
   QList<TColumnaDefecto> FColumnas = ColumnasDefecto();

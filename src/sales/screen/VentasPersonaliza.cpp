@@ -21,7 +21,9 @@
 #include <QPushButton>
 #include <QTreeView>
 
+#include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace Ventas {
 
@@ -96,6 +98,19 @@ void TfrmVentas::CargaPersonalizacion() {
     const ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
     QHeaderView* h = lstArticulos->header();
 
+    // Applied again (after the personalisation dialog), the widths and the order the cashier
+    // gave the grid since they were last applied stay: the dialog does not set them, and the
+    // close handler writes them as changes.
+    const bool aplicada = SaveConfig.Anchos.size() >= 9 && SaveConfig.Posiciones.size() >= 9;
+    QList<bool> anchoMovido(9, false);
+    bool ordenMovido = false;
+    if (aplicada)
+      for (int i = 0; i < 9; ++i) {
+        anchoMovido[i] = !h->isSectionHidden(kPrimeraColumna + i) &&
+                         VentasRejilla::AnchoDado(*lstArticulos, kPrimeraColumna + i) != SaveConfig.Anchos[i];
+        ordenMovido = ordenMovido || h->visualIndex(kPrimeraColumna + i) != SaveConfig.Posiciones[i];
+      }
+
     // Column colours, only from a text that is there.
     for (int i = 0; i < 9; ++i) {
       const QColor c = ColorClave(ini, QStringLiteral("cl") + kColumnas[i].Sufijo,
@@ -119,22 +134,39 @@ void TfrmVentas::CargaPersonalizacion() {
       h->setSectionHidden(kPrimeraColumna + i,
                           !ini.ReadBool(kSeccion, QStringLiteral("chk") + kColumnas[i].Sufijo, true));
     for (int i = 0; i < 9; ++i) {
+      // A hidden column shows no width to keep: it takes the stored one for when it shows again.
+      if (h->isSectionHidden(kPrimeraColumna + i))
+        anchoMovido[i] = false;
+      if (anchoMovido[i])
+        continue;
       const int ancho =
           ini.ReadInteger(kSeccion, QStringLiteral("wd") + kColumnas[i].Sufijo, kColumnas[i].Ancho);
       if (ancho >= 0)
         h->resizeSection(kPrimeraColumna + i, ancho);
     }
+    // Positions are visual places: the columns go there from the leftmost place on, so a
+    // column put in place is never pushed out of it by the next one (moved in column order,
+    // a column placed before the columns that follow it would end up elsewhere).
+    QList<std::pair<int, int>> posiciones;   // place, column
+    for (int i = 0; i < 9; ++i)
+      posiciones << std::pair{ini.ReadInteger(kSeccion, QStringLiteral("pos") + kColumnas[i].Sufijo,
+                                              kPrimeraColumna + i),
+                              kPrimeraColumna + i};
+    std::stable_sort(posiciones.begin(), posiciones.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (!ordenMovido)
+      for (const auto& [pos, columna] : posiciones) {
+        const int desde = h->visualIndex(columna);
+        if (desde >= 0 && h->count() > 0)
+          h->moveSection(desde, qBound(0, pos, h->count() - 1));
+      }
+    // What the close handler will read back unless the cashier changes it (what the cashier
+    // changed keeps the value it is compared with).
     for (int i = 0; i < 9; ++i) {
-      const int pos =
-          ini.ReadInteger(kSeccion, QStringLiteral("pos") + kColumnas[i].Sufijo, kPrimeraColumna + i);
-      const int desde = h->visualIndex(kPrimeraColumna + i);
-      if (desde >= 0 && h->count() > 0)
-        h->moveSection(desde, qBound(0, pos, h->count() - 1));
-    }
-    // What the close handler will read back unless the cashier changes it.
-    for (int i = 0; i < 9; ++i) {
-      *AnchoGuardado(SaveConfig, i) = VentasRejilla::AnchoDado(*lstArticulos, kPrimeraColumna + i);
-      *PosicionGuardada(SaveConfig, i) = h->visualIndex(kPrimeraColumna + i);
+      if (!anchoMovido[i])
+        *AnchoGuardado(SaveConfig, i) = VentasRejilla::AnchoDado(*lstArticulos, kPrimeraColumna + i);
+      if (!ordenMovido)
+        *PosicionGuardada(SaveConfig, i) = h->visualIndex(kPrimeraColumna + i);
     }
     if (Modelo) {
       // New captions, and new column colours on the rows already shown.

@@ -125,6 +125,84 @@ private slots:
              escrito);
   }
 
+  // A heading or font name is stored so that it reads back as typed; one config.ini cannot
+  // hold is refused before anything is written, and its box is shown.
+  void textoTalCualSeEscribio_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("clave");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QString>("rechazo");   // the message, empty when it is stored
+    QTest::newRow("encabezado con blancos") << "edColImporte" << "lblImporte" << " Total " << QString();
+    QTest::newRow("encabezado entre comillas") << "edColImporte" << "lblImporte" << "\"Total\"" << QString();
+    QTest::newRow("encabezado con acentos y simbolos") << "edColImporte" << "lblImporte" << "Importe € ñ;=#" << QString();
+    QTest::newRow("encabezado con caracter ajeno")
+        << "edColImporte" << "lblImporte" << "Total ✓"
+        << "El texto de \"Importe\" tiene caracteres que no se pueden guardar en la configuración: ✓. "
+           "Cámbielos o quítelos.";
+    QTest::newRow("fuente con caracter ajeno")
+        << "cmbBFuente" << "NombreFuente" << "Fuente Ω"
+        << "El texto de \"Fuente\" tiene caracteres que no se pueden guardar en la configuración: Ω. "
+           "Cámbielos o quítelos.";
+  }
+  void textoTalCualSeEscribio() {
+    QFETCH(QString, control);
+    QFETCH(QString, clave);
+    QFETCH(QString, texto);
+    QFETCH(QString, rechazo);
+    abre(QStringLiteral("ventas"), [&](TfrmPersonalizaVentas& d) {
+      QWidget* w = d.findChild<QWidget*>(control);
+      QVERIFY(w);
+      if (auto* e = qobject_cast<QLineEdit*>(w))
+        e->setText(texto);
+      else
+        static_cast<QComboBox*>(w)->setCurrentText(texto);
+      d.edCol[0]->setText(QStringLiteral("Clave"));
+      d.btnAceptar->click();
+      if (rechazo.isEmpty())
+        return;
+      QVERIFY(d.isVisible());
+      QCOMPARE(DialogTester::last().text, rechazo);
+      QVERIFY(d.Paginas->currentWidget()->isAncestorOf(w));
+      d.btnCancelar->click();
+    });
+    const auto f = ini();
+    if (rechazo.isEmpty()) {
+      QCOMPARE(f.ReadString(QStringLiteral("CustomVentas"), clave, QString()), texto);
+      QCOMPARE(f.ReadString(QStringLiteral("CustomVentas"), QStringLiteral("lblCodigo"), QString()),
+               QStringLiteral("Clave"));
+      // Read back as written: the dialog shows it so and writes it no more.
+      abre(QStringLiteral("ventas"), [&](TfrmPersonalizaVentas& d) {
+        QCOMPARE(d.edCol[7]->text(), texto);
+        d.btnAceptar->click();
+      });
+    } else {
+      // Nothing of that "Aceptar" was written.
+      QCOMPARE(claves(f, QStringLiteral("CustomVentas")), conPosicion({}));
+    }
+  }
+
+  // A stored value its box cannot show as it is: "Aceptar" stores what the box showed, so the
+  // screen applies what the dialog showed.
+  void valorQueLaCajaNoMuestra_data() {
+    QTest::addColumn<QString>("clave");
+    QTest::addColumn<QString>("guardado");
+    QTest::addColumn<QString>("escrito");
+    QTest::newRow("ancho no numerico") << "btnAncho" << "ancho" << "90";
+    QTest::newRow("ancho fuera del rango") << "btnAncho" << "1500" << "999";
+    QTest::newRow("alto cero") << "btnAlto" << "0" << "1";
+    QTest::newRow("tamano cero") << "TamanoFuente" << "0" << "8";
+    QTest::newRow("color que no es color") << "clArticulo" << "azul" << "$00FFF4EA";
+    QTest::newRow("ancho con ceros") << "btnAncho" << "0120" << "0120";
+  }
+  void valorQueLaCajaNoMuestra() {
+    QFETCH(QString, clave);
+    QFETCH(QString, guardado);
+    QFETCH(QString, escrito);
+    ini().WriteString(QStringLiteral("CustomVentas"), clave, guardado);
+    abre(QStringLiteral("ventas"), [](TfrmPersonalizaVentas& d) { d.btnAceptar->click(); });
+    QCOMPARE(ini().ReadString(QStringLiteral("CustomVentas"), clave, QString()), escrito);
+  }
+
   void cancelarSoloGuardaPosicion() {
     abre(QStringLiteral("ventas"), [](TfrmPersonalizaVentas& d) {
       d.edCol[7]->setText(QStringLiteral("Total"));

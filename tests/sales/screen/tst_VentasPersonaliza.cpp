@@ -31,6 +31,8 @@ namespace {
 
 const QString kSeccion = QStringLiteral("CustomVentas");
 
+using Movidas = QList<QPair<int, int>>;   // column, visual place
+
 QSet<QString> claves(const ini::TIniFile& ini, const QString& prefijo) {
   QStringList l;
   ini.ReadSection(kSeccion, l);
@@ -254,6 +256,75 @@ private slots:
       reabierta << otra->lstArticulos->header()->visualIndex(c);
     QCOMPARE(reabierta, visuales);
     QCOMPARE(VentasRejilla::AnchoDado(*otra->lstArticulos, 3), 250);
+  }
+
+  // The columns as the cashier left them come back in that order, however they were moved.
+  void ordenColumnas_data() {
+    QTest::addColumn<Movidas>("movidas");
+    QTest::newRow("importe tras el codigo") << Movidas{{9, 3}};
+    QTest::newRow("unidad y cantidad al frente") << Movidas{{5, 2}, {4, 3}};
+    QTest::newRow("importe y cantidad al frente") << Movidas{{9, 2}, {4, 3}};
+    QTest::newRow("existencia, precio neto y unidad al frente")
+        << Movidas{{10, 2}, {8, 3}, {5, 4}};
+    QTest::newRow("al reves") << Movidas{{10, 2}, {9, 3}, {8, 4}, {7, 5}, {6, 6}, {5, 7}, {4, 8}, {3, 9}};
+  }
+  void ordenColumnas() {
+    QFETCH(Movidas, movidas);
+    auto frm = testenv::AbreVentas(false);
+    auto* h = frm->lstArticulos->header();
+    for (const auto& [columna, lugar] : movidas)
+      h->moveSection(h->visualIndex(columna), lugar);
+    QList<int> dejadas;
+    for (int c = 2; c <= 10; ++c)
+      dejadas << h->visualIndex(c);
+    frm->close();
+    frm.reset();
+
+    auto otra = testenv::AbreVentas(false);
+    QList<int> reabierta;
+    for (int c = 2; c <= 10; ++c)
+      reabierta << otra->lstArticulos->header()->visualIndex(c);
+    QCOMPARE(reabierta, dejadas);
+    // Nothing moved since: closing again writes no position.
+    QCOMPARE(otra->SaveConfig.Posiciones, dejadas);
+  }
+
+  // What the cashier changed on the grid since it was laid out stays when the personalisation
+  // is applied again, and is written on closing as before.
+  void personalizarConservaLoQueMovio() {
+    auto frm = testenv::AbreVentas(false);
+    auto* h = frm->lstArticulos->header();
+    h->moveSection(h->visualIndex(9), 3);   // Importe right after the code
+    h->resizeSection(3, 250);               // Articulo
+    h->resizeSection(5, 120);               // Unidad, which the dialog then hides
+    QList<int> dejadas;
+    for (int c = 2; c <= 10; ++c)
+      dejadas << h->visualIndex(c);
+    DialogTester::queueModal([](QDialog& d) {
+      auto& dlg = static_cast<PersoVentas::TfrmPersonalizaVentas&>(d);
+      dlg.edCol[7]->setText(QStringLiteral("Total"));
+      dlg.chkCol[3]->setChecked(false);   // Unidad
+      dlg.btnAceptar->click();
+    });
+    frm->Personalizar1Click();
+    QCOMPARE(frm->CaptionsColumnas[9], QStringLiteral("Total"));
+    QVERIFY(h->isSectionHidden(5));
+    QList<int> ahora;
+    for (int c = 2; c <= 10; ++c)
+      ahora << h->visualIndex(c);
+    QCOMPARE(ahora, dejadas);
+    QCOMPARE(VentasRejilla::AnchoDado(*frm->lstArticulos, 3), 250);
+
+    frm->close();
+    frm.reset();
+    auto otra = testenv::AbreVentas(false);
+    QList<int> reabierta;
+    for (int c = 2; c <= 10; ++c)
+      reabierta << otra->lstArticulos->header()->visualIndex(c);
+    QCOMPARE(reabierta, dejadas);
+    QCOMPARE(VentasRejilla::AnchoDado(*otra->lstArticulos, 3), 250);
+    otra->lstArticulos->header()->setSectionHidden(5, false);
+    QCOMPARE(otra->lstArticulos->header()->sectionSize(5), 90);
   }
 
   void logo() {
