@@ -65,6 +65,11 @@ QString Importe(Currency c) { return ui::FormatCurr(kFormato, c); }
 
 void Error(const QString& texto) { ui::MessageBox(texto, kError, ui::MB_OK | ui::MB_ICONERROR); }
 
+// The customer's name columns: the company name (empresa) the Comprobante tab shows and
+// updates, and the name (nombre) a customer created there gets.
+constexpr int kLargoEmpresa = 100;
+constexpr int kLargoNombre = 75;
+
 // Enter and Return.
 bool EsEnter(const QKeyEvent* k) { return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter; }
 
@@ -302,8 +307,11 @@ void TfrmReimprimir::CreaControles() {
   anterior->addWidget(etiqueta(QStringLiteral("Ca&ja:"), txtCaja), 0, 4);
   anterior->addWidget(txtCaja, 0, 5);
 
+  // Each field holds as much as the customer's column it shows and saves: a stored value is
+  // shown whole and written back as it was. The name is the company name (empresa) it is
+  // looked up by and updated in.
   auto* grpCliente = new QGroupBox(QStringLiteral("Cliente"), tabDatos);
-  edit(txtNombre, "txtNombre", 75, true);
+  edit(txtNombre, "txtNombre", kLargoEmpresa, true);
   edit(txtRFC, "txtRFC", 13, true);
   combo(cmbCategorias, "cmbCategorias");
   btnBuscarCliente = ui::Boton(this, QStringLiteral("..."), QStringLiteral("btnBuscarCliente"));
@@ -318,14 +326,14 @@ void TfrmReimprimir::CreaControles() {
   cliente->setColumnStretch(4, 1);
 
   auto* grpContacto = new QGroupBox(QStringLiteral("Contacto"), tabDatos);
-  edit(txtCalle, "txtCalle", 35, true);
+  edit(txtCalle, "txtCalle", 50, true);
   edit(txtNoExteriorEmp, "txtNoExteriorEmp", 20, true);
   edit(txtNoInteriorEmp, "txtNoInteriorEmp", 20, true);
-  edit(txtColonia, "txtColonia", 25, true);
+  edit(txtColonia, "txtColonia", 30, true);
   edit(txtLocalidad, "txtLocalidad", 25, true);
   edit(txtMunicipioEmp, "txtMunicipioEmp", 50, true);
   edit(txtEstado, "txtEstado", 25, true);
-  edit(txtPaisEmp, "txtPaisEmp", 20, false);
+  edit(txtPaisEmp, "txtPaisEmp", 30, false);
   edit(txtCP, "txtCP", 5, false);
   edit(txtTelefono, "txtTelefono", 20, false);
   edit(txtCorreo, "txtCorreo", 50, false);
@@ -1047,7 +1055,8 @@ bool TfrmReimprimir::ActualizaComprobante() {
                                             "estadoEmp, cpEmp, telEmp, correoEmp, fechacap, fechaumov, precio, "
                                             "acumulado) VALUES(:rfc, :nombre, :calle, :colonia, :localidad, :estado, "
                                             ":cp, :tel, :correo, :hoy, :hoy, 1, 0) RETURNING clave"));
-          datos(ins).Ejecuta();
+          // A name longer than the customer's name column is cut to it.
+          datos(ins).p(QStringLiteral("nombre"), Recorta(nombre.left(kLargoNombre))).Ejecuta();
           clave = ins.q.FieldByName(QStringLiteral("clave")).AsInteger();
         } else {
           db::TSql upd(conn, QStringLiteral("UPDATE clientes SET rfcEmp = :rfc, empresa = :nombre, calleEmp = :calle,\n"

@@ -808,6 +808,62 @@ private Q_SLOTS:
     QCOMPARE(valor(QStringLiteral("SELECT cliente FROM apartados WHERE venta = :p0"), {venta}).toString(), deuda);
   }
 
+  // The customer's data as stored reach the Comprobante tab whole, so Print writes them back as
+  // they were: a street, colony or company name as long as its column is not cut by the field
+  // that shows it. A new customer's name goes into nombre cut to that column.
+  void datosDelClienteCompletos_data() {
+    QTest::addColumn<QString>("caso");   // "documento", "rfc", "nuevo"
+    QTest::newRow("calle y colonia del cliente del documento") << "documento";
+    QTest::newRow("razón social traída por el R.F.C.") << "rfc";
+    QTest::newRow("cliente nuevo de nombre largo") << "nuevo";
+  }
+  void datosDelClienteCompletos() {
+    QFETCH(QString, caso);
+    const QString calle = QStringLiteral("AV. DE LOS INSURGENTES SUR ENTRE EJE 7 Y EJE 8 NUM");
+    const QString colonia = QStringLiteral("SANTA MARIA DE LA RIBERA PONIE");
+    const QString empresa = QStringLiteral("DISTRIBUIDORA DE MATERIALES PARA LA CONSTRUCCION Y FERRETERIA DEL CENTRO "
+                                           "DEL PAIS, S.A. DE C.V.").left(100);
+    QCOMPARE(calle.size(), 50);
+    QCOMPARE(colonia.size(), 30);
+    QVERIFY(empresa.size() > 90);
+    const QString nuevo = QStringLiteral("COMERCIALIZADORA DE ABARROTES, SEMILLAS Y CEREALES DE LA SIERRA NORTE DE "
+                                         "PUEBLA, S.A. DE C.V.");
+    QVERIFY(nuevo.size() > 75 && nuevo.size() <= 100);
+    db::TSql(conn(), QStringLiteral("INSERT INTO clientes (clave, nombre, empresa, rfcemp, calleemp, coloniaemp, "
+                                    "localidademp, estadoemp, cpemp) VALUES (900, :n, :e, 'DMC010101AB1', :calle, "
+                                    ":colonia, 'PUEBLA', 'PUEBLA', '72000')"))
+        .p(QStringLiteral("n"), caso == QLatin1String("documento") ? empresa.left(75) : QStringLiteral("DIMACO"))
+        .p(QStringLiteral("e"), caso == QLatin1String("documento") ? empresa.left(75) : empresa)
+        .p(QStringLiteral("calle"), calle)
+        .p(QStringLiteral("colonia"), colonia)
+        .Ejecuta();
+    const QStringList guardado =
+        filas(QStringLiteral("SELECT empresa, calleemp, coloniaemp FROM clientes WHERE clave = 900"));
+    const int venta = documento(QStringLiteral("N"), 12, 1, "116", 0, caso == QLatin1String("documento") ? 900 : 1);
+    abre();
+    carga(QStringLiteral("NOTA"), 12);
+    if (caso == QLatin1String("rfc")) {
+      testenv::escribe(w_->txtRFC, QStringLiteral("DMC010101AB1"));
+      w_->txtRFCExit();
+      QCOMPARE(w_->txtNombre->text(), empresa);
+    } else if (caso == QLatin1String("nuevo")) {
+      w_->txtRFC->clear();
+      testenv::escribe(w_->txtNombre, nuevo);
+    }
+    testenv::clic(w_->btnImprimir);
+    QCOMPARE(errores(), QStringList());
+    if (caso == QLatin1String("nuevo")) {
+      QCOMPARE(filas(QStringLiteral("SELECT nombre, empresa FROM clientes WHERE clave = (SELECT cliente FROM "
+                                    "comprobantes WHERE venta = %1 AND estatus = 'A')").arg(venta)),
+               QStringList{nuevo.left(75).trimmed() + QStringLiteral(" <null>")});
+      QCOMPARE(filas(QStringLiteral("SELECT empresa, calleemp, coloniaemp FROM clientes WHERE clave = 900")), guardado);
+    } else {
+      QCOMPARE(filas(QStringLiteral("SELECT empresa, calleemp, coloniaemp FROM clientes WHERE clave = 900")), guardado);
+      QCOMPARE(valor(QStringLiteral("SELECT cliente FROM comprobantes WHERE venta = :p0 AND estatus = 'A'"), {venta}).toInt(),
+               900);
+    }
+  }
+
   // A TICKET or FACTURA typed by hand takes its number from the counter too: the next one
   // drawn is above it, and a number the counter already gave out is refused.
   void renumeraTicketOFactura_data() {
