@@ -45,6 +45,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using money::Currency;
 using ReimprimirTypes::TDocumentoItem;
 using rezFunc::Recorta;
@@ -69,6 +71,14 @@ void Error(const QString& texto) { ui::MessageBox(texto, kError, ui::MB_OK | ui:
 // updates, and the name (nombre) a customer created there gets.
 constexpr int kLargoEmpresa = 100;
 constexpr int kLargoNombre = 75;
+constexpr int kLargoCredencial = 30;
+
+// "columna LIKE :parametro" for the pattern "%texto%" (% and _ typed are wildcards, as the
+// search has always taken them), with the parameter as long as the pattern: a text as long as
+// the column makes a pattern longer than it, which the database would otherwise refuse.
+QString Contiene(const QString& columna, const QString& parametro, const QString& patron) {
+  return QStringLiteral("%1 LIKE CAST(:%2 AS VARCHAR(%3))").arg(columna, parametro).arg(std::max<qsizetype>(patron.size(), 1));
+}
 
 // Enter and Return.
 bool EsEnter(const QKeyEvent* k) { return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter; }
@@ -206,9 +216,10 @@ void TfrmReimprimir::CreaControles() {
   check(ChkCaja, QStringLiteral("Caja:"), "ChkCaja");
   combo(cmbCaja, "cmbCaja");
   check(chkCliente, QStringLiteral("Cliente:"), "chkCliente");
-  edit(txtClienteBusq, "txtClienteBusq", 0, true);
+  // The search boxes hold what the columns searched do (clientes.nombre, clientes.credencial).
+  edit(txtClienteBusq, "txtClienteBusq", kLargoNombre, true);
   check(chkCredencial, QStringLiteral("Credencial:"), "chkCredencial");
-  edit(txtCredencial, "txtCredencial", 0, true);
+  edit(txtCredencial, "txtCredencial", kLargoCredencial, true);
   check(chkEstatus, QStringLiteral("Estatus:"), "chkEstatus");
   combo(cmbEstatus, "cmbEstatus");
   cmbEstatus->addItems({QStringLiteral("ACTIVA"), QStringLiteral("CANCELADA")});
@@ -628,12 +639,18 @@ void TfrmReimprimir::btnBuscarClick() {
   const int caja = Recorta(cmbCaja->currentText()).toInt(&esCaja);
   if (ChkCaja->isChecked() && cmbCaja->currentIndex() >= 0 && esCaja)
     condicion(QStringLiteral("AND c.caja = :caja"), QStringLiteral("caja"), caja);
-  if (chkCliente->isChecked())
-    condicion(QStringLiteral("AND v.cliente IN (SELECT clave FROM clientes WHERE nombre LIKE :cliente)"),
-              QStringLiteral("cliente"), QStringLiteral("%") + txtClienteBusq->text() + QStringLiteral("%"));
-  if (chkCredencial->isChecked())
-    condicion(QStringLiteral("AND v.cliente IN (SELECT clave FROM clientes WHERE credencial LIKE :credencial)"),
-              QStringLiteral("credencial"), QStringLiteral("%") + txtCredencial->text() + QStringLiteral("%"));
+  if (chkCliente->isChecked()) {
+    const QString patron = QStringLiteral("%") + txtClienteBusq->text() + QStringLiteral("%");
+    condicion(QStringLiteral("AND v.cliente IN (SELECT clave FROM clientes WHERE ") +
+                  Contiene(QStringLiteral("nombre"), QStringLiteral("cliente"), patron) + QLatin1Char(')'),
+              QStringLiteral("cliente"), patron);
+  }
+  if (chkCredencial->isChecked()) {
+    const QString patron = QStringLiteral("%") + txtCredencial->text() + QStringLiteral("%");
+    condicion(QStringLiteral("AND v.cliente IN (SELECT clave FROM clientes WHERE ") +
+                  Contiene(QStringLiteral("credencial"), QStringLiteral("credencial"), patron) + QLatin1Char(')'),
+              QStringLiteral("credencial"), patron);
+  }
   if (chkEstatus->isChecked())
     condicion(QStringLiteral("AND c.estatus = :estatus"), QStringLiteral("estatus"), cmbEstatus->currentText().left(1));
   if (chkFecha->isChecked()) {

@@ -292,6 +292,11 @@ private Q_SLOTS:
     QTest::newRow("cliente con apóstrofo") << "cliente" << "O'BRI" << QStringList{"NOTA 10/1", "TICKET 102/2", "TICKET 99/1"};
     QTest::newRow("cliente inyectado") << "cliente" << "' OR 1=1 OR nombre LIKE '" << QStringList{};
     QTest::newRow("cliente con comodín") << "cliente" << "%" << todos;
+    // A text as long as the column searched (the boxes hold no more) is searched, not refused
+    // by the database.
+    QTest::newRow("cliente tan largo como la columna") << "cliente" << QString(75, QLatin1Char('O')) << QStringList{};
+    QTest::newRow("credencial tan larga como la columna") << "credencial" << QString(30, QLatin1Char('A'))
+                                                         << QStringList{};
     QTest::newRow("credencial") << "credencial" << "ABC" << QStringList{"NOTA 10/1", "TICKET 102/2", "TICKET 99/1"};
     QTest::newRow("credencial inyectada") << "credencial" << "x') OR (1=1" << QStringList{};
     QTest::newRow("activas") << "estatus" << "ACTIVA" << QStringList{"COTIZACION 10/2", "NOTA 10/1", "TICKET 10/1",
@@ -355,6 +360,9 @@ private Q_SLOTS:
     QTEST(listados(), "esperado");
     QCOMPARE(w.txtRegistros->text(), QString::number(listados().size()));
     QCOMPARE(errores(), QStringList());
+    // The boxes hold what their columns do (clientes.nombre, clientes.credencial).
+    QCOMPARE(w.txtClienteBusq->maxLength(), 75);
+    QCOMPARE(w.txtCredencial->maxLength(), 30);
   }
 
   // Enter in "Desde:" with "Hasta:" empty copies the number and searches.
