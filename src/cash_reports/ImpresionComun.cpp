@@ -99,7 +99,13 @@ TResultado TTrabajo::Ejecuta() {
 
   // 4. This job's own patched copy; it reports a missing file itself.
   rezFunc::TArchivoReporte copia(FRuta, ajustes.BaseDatos);
-  if (!copia.Ok()) return FResultado = TResultado::SinCopia;
+  if (!copia.Ok()) {
+    // A missing file was told by the copy. A file that is there but is no report template, or
+    // could not be read or copied, is a template that did not load: the caller tells it.
+    if (!QFileInfo(FRuta).isFile()) return FResultado = TResultado::SinCopia;
+    FError = QStringLiteral("la plantilla \"%1\" no es un reporte o no se pudo copiar").arg(QDir::toNativeSeparators(FRuta));
+    return FResultado = TResultado::NoCargado;
+  }
 
   // 5 to 9: the report object and the copy are released on every path.
   report::TfrxReport rpt;

@@ -449,6 +449,7 @@ private Q_SLOTS:
     QTest::newRow("la impresora falla") << QString();
     QTest::newRow("no carga") << "Rota.fr3";
     QTest::newRow("consulta falla") << "ConsultaMala.fr3";
+    QTest::newRow("no es una plantilla") << "NoEsReporte.fr3";
   }
   void reimpresionFalla() {
     QFETCH(QString, plantilla);
