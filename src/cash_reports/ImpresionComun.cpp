@@ -6,6 +6,7 @@
 #include "core/rezFunc.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/os/Paths.h"
+#include "platform/report/Output.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Dialogs.h"
 
@@ -22,6 +23,15 @@ QString MensajeNotaNoEncontrada(const QString& Numero, const QString& Caja) {
 
 QString MensajeCotizacionNoEncontrada(const QString& Numero, const QString& Caja) {
   return kCotizacionNoEncontrada.arg(Numero, Caja);
+}
+
+bool AvisaSiNoSalio(TResultado Resultado, const QString& Impresora, const QString& Texto) {
+  // The engine runs silent: a template that does not load or prepare says nothing by itself.
+  const bool plantilla = Resultado == TResultado::NoCargado || Resultado == TResultado::NoPreparado;
+  if (Resultado != TResultado::SinSalida && !plantilla) return false;
+  if (!plantilla && report::IsPdfPrinter(Impresora)) return false;
+  ui::MessageBox(Texto, kTituloError, ui::MB_OK | ui::MB_ICONERROR);
+  return true;
 }
 
 namespace {

@@ -92,6 +92,12 @@ enum class TResultado {
   SinSalida        // the printer or the export failed
 };
 
+// A job that put out nothing because the printer refused it (SinSalida) or its template did
+// not load or prepare (NoCargado, NoPreparado) is told with Texto (caption "Error", error
+// icon); a refusal of the "PDF" printer Impresora, which tells its own, and every other result
+// show nothing. From any thread. True when it was told.
+bool AvisaSiNoSalio(TResultado Resultado, const QString& Impresora, const QString& Texto);
+
 // The settings a job reads from config.ini (step 1).
 struct TAjustes {
   QString BaseDatos;     // Servidor + ":" + Base
