@@ -450,6 +450,7 @@ void TfrmReimprimir::CreaControles() {
   connect(chkFactura, &QCheckBox::clicked, this, [this] { rezFunc::ProtegeAccion([this] { chkFacturaClick(); }); });
   connect(btnImprimir, &QPushButton::clicked, this, [this] { btnImprimirClick(); });
   connect(btnCancelar, &QPushButton::clicked, this, [this] { reject(); });
+  connect(pgeGeneral, &QTabWidget::currentChanged, this, [this] { CambiaDefault(true); });
   connect(lstComprobantes, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
     mnuComprobante->popup(lstComprobantes->viewport()->mapToGlobal(p));
   });
@@ -561,7 +562,15 @@ void TfrmReimprimir::MuestraFiltros() {
   cmbComprobante->setVisible(chkComprobante->isChecked());
 }
 
+// Enter is the default button of the tab shown: "Imprimir" on the Comprobante tab; "Buscar"
+// on the Busqueda tab (none while a number range field has the focus, "Seleccionar" while the
+// list has it).
 void TfrmReimprimir::CambiaDefault(bool buscar) {
+  if (pgeGeneral->currentWidget() == tabDatos) {
+    btnImprimir->setDefault(true);
+    return;
+  }
+  btnImprimir->setDefault(false);
   btnBuscar->setDefault(buscar);
   if (buscar) btnSeleccionar->setDefault(false);
 }

@@ -412,6 +412,32 @@ private Q_SLOTS:
              cargado ? QDate::currentDate().addDays(-2).toString(QStringLiteral("dd/MM/yyyy")) : QString());
   }
 
+  // At the keyboard: Enter on the list selects the document; on the Comprobante tab Enter is
+  // "Imprimir" (the note renumbered and printed); back on the Busqueda tab Enter searches again.
+  void enterEnCadaPestana() {
+    const int venta = documento(QStringLiteral("N"), 12, 1, "50");
+    abre();
+    w_->chkComprobante->setChecked(false);
+    QTest::keyClick(w_.get(), Qt::Key_Return);   // Buscar, the Busqueda tab's default
+    QCOMPARE(listados(), QStringList{QStringLiteral("NOTA 12/1")});
+    w_->lstComprobantes->setFocus();
+    QTest::keyClick(w_->lstComprobantes, Qt::Key_Return);
+    QCOMPARE(w_->pgeGeneral->currentWidget(), w_->tabDatos);
+    QCOMPARE(w_->txtNumeroAnt->text(), QStringLiteral("12"));
+    testenv::reescribe(w_->txtNumeroNuevo, QStringLiteral("70"));
+    QTest::keyClick(w_->txtNumeroNuevo, Qt::Key_Return);
+    QCOMPARE(errores(), QStringList());
+    QCOMPARE(filas(QStringLiteral("SELECT tipo, numero, estatus FROM comprobantes WHERE venta = %1 ORDER BY clave")
+                       .arg(venta)),
+             (QStringList{QStringLiteral("N 12 C"), QStringLiteral("N 70 A")}));
+    QCOMPARE(testenv::TextosImpresos(sink_->sink()).size(), 1);
+    w_->pgeGeneral->setCurrentWidget(w_->tabBusqueda);
+    w_->chkEstatus->setChecked(false);
+    w_->txtRegistros->clear();
+    QTest::keyClick(w_.get(), Qt::Key_Return);
+    QCOMPARE(listados(), (QStringList{QStringLiteral("NOTA 12/1"), QStringLiteral("NOTA 70/1")}));
+  }
+
   // --- Reprint ---------------------------------------------------------------------------------
 
   void reimpresion_data() {
