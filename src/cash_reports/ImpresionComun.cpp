@@ -6,6 +6,7 @@
 #include "core/rezFunc.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/os/Paths.h"
+#include "platform/report/Output.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Dialogs.h"
 
@@ -22,6 +23,15 @@ QString MensajeNotaNoEncontrada(const QString& Numero, const QString& Caja) {
 
 QString MensajeCotizacionNoEncontrada(const QString& Numero, const QString& Caja) {
   return kCotizacionNoEncontrada.arg(Numero, Caja);
+}
+
+bool AvisaSiNoSalio(TResultado Resultado, const QString& Impresora, const QString& Texto) {
+  // The engine runs silent: a template that does not load or prepare says nothing by itself.
+  const bool plantilla = Resultado == TResultado::NoCargado || Resultado == TResultado::NoPreparado;
+  if (Resultado != TResultado::SinSalida && !plantilla) return false;
+  if (!plantilla && report::IsPdfPrinter(Impresora)) return false;
+  ui::MessageBox(Texto, kTituloError, ui::MB_OK | ui::MB_ICONERROR);
+  return true;
 }
 
 namespace {
@@ -99,7 +109,13 @@ TResultado TTrabajo::Ejecuta() {
 
   // 4. This job's own patched copy; it reports a missing file itself.
   rezFunc::TArchivoReporte copia(FRuta, ajustes.BaseDatos);
-  if (!copia.Ok()) return FResultado = TResultado::SinCopia;
+  if (!copia.Ok()) {
+    // A missing file was told by the copy. A file that is there but is no report template, or
+    // could not be read or copied, is a template that did not load: the caller tells it.
+    if (!QFileInfo(FRuta).isFile()) return FResultado = TResultado::SinCopia;
+    FError = QStringLiteral("la plantilla \"%1\" no es un reporte o no se pudo copiar").arg(QDir::toNativeSeparators(FRuta));
+    return FResultado = TResultado::NoCargado;
+  }
 
   // 5 to 9: the report object and the copy are released on every path.
   report::TfrxReport rpt;

@@ -26,7 +26,8 @@
 //     does not exist, shows Mensaje (caption Titulo, OK button) unless Mensaje is empty, and
 //     ends the job.
 //  4. rezFunc::TArchivoReporte writes this job's own patched copy (a missing file is reported
-//     there: "No se encontró el archivo de reporte especificado.").
+//     there: "No se encontró el archivo de reporte especificado."; a file that is no report
+//     template or cannot be copied ends the job as NoCargado).
 //  5. The job's own report object loads the copy; its queries run on Conexion.
 //  6. Variables fills the report variables through TVariables: texts always go in quoted,
 //     numbers typed; never a raw expression.
@@ -85,11 +86,17 @@ enum class TResultado {
   Hecho,           // printed, shown or exported
   NoEncontrado,    // Busca said no
   SinPlantilla,    // empty key or missing file (Mensaje shown when there is one)
-  SinCopia,        // the patched copy could not be written
-  NoCargado,       // the copy did not load
+  SinCopia,        // the template file is missing (told by the copy, step 4)
+  NoCargado,       // the template is no report, could not be copied, or its copy did not load
   NoPreparado,     // a query or an expression failed
   SinSalida        // the printer or the export failed
 };
+
+// A job that put out nothing because the printer refused it (SinSalida) or its template did
+// not load or prepare (NoCargado, NoPreparado) is told with Texto (caption "Error", error
+// icon); a refusal of the "PDF" printer Impresora, which tells its own, and every other result
+// show nothing. From any thread. True when it was told.
+bool AvisaSiNoSalio(TResultado Resultado, const QString& Impresora, const QString& Texto);
 
 // The settings a job reads from config.ini (step 1).
 struct TAjustes {

@@ -399,7 +399,14 @@ TResultado TImpresionesReimprimir::ImprimeEtiquetaPrecio(int Articulo, money::Cu
                  v.Dinero(QStringLiteral("Comision"), Comision);
                });
   p.t.Salida = vista == 0 ? TSalida::Vista : vista == 1 ? TSalida::Imprime : TSalida::Ninguna;
-  return p.t.Ejecuta();
+  const TResultado r = p.t.Ejecuta();
+  // Nothing else tells the cashier: the sales screen's command and the article window go on.
+  if (p.t.Salida != TSalida::Ninguna)
+    ImpresionComun::AvisaSiNoSalio(r, p.t.Impresora,
+                                   QStringLiteral("No se pudo %1 la etiqueta de precio del artículo %2.")
+                                       .arg(p.t.Salida == TSalida::Vista ? QStringLiteral("mostrar") : QStringLiteral("imprimir"))
+                                       .arg(Articulo));
+  return r;
 }
 
 namespace {

@@ -112,6 +112,11 @@ private Q_SLOTS:
     QTest::newRow("archivo falta, solo llave") << "NoHay.fr3" << 1 << m << QStringList{copia} << TResultado::SinCopia;
     QTest::newRow("sin mensaje (hilo)") << "NoHay.fr3" << 0 << "" << QStringList{} << TResultado::SinPlantilla;
     QTest::newRow("llave vacía sin mensaje") << "" << 1 << "" << QStringList{} << TResultado::SinPlantilla;
+    // A file that is there but is no report: not told here as missing; the caller tells a
+    // template that did not load.
+    QTest::newRow("archivo que no es un reporte") << "NoEsReporte.fr3" << 0 << m << QStringList{} << TResultado::NoCargado;
+    QTest::newRow("archivo que no es un reporte, solo llave") << "NoEsReporte.fr3" << 1 << m << QStringList{}
+                                                             << TResultado::NoCargado;
   }
   void sinPlantilla() {
     QFETCH(QString, archivo);

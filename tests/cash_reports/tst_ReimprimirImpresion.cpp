@@ -448,6 +448,30 @@ private Q_SLOTS:
     if (salida == 2) QCOMPARE(impresoras(), QStringList{QStringLiteral("TICKET")});
   }
 
+  // A price label the printer refuses, or whose template is no report, is told, from the sales
+  // screen's command and the article window alike.
+  void etiquetaPrecioNoImpresa_data() {
+    QTest::addColumn<QString>("plantilla");   // empty: the shipped one, on a printer that refuses
+    QTest::addColumn<QString>("vista");       // [Ventas] PreviewEtiquetaPrecio
+    QTest::addColumn<QString>("texto");
+    const QString impresa = QStringLiteral("Error: No se pudo imprimir la etiqueta de precio del artículo 42.");
+    QTest::newRow("la impresora falla") << QString() << "1" << impresa;
+    QTest::newRow("no es una plantilla") << "NoEsReporte.fr3" << "1" << impresa;
+    QTest::newRow("vista previa de algo que no es una plantilla")
+        << "NoEsReporte.fr3" << "0" << QStringLiteral("Error: No se pudo mostrar la etiqueta de precio del artículo 42.");
+  }
+  void etiquetaPrecioNoImpresa() {
+    QFETCH(QString, plantilla);
+    QFETCH(QString, vista);
+    QFETCH(QString, texto);
+    testenv::PonIni(QStringLiteral("Ventas"), QStringLiteral("PreviewEtiquetaPrecio"), vista);
+    if (plantilla.isEmpty()) sink().setMissingPrinters({QStringLiteral("TICKET")});
+    else testenv::PonIni(QStringLiteral("Reportes"), QStringLiteral("EtiquetaPrecio"), plantilla);
+    GanchosCatalogo::EtiquetaPrecio()(42, c("3.75"));
+    QVERIFY(sink().jobs().isEmpty());
+    QCOMPARE(testenv::textos(), QStringList{texto});
+  }
+
   // The label lists without a printer: messages A (code labels, by choice) and B (price labels).
   void listasSinImpresora_data() {
     QTest::addColumn<int>("eleccion");

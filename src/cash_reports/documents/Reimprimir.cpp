@@ -45,6 +45,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using money::Currency;
 using ReimprimirTypes::TDocumentoItem;
 using rezFunc::Recorta;
@@ -64,6 +66,19 @@ int Entero(const QLineEdit* e) { return Recorta(e->text()).toInt(); }
 QString Importe(Currency c) { return ui::FormatCurr(kFormato, c); }
 
 void Error(const QString& texto) { ui::MessageBox(texto, kError, ui::MB_OK | ui::MB_ICONERROR); }
+
+// The customer's name columns: the company name (empresa) the Comprobante tab shows and
+// updates, and the name (nombre) a customer created there gets.
+constexpr int kLargoEmpresa = 100;
+constexpr int kLargoNombre = 75;
+constexpr int kLargoCredencial = 30;
+
+// "columna LIKE :parametro" for the pattern "%texto%" (% and _ typed are wildcards, as the
+// search has always taken them), with the parameter as long as the pattern: a text as long as
+// the column makes a pattern longer than it, which the database would otherwise refuse.
+QString Contiene(const QString& columna, const QString& parametro, const QString& patron) {
+  return QStringLiteral("%1 LIKE CAST(:%2 AS VARCHAR(%3))").arg(columna, parametro).arg(std::max<qsizetype>(patron.size(), 1));
+}
 
 // Enter and Return.
 bool EsEnter(const QKeyEvent* k) { return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter; }
@@ -201,9 +216,10 @@ void TfrmReimprimir::CreaControles() {
   check(ChkCaja, QStringLiteral("Caja:"), "ChkCaja");
   combo(cmbCaja, "cmbCaja");
   check(chkCliente, QStringLiteral("Cliente:"), "chkCliente");
-  edit(txtClienteBusq, "txtClienteBusq", 0, true);
+  // The search boxes hold what the columns searched do (clientes.nombre, clientes.credencial).
+  edit(txtClienteBusq, "txtClienteBusq", kLargoNombre, true);
   check(chkCredencial, QStringLiteral("Credencial:"), "chkCredencial");
-  edit(txtCredencial, "txtCredencial", 0, true);
+  edit(txtCredencial, "txtCredencial", kLargoCredencial, true);
   check(chkEstatus, QStringLiteral("Estatus:"), "chkEstatus");
   combo(cmbEstatus, "cmbEstatus");
   cmbEstatus->addItems({QStringLiteral("ACTIVA"), QStringLiteral("CANCELADA")});
@@ -302,8 +318,11 @@ void TfrmReimprimir::CreaControles() {
   anterior->addWidget(etiqueta(QStringLiteral("Ca&ja:"), txtCaja), 0, 4);
   anterior->addWidget(txtCaja, 0, 5);
 
+  // Each field holds as much as the customer's column it shows and saves: a stored value is
+  // shown whole and written back as it was. The name is the company name (empresa) it is
+  // looked up by and updated in.
   auto* grpCliente = new QGroupBox(QStringLiteral("Cliente"), tabDatos);
-  edit(txtNombre, "txtNombre", 75, true);
+  edit(txtNombre, "txtNombre", kLargoEmpresa, true);
   edit(txtRFC, "txtRFC", 13, true);
   combo(cmbCategorias, "cmbCategorias");
   btnBuscarCliente = ui::Boton(this, QStringLiteral("..."), QStringLiteral("btnBuscarCliente"));
@@ -318,14 +337,14 @@ void TfrmReimprimir::CreaControles() {
   cliente->setColumnStretch(4, 1);
 
   auto* grpContacto = new QGroupBox(QStringLiteral("Contacto"), tabDatos);
-  edit(txtCalle, "txtCalle", 35, true);
+  edit(txtCalle, "txtCalle", 50, true);
   edit(txtNoExteriorEmp, "txtNoExteriorEmp", 20, true);
   edit(txtNoInteriorEmp, "txtNoInteriorEmp", 20, true);
-  edit(txtColonia, "txtColonia", 25, true);
+  edit(txtColonia, "txtColonia", 30, true);
   edit(txtLocalidad, "txtLocalidad", 25, true);
   edit(txtMunicipioEmp, "txtMunicipioEmp", 50, true);
   edit(txtEstado, "txtEstado", 25, true);
-  edit(txtPaisEmp, "txtPaisEmp", 20, false);
+  edit(txtPaisEmp, "txtPaisEmp", 30, false);
   edit(txtCP, "txtCP", 5, false);
   edit(txtTelefono, "txtTelefono", 20, false);
   edit(txtCorreo, "txtCorreo", 50, false);
@@ -431,6 +450,7 @@ void TfrmReimprimir::CreaControles() {
   connect(chkFactura, &QCheckBox::clicked, this, [this] { rezFunc::ProtegeAccion([this] { chkFacturaClick(); }); });
   connect(btnImprimir, &QPushButton::clicked, this, [this] { btnImprimirClick(); });
   connect(btnCancelar, &QPushButton::clicked, this, [this] { reject(); });
+  connect(pgeGeneral, &QTabWidget::currentChanged, this, [this] { CambiaDefault(true); });
   connect(lstComprobantes, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
     mnuComprobante->popup(lstComprobantes->viewport()->mapToGlobal(p));
   });
@@ -542,7 +562,15 @@ void TfrmReimprimir::MuestraFiltros() {
   cmbComprobante->setVisible(chkComprobante->isChecked());
 }
 
+// Enter is the default button of the tab shown: "Imprimir" on the Comprobante tab; "Buscar"
+// on the Busqueda tab (none while a number range field has the focus, "Seleccionar" while the
+// list has it).
 void TfrmReimprimir::CambiaDefault(bool buscar) {
+  if (pgeGeneral->currentWidget() == tabDatos) {
+    btnImprimir->setDefault(true);
+    return;
+  }
+  btnImprimir->setDefault(false);
   btnBuscar->setDefault(buscar);
   if (buscar) btnSeleccionar->setDefault(false);
 }
@@ -620,12 +648,18 @@ void TfrmReimprimir::btnBuscarClick() {
   const int caja = Recorta(cmbCaja->currentText()).toInt(&esCaja);
   if (ChkCaja->isChecked() && cmbCaja->currentIndex() >= 0 && esCaja)
     condicion(QStringLiteral("AND c.caja = :caja"), QStringLiteral("caja"), caja);
-  if (chkCliente->isChecked())
-    condicion(QStringLiteral("AND v.cliente IN (SELECT clave FROM clientes WHERE nombre LIKE :cliente)"),
-              QStringLiteral("cliente"), QStringLiteral("%") + txtClienteBusq->text() + QStringLiteral("%"));
-  if (chkCredencial->isChecked())
-    condicion(QStringLiteral("AND v.cliente IN (SELECT clave FROM clientes WHERE credencial LIKE :credencial)"),
-              QStringLiteral("credencial"), QStringLiteral("%") + txtCredencial->text() + QStringLiteral("%"));
+  if (chkCliente->isChecked()) {
+    const QString patron = QStringLiteral("%") + txtClienteBusq->text() + QStringLiteral("%");
+    condicion(QStringLiteral("AND v.cliente IN (SELECT clave FROM clientes WHERE ") +
+                  Contiene(QStringLiteral("nombre"), QStringLiteral("cliente"), patron) + QLatin1Char(')'),
+              QStringLiteral("cliente"), patron);
+  }
+  if (chkCredencial->isChecked()) {
+    const QString patron = QStringLiteral("%") + txtCredencial->text() + QStringLiteral("%");
+    condicion(QStringLiteral("AND v.cliente IN (SELECT clave FROM clientes WHERE ") +
+                  Contiene(QStringLiteral("credencial"), QStringLiteral("credencial"), patron) + QLatin1Char(')'),
+              QStringLiteral("credencial"), patron);
+  }
   if (chkEstatus->isChecked())
     condicion(QStringLiteral("AND c.estatus = :estatus"), QStringLiteral("estatus"), cmbEstatus->currentText().left(1));
   if (chkFecha->isChecked()) {
@@ -1047,7 +1081,8 @@ bool TfrmReimprimir::ActualizaComprobante() {
                                             "estadoEmp, cpEmp, telEmp, correoEmp, fechacap, fechaumov, precio, "
                                             "acumulado) VALUES(:rfc, :nombre, :calle, :colonia, :localidad, :estado, "
                                             ":cp, :tel, :correo, :hoy, :hoy, 1, 0) RETURNING clave"));
-          datos(ins).Ejecuta();
+          // A name longer than the customer's name column is cut to it.
+          datos(ins).p(QStringLiteral("nombre"), Recorta(nombre.left(kLargoNombre))).Ejecuta();
           clave = ins.q.FieldByName(QStringLiteral("clave")).AsInteger();
         } else {
           db::TSql upd(conn, QStringLiteral("UPDATE clientes SET rfcEmp = :rfc, empresa = :nombre, calleEmp = :calle,\n"

@@ -318,18 +318,16 @@ QString NumLetra(money::Currency Importe) { return rezUtils::cUtils().ConvNumero
 // --- Procedures -----------------------------------------------------------------------------------
 
 void AvisaSiNoSeImprimio(TResultado Resultado, const QString& Comprobante, const QString& Caja, const QString& Numero) {
-  // The engine runs silent: a template that does not load or prepare says nothing by itself.
-  const bool plantilla = Resultado == TResultado::NoCargado || Resultado == TResultado::NoPreparado;
-  if (Resultado != TResultado::SinSalida && !plantilla) return;
+  if (Resultado != TResultado::SinSalida && Resultado != TResultado::NoCargado && Resultado != TResultado::NoPreparado)
+    return;
   const QString tipo = Comprobante.trimmed().isEmpty() ? QStringLiteral("documento") : Comprobante.trimmed();
   // The "PDF" printer tells its own failure (the file it could not write).
   const QString impresora =
       tipo.compare(QLatin1String("NOTA"), Qt::CaseInsensitive) == 0 ? ImpresoraNotas() : rezConsts::sPrinterTicketName;
-  if (!plantilla && report::IsPdfPrinter(impresora)) return;
-  ui::MessageBox(QStringLiteral("No se pudo imprimir el %1 %2 de la caja %3; el documento quedó guardado y puede "
-                                "reimprimirse.")
-                     .arg(tipo, Numero.trimmed(), Caja.trimmed()),
-                 ImpresionComun::kTituloError, ui::MB_OK | ui::MB_ICONERROR);
+  ImpresionComun::AvisaSiNoSalio(Resultado, impresora,
+                                 QStringLiteral("No se pudo imprimir el %1 %2 de la caja %3; el documento quedó guardado "
+                                                "y puede reimprimirse.")
+                                     .arg(tipo, Numero.trimmed(), Caja.trimmed()));
 }
 
 namespace {
@@ -410,7 +408,10 @@ TResultado ImprimeNumerosSerie(int Venta) {
   p.t.LlaveCopias = QStringLiteral("CopiasTicket");
   p.t.Mensaje = ImpresionComun::kSinTicketVenta;
   p.t.Variables = [Venta](TVariables& v) { v.Entero(QStringLiteral("Venta"), Venta); };
-  return p.t.Ejecuta();
+  const TResultado r = p.t.Ejecuta();
+  ImpresionComun::AvisaSiNoSalio(r, p.t.Impresora,
+                                 QStringLiteral("No se pudieron imprimir los números de serie de la venta %1.").arg(Venta));
+  return r;
 }
 
 TResultado PrintRecargaTicket(const QString& TransId) {

@@ -292,6 +292,11 @@ private Q_SLOTS:
     QTest::newRow("cliente con apóstrofo") << "cliente" << "O'BRI" << QStringList{"NOTA 10/1", "TICKET 102/2", "TICKET 99/1"};
     QTest::newRow("cliente inyectado") << "cliente" << "' OR 1=1 OR nombre LIKE '" << QStringList{};
     QTest::newRow("cliente con comodín") << "cliente" << "%" << todos;
+    // A text as long as the column searched (the boxes hold no more) is searched, not refused
+    // by the database.
+    QTest::newRow("cliente tan largo como la columna") << "cliente" << QString(75, QLatin1Char('O')) << QStringList{};
+    QTest::newRow("credencial tan larga como la columna") << "credencial" << QString(30, QLatin1Char('A'))
+                                                         << QStringList{};
     QTest::newRow("credencial") << "credencial" << "ABC" << QStringList{"NOTA 10/1", "TICKET 102/2", "TICKET 99/1"};
     QTest::newRow("credencial inyectada") << "credencial" << "x') OR (1=1" << QStringList{};
     QTest::newRow("activas") << "estatus" << "ACTIVA" << QStringList{"COTIZACION 10/2", "NOTA 10/1", "TICKET 10/1",
@@ -355,6 +360,9 @@ private Q_SLOTS:
     QTEST(listados(), "esperado");
     QCOMPARE(w.txtRegistros->text(), QString::number(listados().size()));
     QCOMPARE(errores(), QStringList());
+    // The boxes hold what their columns do (clientes.nombre, clientes.credencial).
+    QCOMPARE(w.txtClienteBusq->maxLength(), 75);
+    QCOMPARE(w.txtCredencial->maxLength(), 30);
   }
 
   // Enter in "Desde:" with "Hasta:" empty copies the number and searches.
@@ -404,6 +412,32 @@ private Q_SLOTS:
              cargado ? QDate::currentDate().addDays(-2).toString(QStringLiteral("dd/MM/yyyy")) : QString());
   }
 
+  // At the keyboard: Enter on the list selects the document; on the Comprobante tab Enter is
+  // "Imprimir" (the note renumbered and printed); back on the Busqueda tab Enter searches again.
+  void enterEnCadaPestana() {
+    const int venta = documento(QStringLiteral("N"), 12, 1, "50");
+    abre();
+    w_->chkComprobante->setChecked(false);
+    QTest::keyClick(w_.get(), Qt::Key_Return);   // Buscar, the Busqueda tab's default
+    QCOMPARE(listados(), QStringList{QStringLiteral("NOTA 12/1")});
+    w_->lstComprobantes->setFocus();
+    QTest::keyClick(w_->lstComprobantes, Qt::Key_Return);
+    QCOMPARE(w_->pgeGeneral->currentWidget(), w_->tabDatos);
+    QCOMPARE(w_->txtNumeroAnt->text(), QStringLiteral("12"));
+    testenv::reescribe(w_->txtNumeroNuevo, QStringLiteral("70"));
+    QTest::keyClick(w_->txtNumeroNuevo, Qt::Key_Return);
+    QCOMPARE(errores(), QStringList());
+    QCOMPARE(filas(QStringLiteral("SELECT tipo, numero, estatus FROM comprobantes WHERE venta = %1 ORDER BY clave")
+                       .arg(venta)),
+             (QStringList{QStringLiteral("N 12 C"), QStringLiteral("N 70 A")}));
+    QCOMPARE(testenv::TextosImpresos(sink_->sink()).size(), 1);
+    w_->pgeGeneral->setCurrentWidget(w_->tabBusqueda);
+    w_->chkEstatus->setChecked(false);
+    w_->txtRegistros->clear();
+    QTest::keyClick(w_.get(), Qt::Key_Return);
+    QCOMPARE(listados(), (QStringList{QStringLiteral("NOTA 12/1"), QStringLiteral("NOTA 70/1")}));
+  }
+
   // --- Reprint ---------------------------------------------------------------------------------
 
   void reimpresion_data() {
@@ -441,6 +475,7 @@ private Q_SLOTS:
     QTest::newRow("la impresora falla") << QString();
     QTest::newRow("no carga") << "Rota.fr3";
     QTest::newRow("consulta falla") << "ConsultaMala.fr3";
+    QTest::newRow("no es una plantilla") << "NoEsReporte.fr3";
   }
   void reimpresionFalla() {
     QFETCH(QString, plantilla);
@@ -806,6 +841,62 @@ private Q_SLOTS:
     const QString deuda = caso == QLatin1String("sinNombre") ? QStringLiteral("1") : esperado;
     QCOMPARE(valor(QStringLiteral("SELECT cliente FROM xcobrar WHERE venta = :p0"), {venta}).toString(), deuda);
     QCOMPARE(valor(QStringLiteral("SELECT cliente FROM apartados WHERE venta = :p0"), {venta}).toString(), deuda);
+  }
+
+  // The customer's data as stored reach the Comprobante tab whole, so Print writes them back as
+  // they were: a street, colony or company name as long as its column is not cut by the field
+  // that shows it. A new customer's name goes into nombre cut to that column.
+  void datosDelClienteCompletos_data() {
+    QTest::addColumn<QString>("caso");   // "documento", "rfc", "nuevo"
+    QTest::newRow("calle y colonia del cliente del documento") << "documento";
+    QTest::newRow("razón social traída por el R.F.C.") << "rfc";
+    QTest::newRow("cliente nuevo de nombre largo") << "nuevo";
+  }
+  void datosDelClienteCompletos() {
+    QFETCH(QString, caso);
+    const QString calle = QStringLiteral("AV. DE LOS INSURGENTES SUR ENTRE EJE 7 Y EJE 8 NUM");
+    const QString colonia = QStringLiteral("SANTA MARIA DE LA RIBERA PONIE");
+    const QString empresa = QStringLiteral("DISTRIBUIDORA DE MATERIALES PARA LA CONSTRUCCION Y FERRETERIA DEL CENTRO "
+                                           "DEL PAIS, S.A. DE C.V.").left(100);
+    QCOMPARE(calle.size(), 50);
+    QCOMPARE(colonia.size(), 30);
+    QVERIFY(empresa.size() > 90);
+    const QString nuevo = QStringLiteral("COMERCIALIZADORA DE ABARROTES, SEMILLAS Y CEREALES DE LA SIERRA NORTE DE "
+                                         "PUEBLA, S.A. DE C.V.");
+    QVERIFY(nuevo.size() > 75 && nuevo.size() <= 100);
+    db::TSql(conn(), QStringLiteral("INSERT INTO clientes (clave, nombre, empresa, rfcemp, calleemp, coloniaemp, "
+                                    "localidademp, estadoemp, cpemp) VALUES (900, :n, :e, 'DMC010101AB1', :calle, "
+                                    ":colonia, 'PUEBLA', 'PUEBLA', '72000')"))
+        .p(QStringLiteral("n"), caso == QLatin1String("documento") ? empresa.left(75) : QStringLiteral("DIMACO"))
+        .p(QStringLiteral("e"), caso == QLatin1String("documento") ? empresa.left(75) : empresa)
+        .p(QStringLiteral("calle"), calle)
+        .p(QStringLiteral("colonia"), colonia)
+        .Ejecuta();
+    const QStringList guardado =
+        filas(QStringLiteral("SELECT empresa, calleemp, coloniaemp FROM clientes WHERE clave = 900"));
+    const int venta = documento(QStringLiteral("N"), 12, 1, "116", 0, caso == QLatin1String("documento") ? 900 : 1);
+    abre();
+    carga(QStringLiteral("NOTA"), 12);
+    if (caso == QLatin1String("rfc")) {
+      testenv::escribe(w_->txtRFC, QStringLiteral("DMC010101AB1"));
+      w_->txtRFCExit();
+      QCOMPARE(w_->txtNombre->text(), empresa);
+    } else if (caso == QLatin1String("nuevo")) {
+      w_->txtRFC->clear();
+      testenv::escribe(w_->txtNombre, nuevo);
+    }
+    testenv::clic(w_->btnImprimir);
+    QCOMPARE(errores(), QStringList());
+    if (caso == QLatin1String("nuevo")) {
+      QCOMPARE(filas(QStringLiteral("SELECT nombre, empresa FROM clientes WHERE clave = (SELECT cliente FROM "
+                                    "comprobantes WHERE venta = %1 AND estatus = 'A')").arg(venta)),
+               QStringList{nuevo.left(75).trimmed() + QStringLiteral(" <null>")});
+      QCOMPARE(filas(QStringLiteral("SELECT empresa, calleemp, coloniaemp FROM clientes WHERE clave = 900")), guardado);
+    } else {
+      QCOMPARE(filas(QStringLiteral("SELECT empresa, calleemp, coloniaemp FROM clientes WHERE clave = 900")), guardado);
+      QCOMPARE(valor(QStringLiteral("SELECT cliente FROM comprobantes WHERE venta = :p0 AND estatus = 'A'"), {venta}).toInt(),
+               900);
+    }
   }
 
   // A TICKET or FACTURA typed by hand takes its number from the counter too: the next one

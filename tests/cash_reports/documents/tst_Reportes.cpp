@@ -344,6 +344,23 @@ private Q_SLOTS:
     QCOMPARE(sink().jobs().at(0).printer, QStringLiteral("TICKET"));
   }
 
+  // Serial numbers that do not print (the printer refuses them, the template is no report) are
+  // told: the cashier would otherwise hand over a sale without them.
+  void numerosSerieNoImpresos_data() {
+    QTest::addColumn<QString>("plantilla");   // empty: the shipped one, on a printer that refuses
+    QTest::newRow("la impresora falla") << QString();
+    QTest::newRow("no es una plantilla") << "NoEsReporte.fr3";
+  }
+  void numerosSerieNoImpresos() {
+    QFETCH(QString, plantilla);
+    if (plantilla.isEmpty()) sink().setMissingPrinters({QStringLiteral("TICKET")});
+    else testenv::PonIni(QStringLiteral("Reportes"), QStringLiteral("NumerosSerie"), plantilla);
+    QVERIFY(Reportes::ImprimeNumerosSerie(77) != TResultado::Hecho);
+    QVERIFY(sink().jobs().isEmpty());
+    QCOMPARE(testenv::textos(),
+             QStringList{QStringLiteral("Error: No se pudieron imprimir los números de serie de la venta 77.")});
+  }
+
   // The transaction id prints as it is written, on the main thread and on any other.
   void recarga_data() {
     QTest::addColumn<int>("donde");   // 0 main thread, 1 other thread with a pool, 2 other thread without
