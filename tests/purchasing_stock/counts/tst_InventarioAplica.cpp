@@ -828,6 +828,51 @@ private Q_SLOTS:
              QStringLiteral("%1:7 %1:7 %2:3 %2:5").arg(a[0]).arg(a[1]));
   }
 
+  // An article counted on two lines against two stocks (a purchase of 4 came in between), the
+  // first line then taken away: the count stands against the stock of the line that stays, in
+  // the window that removed it as when the count is opened again, and the shelf ends at the box
+  // counted.
+  void primeraLineaQuitada_data()
+  {
+    QTest::addColumn<bool>("reabre");
+    QTest::newRow("misma ventana") << false;
+    QTest::newRow("conteo abierto de nuevo") << true;
+  }
+  void primeraLineaQuitada()
+  {
+    QFETCH(bool, reabre);
+    std::unique_ptr<TfrmInventario> dueno;
+    TfrmInventario* frm = nullptr;
+    int a[3];
+    const int inv = prepara(frm, dueno, a);
+    testenv::Captura(*frm, QStringLiteral("1*T7501"));    // against 10
+    vende(a[0], -4);
+    testenv::Captura(*frm, QStringLiteral("1*T7501B"));   // 12 pieces, against 14
+    QCOMPARE(frm->ArticulosManager.Count(), 2);
+    frm->ArticulosManager.FocusedItem = frm->ArticulosManager.Items(0);
+    frm->lstArticulos->setCurrentIndex(frm->ModeloLineas->index(0, Inventario::clCodigo));
+    DialogTester::queueAnswer(ui::IDOK);
+    frm->btnDeleteClick();
+    QCOMPARE(frm->ArticulosManager.Count(), 1);
+    if (reabre) {
+      dueno.reset();
+      dueno = testenv::AbreConteos();
+      frm = dueno.get();
+      testenv::AbreConteo(*frm, QStringLiteral("CONTEO"));
+    }
+    QCOMPARE(frm->GrupoDe(a[0])->CantidadTotalSys(), money::Currency(14));
+    QCOMPARE(frm->ModeloLineas->index(0, Inventario::clDiferencia).data().toString(), QStringLiteral("-2.00"));
+    DialogTester::clear();
+    aplica(*frm);
+    aplica(*frm);
+    QCOMPARE(testenv::textos(), (QStringList{kPregunta, kDiferencias, kPregunta, kTerminado}));
+    QCOMPARE(existencia(a[0]), QStringLiteral("12.0000"));
+    QCOMPARE(valor(QStringLiteral("SELECT CAST(existencia AS INTEGER) || ':' || CAST(cantidad AS INTEGER) FROM inventdet "
+                                  "WHERE inventario = %1")
+                       .arg(inv)),
+             QStringLiteral("14:12"));
+  }
+
   // Another workstation changed the count's pending lines after this window read them (added
   // one, removed one, typed a new quantity): the apply writes nothing, shows the lines as they
   // are stored now, and applying again brings every article to what is stored as counted.
