@@ -106,7 +106,8 @@ public:
   void RS232ReceiveCallBack(const QString& Data);
   void RefrescaLista();
   void InvalidaGrupo(TGroup* Grupo);
-  // Sets the counted quantity of a line (its row first; on a failed write nothing changes).
+  // Sets the counted quantity of a line (its row first; on a failed write nothing changes),
+  // counted against the article's stock as it stands when the quantity is set.
   void FijaCantidad(TArticuloItem* Linea, Currency Valor);
   // The group of an article in the open count, or null.
   TGroup* GrupoDe(int CveArticulo) const;

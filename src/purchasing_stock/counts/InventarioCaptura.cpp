@@ -10,6 +10,7 @@
 #include "purchasing_stock/counts/InventarioModelos.h"
 
 #include "catalogue/ArticuloBusq.h"
+#include "catalogue/Existencias.h"
 #include "core/devices/BasculaUnit.h"
 #include "core/dialogs/Cantidad.h"
 #include "core/devices/ComPort.h"
@@ -430,6 +431,13 @@ void TfrmInventario::Avisa(std::function<void()> Mensaje)
 void TfrmInventario::FijaCantidad(TArticuloItem* l, Currency Valor)
 {
   const Currency real = l->ExistenciaReal, base = l->ExistenciaRealBase;
+  const Currency sistema = l->ExistenciaSys, sistemaBase = l->ExistenciaSysBase;
+  auto restaura = [&] {
+    l->ExistenciaReal = real;
+    l->ExistenciaRealBase = base;
+    l->ExistenciaSys = sistema;
+    l->ExistenciaSysBase = sistemaBase;
+  };
   l->ExistenciaReal = Valor;
   QString cerrado;
   bool aplicado = false;
@@ -441,14 +449,19 @@ void TfrmInventario::FijaCantidad(TArticuloItem* l, Currency Valor)
     cerrado = ConteoCerrado(Conexion(), ClaveAbierta, true);
     aplicado = cerrado.isEmpty() && ArticuloAplicado(Conexion(), ClaveAbierta, l->CveArticulo);
     if (cerrado.isEmpty() && !aplicado) {
+      // The quantity is what is on the shelf now, so it stands against the stock now: a line
+      // loaded with a list, cloned or captured earlier and counted later keeps the sales and
+      // purchases made in between once, instead of taking them off (or adding them) again
+      // when the count is applied.
+      l->ExistenciaSys = Existencias::Existencia(Conexion(), cveAlmacen, l->CveArticulo);
+      l->ExistenciaSysBase = l->ExistenciaSys;
       l->ExistenciaRealBase = Factor(Conexion(), *l) * Valor;
       l->Renglon = ActualizaRenglonBackup(ClaveAbierta, iPass, *l);
       tr.Commit();
     }
   } catch (...) {
-    // The row keeps the previous quantity, and so does the line.
-    l->ExistenciaReal = real;
-    l->ExistenciaRealBase = base;
+    // The row keeps the previous quantity and stock, and so does the line.
+    restaura();
     throw;
   }
   if (!cerrado.isEmpty()) {
@@ -456,8 +469,7 @@ void TfrmInventario::FijaCantidad(TArticuloItem* l, Currency Valor)
     return;   // l went with the count's lines
   }
   if (aplicado) {
-    l->ExistenciaReal = real;
-    l->ExistenciaRealBase = base;
+    restaura();
     RechazaAplicado(l->CveArticulo);   // marks the article applied and says so
     return;
   }

@@ -873,6 +873,51 @@ private Q_SLOTS:
              QStringLiteral("14:12"));
   }
 
+  // A line that comes in at 0 (a code without a quantity, a list load) is counted later, after
+  // the till sold 3 of the article: its quantity, typed with F7, stands against the stock when
+  // it was typed, so the sale stays sold once and the shelf ends at the 15 counted.
+  void contadaDespuesDeVender_data()
+  {
+    QTest::addColumn<bool>("carga");
+    QTest::addColumn<bool>("reabre");
+    QTest::newRow("código") << false << false;
+    QTest::newRow("código, conteo abierto de nuevo") << false << true;
+    QTest::newRow("listado cargado") << true << false;
+  }
+  void contadaDespuesDeVender()
+  {
+    QFETCH(bool, carga);
+    QFETCH(bool, reabre);
+    std::unique_ptr<TfrmInventario> dueno;
+    TfrmInventario* frm = nullptr;
+    int a[3];
+    const int inv = prepara(frm, dueno, a);
+    if (carga)
+      frm->CargaCodigos({QStringLiteral("T7501")}, nullptr);
+    else
+      testenv::Captura(*frm, QStringLiteral("T7501"));
+    QCOMPARE(frm->ArticulosManager.Count(), 1);
+    vende(a[0], 3);
+    CambiaPrimera(*frm, QStringLiteral("F7"));
+    QCOMPARE(frm->ArticulosManager.Items(0)->ExistenciaReal, money::Currency(15));
+    if (reabre) {
+      dueno.reset();
+      dueno = testenv::AbreConteos();
+      frm = dueno.get();
+      testenv::AbreConteo(*frm, QStringLiteral("CONTEO"));
+    }
+    QCOMPARE(frm->ModeloLineas->index(0, Inventario::clDiferencia).data().toString(), QStringLiteral("8.00"));
+    DialogTester::clear();
+    aplica(*frm);
+    aplica(*frm);
+    QCOMPARE(testenv::textos(), (QStringList{kPregunta, kDiferencias, kPregunta, kTerminado}));
+    QCOMPARE(existencia(a[0]), QStringLiteral("15.0000"));
+    QCOMPARE(valor(QStringLiteral("SELECT CAST(existencia AS INTEGER) || ':' || CAST(cantidad AS INTEGER) FROM inventdet "
+                                  "WHERE inventario = %1")
+                       .arg(inv)),
+             QStringLiteral("7:15"));
+  }
+
   // Another workstation changed the count's pending lines after this window read them (added
   // one, removed one, typed a new quantity): the apply writes nothing, shows the lines as they
   // are stored now, and applying again brings every article to what is stored as counted.
