@@ -674,6 +674,19 @@ void TfrmInventario::btnSeleccionarClick()
   // An applied count is closed for good.
   if (!h || h->Aplicado)
     return;
+  // The list may be older than the count: another workstation may have applied or deleted it
+  // since. Such a count is not opened (it would show as open, with no lines or with the lines
+  // of a count that is gone); the window says so and lists the counts as they are now.
+  const QString cerrado = ConteoCerrado(Conexion(), h->Clave, false);
+  if (!cerrado.isEmpty()) {
+    synlog::Log(synlog::sllWarning, cerrado);
+    if (ClaveAbierta == h->Clave)
+      OlvidaConteo();
+    CargaInventarios();
+    CambiaModo(QStringLiteral("Consulta"));
+    ui::MessageBox(cerrado, kError, ui::MB_OK | ui::MB_ICONERROR);
+    return;
+  }
   InventariosManager.FocusedItem = h;
   sClave = QString::number(h->Clave);
   cveAlmacen = h->CveAlmacen;

@@ -45,6 +45,9 @@ class QTreeView;
 namespace Modulos {
 class TRegistro;
 }
+namespace db {
+class TZConnection;
+}
 
 namespace Inventario {
 
@@ -267,6 +270,11 @@ private:
   QHash<int, TGroup*> FGrupos;         // article key -> its group
   QHash<QString, int> FCodigos;        // code shown -> lines showing it (the duplicate check)
 };
+
+// Why the count takes no more lines (another workstation applied or deleted it); empty while it
+// is open. Bloquea reads the header under its row lock in the caller's transaction: an apply of
+// the count elsewhere, which holds that row, has then either ended or waits for the caller.
+QString ConteoCerrado(db::TZConnection& conn, int Clave, bool Bloquea);
 
 // Módulos > "&Inventarios físicos" (mnuInventarios): the count window, after the pre-sale
 // checks, with no first action (the window initializes itself).

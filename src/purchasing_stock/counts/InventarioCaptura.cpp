@@ -63,9 +63,8 @@ Currency Factor(db::TZConnection& conn, const TArticuloItem& l)
   return q.Eof() || q.FieldByName(QStringLiteral("cantidad")).IsNull() ? Currency(1) : Dinero(q, "cantidad");
 }
 
-// Why the count takes no more lines (another workstation applied or deleted it); empty while it
-// is open. Bloquea reads the header under its row lock in the caller's transaction: an apply of
-// the count elsewhere, which holds that row, has then either ended or waits for the caller.
+} // namespace
+
 QString ConteoCerrado(db::TZConnection& conn, int Clave, bool Bloquea)
 {
   const QVariant aplicado = db::ConEspera([&] {
@@ -81,6 +80,8 @@ QString ConteoCerrado(db::TZConnection& conn, int Clave, bool Bloquea)
                           "cambian artículos.");
   return QString();
 }
+
+namespace {
 
 // Whether a pass already applied the article in the count (a row of it stored). Read under the
 // count's header lock, it tells what an apply that ran meanwhile elsewhere did.

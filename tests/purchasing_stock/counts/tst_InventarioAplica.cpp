@@ -1080,6 +1080,8 @@ private Q_SLOTS:
     QTest::newRow("cantidad") << "cantidad" << false << false;
     QTest::newRow("guardar") << "guardar" << false << false;
     QTest::newRow("código, eliminado") << "codigo" << true << false;
+    QTest::newRow("abrir") << "abrir" << false << false;
+    QTest::newRow("abrir, eliminado") << "abrir" << true << false;
     QTest::newRow("código, mientras aplica") << "codigo" << false << true;
     QTest::newRow("cantidad, mientras aplica") << "cantidad" << false << true;
     QTest::newRow("eliminar") << "eliminar" << false << false;
@@ -1149,6 +1151,12 @@ private Q_SLOTS:
       frm->btnDeleteClick();
     } else if (cambio == QLatin1String("todos")) {
       frm->btnDeleteAllClick();
+    } else if (cambio == QLatin1String("abrir")) {
+      // Opened again from the list this window read before: the count still shows as open.
+      testenv::clic(frm->btnInventarios);
+      QCOMPARE(frm->lstInventarios->currentIndex().siblingAtColumn(3).data().toString(), QStringLiteral("CONTEO"));
+      frm->btnSeleccionarClick();
+      QCOMPARE(frm->Paginas->currentWidget(), frm->tabBusqueda);
     } else {
       frm->btnSaveClick();
     }
