@@ -527,6 +527,41 @@ private Q_SLOTS:
     QCOMPARE(testenv::textos(), QStringList{QStringLiteral("Error: Selecciona un inventario")});
   }
 
+  // "Eliminar" (F4) on a count whose apply another workstation is running (it holds the header
+  // and commits a moment later): the deletion waits for the apply and then deletes the header,
+  // instead of failing with the engine's update conflict.
+  void eliminarMientrasSeAplica()
+  {
+    std::unique_ptr<TfrmInventario> dueno;
+    TfrmInventario* frm = nullptr;
+    int a[3];
+    const int inv = prepara(frm, dueno, a);
+    testenv::Captura(*frm, QStringLiteral("10*T7501"));
+    testenv::clic(frm->btnInventarios);
+    testenv::clicNombre(frm->lstInventarios, 3, QStringLiteral("CONTEO"));
+    std::promise<void> tomado;
+    std::thread aplicando([&] {
+      auto otra = folder_->connect();
+      otra->StartTransaction();
+      db::TSql(*otra, QStringLiteral("UPDATE inventario SET aplicado = 'S' WHERE clave = :i")).p(QStringLiteral("i"), inv).Ejecuta();
+      tomado.set_value();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+      otra->Commit();
+    });
+    struct Espera {
+      std::thread& t;
+      ~Espera() { if (t.joinable()) t.join(); }
+    } espera{aplicando};
+    tomado.get_future().wait();
+    DialogTester::clear();
+    DialogTester::queueAnswer(ui::IDOK);
+    frm->mnuEliminar->trigger();
+    aplicando.join();
+    QCOMPARE(testenv::textos(), QStringList{QStringLiteral("Eliminar: Se eliminará el inventario seleccionado")});
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM inventario WHERE clave = %1").arg(inv)), QStringLiteral("0"));
+    QCOMPARE(frm->txtRegistrosInv->text(), QStringLiteral("0"));
+  }
+
   // A user without I01 deletes with the supervisor's leave, which another workstation takes
   // away while the question is open: the header stays and the window says why; another
   // privilege taken from him does not stand in the way.
