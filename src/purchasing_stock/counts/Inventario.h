@@ -166,6 +166,7 @@ public:
   bool LFxt = false;
   bool RQPeso = false;
   bool PesoRechazoAvisado = false;   // see BasculaUnit::PesoDelPedido
+  int RenglonPeso = 0;               // the row of the line that asked for the weight
   QString PesoBascula;
   // The count whose lines are in memory (sClave may name another selected header).
   int ClaveAbierta = 0;

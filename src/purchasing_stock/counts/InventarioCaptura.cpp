@@ -391,6 +391,7 @@ void TfrmInventario::AgregaArticulo()
   // was never put on the plate: it stays at 0 for the counter to weigh (Ctrl+P) or type.
   if (linea->Tipo == 0 && EnableBascula && rezConsts::oBascula && !bCapturaEnLote) {
     RQPeso = true;
+    RenglonPeso = linea->Renglon;
     PesoRechazoAvisado = false;
     // Through the scale, which adds the terminator it is set to take, as the till asks.
     rezConsts::oBascula->Send(QStringLiteral("P"));
@@ -527,6 +528,7 @@ void TfrmInventario::PesoBscula1Click()
   if (bCargando || !l || l->Tipo != 0 || !EnableBascula || !rezConsts::oBascula)
     return;
   RQPeso = true;
+  RenglonPeso = l->Renglon;
   PesoRechazoAvisado = false;
   QString pedido = QStringLiteral("P");
   if (CRxt)
@@ -553,8 +555,15 @@ void TfrmInventario::RS232ReceiveCallBack(const QString& Data)
     return;
   RQPeso = false;
   PesoBascula = peso;
-  TArticuloItem* l = ArticulosManager.FocusedItem;
-  if (l && l->Tipo == 0 && ArticulosManager.IndexOf(l) >= 0 && !RechazaAplicado(l->CveArticulo))
+  // The line that asked for the weight, wherever the selection went meanwhile (another bulk
+  // line selected would take a weight nobody put on the plate for it); none when it was
+  // removed or its count let go meanwhile.
+  TArticuloItem* l = nullptr;
+  for (int i = 0; i < ArticulosManager.Count() && !l; ++i)
+    if (ArticulosManager.Items(i)->Renglon == RenglonPeso)
+      l = ArticulosManager.Items(i);
+  RenglonPeso = 0;
+  if (l && l->Tipo == 0 && !RechazaAplicado(l->CveArticulo))
     FijaCantidad(l, *valor);
 }
 

@@ -396,7 +396,7 @@ void TfrmMermas::AgregaArticulo()
   TArticuloItem* l = ArticulosManager.Add();
   l->Assign(nueva);
   if (l->Tipo == 0 && EnableBascula && rezConsts::oBascula)
-    PidePeso();
+    PidePeso(*l);
   Reconstruye();
   Selecciona(l->Orden);
   MuestraTotal();
@@ -519,12 +519,13 @@ void TfrmMermas::SolicitarPeso1Click()
   TArticuloItem* l = ArticulosManager.FocusedItem;
   if (!l || l->Tipo != 0 || !EnableBascula || !rezConsts::oBascula)
     return;
-  PidePeso();
+  PidePeso(*l);
 }
 
-void TfrmMermas::PidePeso()
+void TfrmMermas::PidePeso(const TArticuloItem& Linea)
 {
   RQPeso = true;
+  RenglonPeso = Linea.Renglon;
   PesoRechazoAvisado = false;
   // Through the scale, which adds the terminator it is set to take, as the till asks.
   rezConsts::oBascula->Send(QStringLiteral("P"));
@@ -548,8 +549,15 @@ void TfrmMermas::RS232ReceiveCallBack(const QString& Data)
     return;
   RQPeso = false;
   PesoBascula = peso;
-  TArticuloItem* l = ArticulosManager.FocusedItem;
-  if (l && l->Tipo == 0 && ArticulosManager.IndexOf(l) >= 0)
+  // The line that asked for the weight, wherever the selection went meanwhile (another bulk
+  // line selected would take a weight nobody put on the plate for it); none when it was
+  // removed or saved meanwhile.
+  TArticuloItem* l = nullptr;
+  for (int i = 0; i < ArticulosManager.Count() && !l; ++i)
+    if (ArticulosManager.Items(i)->Renglon == RenglonPeso)
+      l = ArticulosManager.Items(i);
+  RenglonPeso = 0;
+  if (l && l->Tipo == 0)
     FijaCantidad(l, *valor);
 }
 

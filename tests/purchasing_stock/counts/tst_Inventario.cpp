@@ -511,6 +511,31 @@ private Q_SLOTS:
     QCOMPARE(testenv::textos().size(), 1);
   }
 
+  // A slow scale: two bulk articles captured, and before the weight of the second arrives the
+  // counter selects the first (Up). The weight is the second's, the article on the plate: the
+  // first keeps its counted quantity, on screen and stored.
+  void pesoParaLaLineaQueLoPidio()
+  {
+    bascula_ = std::make_unique<testenv::BasculaPrueba>();
+    const QString falla = bascula_->Abre(QByteArray());
+    QVERIFY2(falla.isEmpty(), qPrintable(falla));
+    testenv::ArticuloConteo(QStringLiteral("TGRANEL"), QStringLiteral("A GRANEL"), 0, QStringLiteral("3"));
+    testenv::ArticuloConteo(QStringLiteral("TGRANEL2"), QStringLiteral("B GRANEL"), 0, QStringLiteral("4"));
+    auto frm = testenv::AbreConteos();
+    const int inv = abre(*frm);
+    testenv::Captura(*frm, QStringLiteral("TGRANEL"));
+    testenv::Captura(*frm, QStringLiteral("TGRANEL2"));
+    QCOMPARE(frm->ArticulosManager.Count(), 2);
+    testenv::PulsaConteo(*frm, Qt::Key_Up);
+    QCOMPARE(frm->ArticulosManager.FocusedItem, frm->ArticulosManager.Items(0));
+    bascula_->Equipo().write(QByteArray("2.5\r"));
+    QTRY_COMPARE(frm->ArticulosManager.Items(1)->ExistenciaReal, *Currency::parse(QStringLiteral("2.5")));
+    QCOMPARE(frm->ArticulosManager.Items(0)->ExistenciaReal, Currency());
+    const QStringList filas = testenv::FilasConteo(inv);
+    QCOMPARE(filas.value(0).section(QLatin1Char(' '), 3), QStringLiteral("0.0000 0.0000"));
+    QCOMPARE(filas.value(1).section(QLatin1Char(' '), 3), QStringLiteral("2.5000 2.5000"));
+  }
+
   // A scale read continuously that keeps sending a reading that is no weight: the refusal is
   // told once for the request (the bulk line captured, or Ctrl+P), not again with every
   // reading; the request stays open and the first weight becomes the counted quantity, on

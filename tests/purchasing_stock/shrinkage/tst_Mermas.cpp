@@ -794,6 +794,28 @@ private Q_SLOTS:
     QCOMPARE(DialogTester::records().size(), 1);
   }
 
+  // A slow scale: two bulk lines added, and before the weight of the second arrives the clerk
+  // selects the first (Up). The weight is the second's, the article on the plate: the first
+  // keeps its quantity, on screen and stored.
+  void pesoParaLaLineaQueLoPidio()
+  {
+    bascula_ = std::make_unique<testenv::BasculaPrueba>();
+    const QString falla = bascula_->Abre(QByteArray());
+    QVERIFY2(falla.isEmpty(), qPrintable(falla));
+    const int primero = testenv::ArticuloConteo(QStringLiteral("M003"), QStringLiteral("MERMA GRANEL"), 0, QStringLiteral("50"));
+    const int segundo = testenv::ArticuloConteo(QStringLiteral("M004"), QStringLiteral("OTRA GRANEL"), 0, QStringLiteral("50"));
+    auto frm = abre();
+    captura(*frm, QStringLiteral("M003"));
+    captura(*frm, QStringLiteral("M004"));
+    QCOMPARE(frm->ArticulosManager.Count(), 2);
+    QTest::keyClick(frm->txtCodigo, Qt::Key_Up);
+    QCOMPARE(frm->ArticulosManager.FocusedItem, frm->ArticulosManager.Items(0));
+    bascula_->Equipo().write(QByteArray("  0.750 kg\r"));
+    QTRY_COMPARE(frm->ArticulosManager.Items(1)->Cantidad.toSqlText(), QStringLiteral("0.7500"));
+    QCOMPARE(lineas(*frm),
+             QStringLiteral("0 %1 1.0000,1 %2 0.7500 | 0 %1 1.0000,1 %2 0.7500").arg(primero).arg(segundo));
+  }
+
   // A clerk without M20 saves only when a supervisor authorizes at the dialog; a refusal, a
   // wrong password or Cancel save nothing and keep the lines.
   void supervisorM20_data()
