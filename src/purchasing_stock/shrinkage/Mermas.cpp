@@ -20,6 +20,7 @@
 #include "platform/ui/Formats.h"
 #include "platform/ui/Mayusculas.h"
 #include "platform/db/Campos.h"
+#include "purchasing_stock/Almacen.h"
 #include "purchasing_stock/shrinkage/MermasLogHistory.h"
 
 #include <QAbstractTableModel>
@@ -165,6 +166,7 @@ void TfrmMermas::CreaControles()
   cmbAlmacen->setObjectName(QStringLiteral("cmbAlmacen"));
   cmbAlmacen->setEditable(true);
   cmbAlmacen->setMinimumContentsLength(20);
+  cmbAlmacen->lineEdit()->setMaxLength(Almacen::kLargoNombre);
   ui::MayusculasAlEditar(cmbAlmacen->lineEdit());
   arriba->addWidget(cmbAlmacen);
   raiz->addLayout(arriba);
@@ -238,10 +240,9 @@ void TfrmMermas::FormCreate()
     db::TZQuery& q = s.Abre();
     bLetras = !q.Eof() && Texto(q, "letraencodigo") == QLatin1String("S");
   }
-  const QVariant clave = db::TSql(Conexion(), QStringLiteral("SELECT clave FROM almacenes WHERE nombre = :n"))
-                             .p(QStringLiteral("n"), sAlmacenTrabajo)
-                             .Escalar();
-  if (clave.isValid() && !clave.isNull())
+  // A name longer than a warehouse's names none (instead of the engine refusing it).
+  const QVariant clave = Almacen::ClaveAlmacen(sAlmacenTrabajo);
+  if (clave.isValid())
     cveAlmacenTrabajo = clave.toInt();
   txtCodigo->clear();
   setWindowTitle(QStringLiteral("Control de Mermas"));
@@ -344,10 +345,8 @@ void TfrmMermas::MuestraTotal()
 
 void TfrmMermas::cmbAlmacenChange()
 {
-  const QVariant clave = db::TSql(Conexion(), QStringLiteral("SELECT clave FROM almacenes WHERE nombre = :n"))
-                             .p(QStringLiteral("n"), cmbAlmacen->currentText().trimmed())
-                             .Escalar();
-  if (clave.isValid() && !clave.isNull())
+  const QVariant clave = Almacen::ClaveAlmacen(cmbAlmacen->currentText().trimmed());
+  if (clave.isValid())
     cveAlmacenTrabajo = clave.toInt();
 }
 

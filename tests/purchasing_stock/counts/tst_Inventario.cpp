@@ -296,6 +296,28 @@ private Q_SLOTS:
     QCOMPARE(testenv::textos(), mensajes);
   }
 
+  // A work warehouse in config.ini longer than a warehouse's name opens the window (on no
+  // warehouse), and a longer name typed into the new header's warehouse box shows no engine
+  // error at every key: the box holds what a name holds, and such a name is no warehouse.
+  void almacenMasLargoQueSuColumna()
+  {
+    ini::TIniFile(rezConsts::ArchivoConfiguracion())
+        .WriteString(QStringLiteral("Config"), QStringLiteral("Almacen"), QString(60, QLatin1Char('X')));
+    auto frm = testenv::AbreConteos();
+    QCOMPARE(frm->cveAlmacenTrabajo, 0);
+    DialogTester::clear();
+    testenv::clic(frm->btnInsertar);
+    frm->cmbAlmacen->lineEdit()->clear();
+    QTest::keyClicks(frm->cmbAlmacen->lineEdit(), QString(55, QLatin1Char('B')));
+    QVERIFY(testenv::textos().isEmpty());
+    QCOMPARE(frm->cmbAlmacen->currentText(), QString(50, QLatin1Char('B')));
+    // Saved: a name that is no warehouse is refused as such, and nothing is stored.
+    QTest::keyClicks(frm->txtNombre, QStringLiteral("CONTEO"));
+    frm->btnGuardarClick();
+    QCOMPARE(testenv::textos(), QStringList{QStringLiteral("Error: Seleccione el Almacén")});
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM inventario")), QStringLiteral("0"));
+  }
+
   // A seller counts without seeing the system stock or the difference.
   void vendedor_data()
   {

@@ -11,6 +11,7 @@
 #include "core/dialogs/Cantidad.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
+#include "platform/ini/IniFiles.h"
 #include "fakes/Teclado.h"
 #include "core/rezFunc.h"
 #include "platform/db/Sql.h"
@@ -792,6 +793,23 @@ private Q_SLOTS:
     QTRY_COMPARE(frm->ArticulosManager.Items(0)->Cantidad.toSqlText(), QStringLiteral("0.7500"));
     QCOMPARE(lineas(*frm), QStringLiteral("0 %1 0.7500 | 0 %1 0.7500").arg(granel));
     QCOMPARE(DialogTester::records().size(), 1);
+  }
+
+  // A work warehouse in config.ini longer than a warehouse's name opens the window (on no
+  // warehouse), and a longer name typed into the warehouse box shows no engine error at every
+  // key: the box holds what a name holds, and such a name is no warehouse.
+  void almacenMasLargoQueSuColumna()
+  {
+    ini::TIniFile(rezConsts::ArchivoConfiguracion())
+        .WriteString(QStringLiteral("Config"), QStringLiteral("Almacen"), QString(60, QLatin1Char('X')));
+    auto frm = abre();
+    QCOMPARE(frm->cveAlmacenTrabajo, 0);
+    DialogTester::clear();
+    frm->cmbAlmacen->lineEdit()->clear();
+    QTest::keyClicks(frm->cmbAlmacen->lineEdit(), QString(55, QLatin1Char('B')));
+    QVERIFY(DialogTester::records().isEmpty());
+    QCOMPARE(frm->cmbAlmacen->currentText(), QString(50, QLatin1Char('B')));
+    QCOMPARE(frm->cveAlmacenTrabajo, 0);
   }
 
   // A slow scale: two bulk lines added, and before the weight of the second arrives the clerk
