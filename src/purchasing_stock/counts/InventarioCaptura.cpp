@@ -243,14 +243,16 @@ void TfrmInventario::AgregaArticulo()
     txtCodigo->clear();
     return;
   }
-  // 1. Quantity prefix: "2*7501"; without one the line starts at 0. Not a number, or a
-  // negative one: the text stays for the counter to correct and nothing else happens.
+  // 1. Quantity prefix: "2*7501"; without one the line starts at 0. Not a number, a negative
+  // one or one above the largest quantity the shop takes anywhere ([Config] CantidadMaxima, as
+  // the till and the purchases): the text stays for the counter to correct and nothing else
+  // happens.
   const rezFunc::TCantidadCodigo leido = rezFunc::SeparaCantidad(texto, Currency(), txtCodigo);
   if (leido.FaltaCantidad())
     return;
   const QString C = leido.Codigo;
   const std::optional<Currency> Q = leido.Cantidad;
-  if (!Q || *Q < Currency())
+  if (!Q || *Q < Currency() || Q->toDouble() > Cantidad::CantidadMaxima())
     return;
 
   // 2. A code already in the list.

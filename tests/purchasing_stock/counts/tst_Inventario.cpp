@@ -268,6 +268,8 @@ private Q_SLOTS:
     QTest::newRow("prefijo decimal") << QStringList{"1.5*T7501"} << QStringList{"1.5000"} << "" << QStringList();
     QTest::newRow("prefijo no numérico") << QStringList{"X*T7501"} << QStringList() << "X*T7501" << QStringList();
     QTest::newRow("prefijo negativo") << QStringList{"-1*T7501"} << QStringList() << "-1*T7501" << QStringList();
+    QTest::newRow("prefijo mayor que el máximo")
+        << QStringList{"20000000*T7501"} << QStringList() << "20000000*T7501" << QStringList();
     QTest::newRow("dos veces") << QStringList{"T7501", "T7501"} << QStringList{"0.0000"} << ""
                                << QStringList{"Información: El articulo ya se encuentra en la lista"};
     QTest::newRow("desconocido") << QStringList{"NOEXISTE"} << QStringList() << "" << QStringList();
