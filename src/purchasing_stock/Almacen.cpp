@@ -21,6 +21,14 @@ namespace {
 const QString kSeccion = QStringLiteral("Almacen");
 }
 
+QVariant ClaveAlmacen(const QString& Nombre) {
+  if (!rezFunc::CabeEnColumna(Nombre, kLargoNombre)) return {};
+  const QVariant clave = db::TSql(dm::dmDatos->sqlBase, QStringLiteral("SELECT clave FROM almacenes WHERE nombre = :n"))
+                             .p(QStringLiteral("n"), Nombre)
+                             .Escalar();
+  return clave.isNull() ? QVariant() : clave;
+}
+
 TfrmAlmacen::TfrmAlmacen(QWidget* owner) : QDialog(owner) {
   setObjectName(QStringLiteral("frmAlmacen"));
   setWindowTitle(QStringLiteral("Seleccione el Almacén."));
@@ -78,7 +86,7 @@ void TfrmAlmacen::btnAceptarClick() {
   if (!ValidaAlmacen()) return;
   const QString nombre = cmbAlmacen->currentText().trimmed().toUpper();
   bool encontrado = false;
-  if (rezFunc::CabeEnColumna(nombre, 50)) {
+  if (rezFunc::CabeEnColumna(nombre, kLargoNombre)) {
     db::TSql consulta(dm::dmDatos->sqlBase,
                       QStringLiteral("SELECT clave, nombre FROM almacenes WHERE nombre = :nombre ORDER BY clave"));
     db::TZQuery& q = consulta.p(QStringLiteral("nombre"), nombre).Abre();

@@ -11,6 +11,7 @@
 // key 0). "Cancelar" and Escape end with mrCancel. The position is kept in [Almacen].
 #include <QDialog>
 #include <QString>
+#include <QVariant>
 
 class QComboBox;
 class QPushButton;
@@ -18,6 +19,14 @@ class QPushButton;
 namespace Almacen {
 
 inline const QString kSeleccioneAlmacen = QStringLiteral("Seleccione el Almacén");
+
+// The characters almacenes.nombre holds: a warehouse box takes no more.
+constexpr int kLargoNombre = 50;
+
+// The key of the warehouse of that name (as given); none (an invalid value) when no warehouse
+// has it, also for a name longer than the column, which the engine would refuse as the
+// statement's parameter.
+QVariant ClaveAlmacen(const QString& Nombre);
 
 class TfrmAlmacen : public QDialog {
   Q_OBJECT

@@ -4,6 +4,7 @@
 #include "purchasing_stock/counts/Inventario.h"
 
 #include "platform/ui/Botones.h"
+#include "purchasing_stock/Almacen.h"
 #include "purchasing_stock/counts/InventarioModelos.h"
 
 #include "core/devices/BasculaUnit.h"
@@ -206,6 +207,7 @@ void TfrmInventario::CreaControles()
   cmbAlmacen->setEditable(true);
   cmbAlmacen->setInsertPolicy(QComboBox::NoInsert);
   cmbAlmacen->lineEdit()->setValidator(new ui::TValidadorMayusculas(cmbAlmacen));
+  cmbAlmacen->lineEdit()->setMaxLength(Almacen::kLargoNombre);
   f2->addWidget(cmbAlmacen, 1);
   chkCreateUbicacion = new QCheckBox(QStringLiteral("Crear ubicación."), grupo);
   chkCreateUbicacion->setObjectName(QStringLiteral("chkCreateUbicacion"));
@@ -409,10 +411,9 @@ void TfrmInventario::RecuperaConfig()
   PesoManual = ini.ReadBool(QStringLiteral("REZ"), QStringLiteral("PesoManual"), false);
   CRxt = ini.ReadBool(QStringLiteral("REZ"), QStringLiteral("CRXT"), false);
   LFxt = ini.ReadBool(QStringLiteral("REZ"), QStringLiteral("LFXT"), false);
-  const QVariant clave = db::TSql(Conexion(), QStringLiteral("SELECT clave FROM almacenes WHERE nombre = :n"))
-                             .p(QStringLiteral("n"), sAlmacenTrabajo)
-                             .Escalar();
-  if (clave.isValid() && !clave.isNull())
+  // A name longer than a warehouse's names none (instead of the engine refusing it).
+  const QVariant clave = Almacen::ClaveAlmacen(sAlmacenTrabajo);
+  if (clave.isValid())
     cveAlmacenTrabajo = clave.toInt();
   cveAlmacen = cveAlmacenTrabajo;
   cveAlmacenEncabezado = cveAlmacenTrabajo;
@@ -569,15 +570,16 @@ void TfrmInventario::rdgTipoClick()
 void TfrmInventario::cmbAlmacenChange()
 {
   // The header form's warehouse only: the open count keeps its own.
-  const QVariant clave = db::TSql(Conexion(), QStringLiteral("SELECT clave FROM almacenes WHERE nombre = :n"))
-                             .p(QStringLiteral("n"), cmbAlmacen->currentText().trimmed())
-                             .Escalar();
-  if (clave.isValid() && !clave.isNull())
+  const QVariant clave = Almacen::ClaveAlmacen(cmbAlmacen->currentText().trimmed());
+  if (clave.isValid())
     cveAlmacenEncabezado = clave.toInt();
 }
 
 bool TfrmInventario::InventarioUnico(const QString& Descripcion)
 {
+  // No warehouse has a longer name: no header of it either (the save then asks for one).
+  if (!rezFunc::CabeEnColumna(cmbAlmacen->currentText().trimmed(), Almacen::kLargoNombre))
+    return true;
   const QVariant hay = db::TSql(Conexion(), QStringLiteral("SELECT FIRST 1 i.clave FROM inventario i "
                                                            "LEFT JOIN almacenes a ON (a.clave = i.almacen) "
                                                            "WHERE i.descrip = :d AND i.fecha = :f AND a.nombre = :a"))
@@ -613,10 +615,8 @@ void TfrmInventario::btnGuardarClick()
     return;
   // The warehouse is the one the box names now: a text that names none is refused rather
   // than storing the warehouse chosen before.
-  const QVariant almacen = db::TSql(Conexion(), QStringLiteral("SELECT clave FROM almacenes WHERE nombre = :n"))
-                               .p(QStringLiteral("n"), cmbAlmacen->currentText().trimmed())
-                               .Escalar();
-  if (!almacen.isValid() || almacen.isNull()) {
+  const QVariant almacen = Almacen::ClaveAlmacen(cmbAlmacen->currentText().trimmed());
+  if (!almacen.isValid()) {
     ui::MessageBox(QStringLiteral("Seleccione el Almacén"), kError, ui::MB_OK | ui::MB_ICONERROR);
     cmbAlmacen->setFocus();
     return;
@@ -674,6 +674,19 @@ void TfrmInventario::btnSeleccionarClick()
   // An applied count is closed for good.
   if (!h || h->Aplicado)
     return;
+  // The list may be older than the count: another workstation may have applied or deleted it
+  // since. Such a count is not opened (it would show as open, with no lines or with the lines
+  // of a count that is gone); the window says so and lists the counts as they are now.
+  const QString cerrado = ConteoCerrado(Conexion(), h->Clave, false);
+  if (!cerrado.isEmpty()) {
+    synlog::Log(synlog::sllWarning, cerrado);
+    if (ClaveAbierta == h->Clave)
+      OlvidaConteo();
+    CargaInventarios();
+    CambiaModo(QStringLiteral("Consulta"));
+    ui::MessageBox(cerrado, kError, ui::MB_OK | ui::MB_ICONERROR);
+    return;
+  }
   InventariosManager.FocusedItem = h;
   sClave = QString::number(h->Clave);
   cveAlmacen = h->CveAlmacen;

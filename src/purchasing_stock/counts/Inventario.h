@@ -45,6 +45,9 @@ class QTreeView;
 namespace Modulos {
 class TRegistro;
 }
+namespace db {
+class TZConnection;
+}
 
 namespace Inventario {
 
@@ -106,7 +109,8 @@ public:
   void RS232ReceiveCallBack(const QString& Data);
   void RefrescaLista();
   void InvalidaGrupo(TGroup* Grupo);
-  // Sets the counted quantity of a line (its row first; on a failed write nothing changes).
+  // Sets the counted quantity of a line (its row first; on a failed write nothing changes),
+  // counted against the article's stock as it stands when the quantity is set.
   void FijaCantidad(TArticuloItem* Linea, Currency Valor);
   // The group of an article in the open count, or null.
   TGroup* GrupoDe(int CveArticulo) const;
@@ -162,6 +166,7 @@ public:
   bool LFxt = false;
   bool RQPeso = false;
   bool PesoRechazoAvisado = false;   // see BasculaUnit::PesoDelPedido
+  int RenglonPeso = 0;               // the row of the line that asked for the weight
   QString PesoBascula;
   // The count whose lines are in memory (sClave may name another selected header).
   int ClaveAbierta = 0;
@@ -266,6 +271,11 @@ private:
   QHash<int, TGroup*> FGrupos;         // article key -> its group
   QHash<QString, int> FCodigos;        // code shown -> lines showing it (the duplicate check)
 };
+
+// Why the count takes no more lines (another workstation applied or deleted it); empty while it
+// is open. Bloquea reads the header under its row lock in the caller's transaction: an apply of
+// the count elsewhere, which holds that row, has then either ended or waits for the caller.
+QString ConteoCerrado(db::TZConnection& conn, int Clave, bool Bloquea);
 
 // Módulos > "&Inventarios físicos" (mnuInventarios): the count window, after the pre-sale
 // checks, with no first action (the window initializes itself).

@@ -10,6 +10,7 @@
 #include "purchasing_stock/counts/InventarioModelos.h"
 
 #include "catalogue/ArticuloBusq.h"
+#include "catalogue/Existencias.h"
 #include "core/devices/BasculaUnit.h"
 #include "core/dialogs/Cantidad.h"
 #include "core/devices/ComPort.h"
@@ -62,9 +63,8 @@ Currency Factor(db::TZConnection& conn, const TArticuloItem& l)
   return q.Eof() || q.FieldByName(QStringLiteral("cantidad")).IsNull() ? Currency(1) : Dinero(q, "cantidad");
 }
 
-// Why the count takes no more lines (another workstation applied or deleted it); empty while it
-// is open. Bloquea reads the header under its row lock in the caller's transaction: an apply of
-// the count elsewhere, which holds that row, has then either ended or waits for the caller.
+} // namespace
+
 QString ConteoCerrado(db::TZConnection& conn, int Clave, bool Bloquea)
 {
   const QVariant aplicado = db::ConEspera([&] {
@@ -80,6 +80,8 @@ QString ConteoCerrado(db::TZConnection& conn, int Clave, bool Bloquea)
                           "cambian artículos.");
   return QString();
 }
+
+namespace {
 
 // Whether a pass already applied the article in the count (a row of it stored). Read under the
 // count's header lock, it tells what an apply that ran meanwhile elsewhere did.
@@ -241,14 +243,16 @@ void TfrmInventario::AgregaArticulo()
     txtCodigo->clear();
     return;
   }
-  // 1. Quantity prefix: "2*7501"; without one the line starts at 0. Not a number, or a
-  // negative one: the text stays for the counter to correct and nothing else happens.
+  // 1. Quantity prefix: "2*7501"; without one the line starts at 0. Not a number, a negative
+  // one or one above the largest quantity the shop takes anywhere ([Config] CantidadMaxima, as
+  // the till and the purchases): the text stays for the counter to correct and nothing else
+  // happens.
   const rezFunc::TCantidadCodigo leido = rezFunc::SeparaCantidad(texto, Currency(), txtCodigo);
   if (leido.FaltaCantidad())
     return;
   const QString C = leido.Codigo;
   const std::optional<Currency> Q = leido.Cantidad;
-  if (!Q || *Q < Currency())
+  if (!Q || *Q < Currency() || Q->toDouble() > Cantidad::CantidadMaxima())
     return;
 
   // 2. A code already in the list.
@@ -389,6 +393,7 @@ void TfrmInventario::AgregaArticulo()
   // was never put on the plate: it stays at 0 for the counter to weigh (Ctrl+P) or type.
   if (linea->Tipo == 0 && EnableBascula && rezConsts::oBascula && !bCapturaEnLote) {
     RQPeso = true;
+    RenglonPeso = linea->Renglon;
     PesoRechazoAvisado = false;
     // Through the scale, which adds the terminator it is set to take, as the till asks.
     rezConsts::oBascula->Send(QStringLiteral("P"));
@@ -430,6 +435,13 @@ void TfrmInventario::Avisa(std::function<void()> Mensaje)
 void TfrmInventario::FijaCantidad(TArticuloItem* l, Currency Valor)
 {
   const Currency real = l->ExistenciaReal, base = l->ExistenciaRealBase;
+  const Currency sistema = l->ExistenciaSys, sistemaBase = l->ExistenciaSysBase;
+  auto restaura = [&] {
+    l->ExistenciaReal = real;
+    l->ExistenciaRealBase = base;
+    l->ExistenciaSys = sistema;
+    l->ExistenciaSysBase = sistemaBase;
+  };
   l->ExistenciaReal = Valor;
   QString cerrado;
   bool aplicado = false;
@@ -441,14 +453,19 @@ void TfrmInventario::FijaCantidad(TArticuloItem* l, Currency Valor)
     cerrado = ConteoCerrado(Conexion(), ClaveAbierta, true);
     aplicado = cerrado.isEmpty() && ArticuloAplicado(Conexion(), ClaveAbierta, l->CveArticulo);
     if (cerrado.isEmpty() && !aplicado) {
+      // The quantity is what is on the shelf now, so it stands against the stock now: a line
+      // loaded with a list, cloned or captured earlier and counted later keeps the sales and
+      // purchases made in between once, instead of taking them off (or adding them) again
+      // when the count is applied.
+      l->ExistenciaSys = Existencias::Existencia(Conexion(), cveAlmacen, l->CveArticulo);
+      l->ExistenciaSysBase = l->ExistenciaSys;
       l->ExistenciaRealBase = Factor(Conexion(), *l) * Valor;
       l->Renglon = ActualizaRenglonBackup(ClaveAbierta, iPass, *l);
       tr.Commit();
     }
   } catch (...) {
-    // The row keeps the previous quantity, and so does the line.
-    l->ExistenciaReal = real;
-    l->ExistenciaRealBase = base;
+    // The row keeps the previous quantity and stock, and so does the line.
+    restaura();
     throw;
   }
   if (!cerrado.isEmpty()) {
@@ -456,8 +473,7 @@ void TfrmInventario::FijaCantidad(TArticuloItem* l, Currency Valor)
     return;   // l went with the count's lines
   }
   if (aplicado) {
-    l->ExistenciaReal = real;
-    l->ExistenciaRealBase = base;
+    restaura();
     RechazaAplicado(l->CveArticulo);   // marks the article applied and says so
     return;
   }
@@ -514,6 +530,7 @@ void TfrmInventario::PesoBscula1Click()
   if (bCargando || !l || l->Tipo != 0 || !EnableBascula || !rezConsts::oBascula)
     return;
   RQPeso = true;
+  RenglonPeso = l->Renglon;
   PesoRechazoAvisado = false;
   QString pedido = QStringLiteral("P");
   if (CRxt)
@@ -540,8 +557,15 @@ void TfrmInventario::RS232ReceiveCallBack(const QString& Data)
     return;
   RQPeso = false;
   PesoBascula = peso;
-  TArticuloItem* l = ArticulosManager.FocusedItem;
-  if (l && l->Tipo == 0 && ArticulosManager.IndexOf(l) >= 0 && !RechazaAplicado(l->CveArticulo))
+  // The line that asked for the weight, wherever the selection went meanwhile (another bulk
+  // line selected would take a weight nobody put on the plate for it); none when it was
+  // removed or its count let go meanwhile.
+  TArticuloItem* l = nullptr;
+  for (int i = 0; i < ArticulosManager.Count() && !l; ++i)
+    if (ArticulosManager.Items(i)->Renglon == RenglonPeso)
+      l = ArticulosManager.Items(i);
+  RenglonPeso = 0;
+  if (l && l->Tipo == 0 && !RechazaAplicado(l->CveArticulo))
     FijaCantidad(l, *valor);
 }
 

@@ -24,6 +24,8 @@ void TGroup::Delete(int Index)
 {
   if (Index < 0 || Index >= Count())
     throw InventarioTypes::EListaError(kIndiceIncorrecto);
+  if (Index == 0)
+    FCantidadTotalSys = FItems.front()->ExistenciaSysBase;
   FItems.erase(FItems.begin() + Index);
   Calculated = false;
 }
@@ -52,6 +54,8 @@ void TGroup::Remove(TArticuloItem* Item)
 
 void TGroup::Clear()
 {
+  if (!FItems.empty())
+    FCantidadTotalSys = FItems.front()->ExistenciaSysBase;
   FItems.clear();
   Calculated = false;
 }
@@ -76,8 +80,14 @@ void TGroup::Calcula()
   for (const TArticuloItem* l : FItems)
     total += l->ExistenciaRealBase;
   FCantidadTotal = total;
-  FDiferencia = total - FCantidadTotalSys;
+  FDiferencia = total - CantidadTotalSys();
   Calculated = true;
+}
+
+// The first line's, as it stands now; with no line left, that of the last line that was first.
+Currency TGroup::CantidadTotalSys() const
+{
+  return FItems.empty() ? FCantidadTotalSys : FItems.front()->ExistenciaSysBase;
 }
 
 Currency TGroup::CantidadTotal()

@@ -2,7 +2,9 @@
 // The lines of one article in the open count, gathered: the group's total in base units
 // (CantidadTotal) is what the count writes into the stock, and its difference against the
 // system stock (Diferencia) is what every line of the article shows. The system stock is the
-// first line's: later lines never change it.
+// first line's: later lines never change it, and when the first line is taken out the line
+// that is first then gives it, as the count's stored rows give it when the count is opened
+// again.
 #include "platform/money/Currency.h"
 #include "purchasing_stock/counts/InventarioTypes.h"
 
@@ -38,7 +40,7 @@ public:
   Currency CantidadTotal();
   Currency Diferencia();
   void SetDiferencia(Currency Value) { FDiferencia = Value; }
-  Currency CantidadTotalSys() const { return FCantidadTotalSys; }
+  Currency CantidadTotalSys() const;
   int CveUnidad() const { return FCveUnidad; }
 
   int Clave = 0;

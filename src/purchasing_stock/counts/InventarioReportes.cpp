@@ -13,6 +13,7 @@
 #include "core/users/Autoriza.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
+#include "platform/db/Reintentos.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaccion.h"
 #include "platform/log/SynLog.h"
@@ -115,13 +116,26 @@ void TfrmInventario::btnEliminarClick()
     db::TTransaccion tr(Conexion());
     // The leave still stands: the question may have stayed open while it was taken away.
     Autoriza::ConfirmaAutorizacion(Conexion(), autorizacion);
-    db::TSql(Conexion(), QStringLiteral("DELETE FROM inventario WHERE clave = :clave"))
-        .p(QStringLiteral("clave"), clave)
-        .Ejecuta();
+    // Another workstation applying the count, or capturing or loading into it, holds its header
+    // for a moment: the deletion waits for it and then deletes the header as it is then.
+    db::ConEspera([&] {
+      return db::TSql(Conexion(), QStringLiteral("DELETE FROM inventario WHERE clave = :clave"))
+          .p(QStringLiteral("clave"), clave)
+          .Ejecuta();
+    });
     tr.Commit();
   } catch (const Autoriza::EAutorizacionRetirada& e) {
     ui::MessageBox(QString::fromUtf8(e.what()) + QStringLiteral(" El inventario no se eliminó."), kError,
                    ui::MB_OK | ui::MB_ICONERROR);
+    return;
+  } catch (const db::EZDatabaseError& e) {
+    if (!db::EsConflicto(e))
+      throw;
+    // Held for longer than the deletion waits.
+    synlog::Log(synlog::sllWarning, QStringLiteral("Inventario %1 no eliminado: %2").arg(clave).arg(QString::fromUtf8(e.what())));
+    ui::MessageBox(QStringLiteral("El inventario se está usando en otra estación (se está aplicando o se le están "
+                                  "agregando artículos); no se eliminó. Intente de nuevo en un momento."),
+                   kError, ui::MB_OK | ui::MB_ICONERROR);
     return;
   }
   synlog::Log(synlog::sllInfo, QStringLiteral("Inventario %1 eliminado").arg(clave));

@@ -20,6 +20,7 @@
 #include "platform/ui/Formats.h"
 #include "platform/ui/Mayusculas.h"
 #include "platform/db/Campos.h"
+#include "purchasing_stock/Almacen.h"
 #include "purchasing_stock/shrinkage/MermasLogHistory.h"
 
 #include <QAbstractTableModel>
@@ -165,6 +166,7 @@ void TfrmMermas::CreaControles()
   cmbAlmacen->setObjectName(QStringLiteral("cmbAlmacen"));
   cmbAlmacen->setEditable(true);
   cmbAlmacen->setMinimumContentsLength(20);
+  cmbAlmacen->lineEdit()->setMaxLength(Almacen::kLargoNombre);
   ui::MayusculasAlEditar(cmbAlmacen->lineEdit());
   arriba->addWidget(cmbAlmacen);
   raiz->addLayout(arriba);
@@ -238,10 +240,9 @@ void TfrmMermas::FormCreate()
     db::TZQuery& q = s.Abre();
     bLetras = !q.Eof() && Texto(q, "letraencodigo") == QLatin1String("S");
   }
-  const QVariant clave = db::TSql(Conexion(), QStringLiteral("SELECT clave FROM almacenes WHERE nombre = :n"))
-                             .p(QStringLiteral("n"), sAlmacenTrabajo)
-                             .Escalar();
-  if (clave.isValid() && !clave.isNull())
+  // A name longer than a warehouse's names none (instead of the engine refusing it).
+  const QVariant clave = Almacen::ClaveAlmacen(sAlmacenTrabajo);
+  if (clave.isValid())
     cveAlmacenTrabajo = clave.toInt();
   txtCodigo->clear();
   setWindowTitle(QStringLiteral("Control de Mermas"));
@@ -344,10 +345,8 @@ void TfrmMermas::MuestraTotal()
 
 void TfrmMermas::cmbAlmacenChange()
 {
-  const QVariant clave = db::TSql(Conexion(), QStringLiteral("SELECT clave FROM almacenes WHERE nombre = :n"))
-                             .p(QStringLiteral("n"), cmbAlmacen->currentText().trimmed())
-                             .Escalar();
-  if (clave.isValid() && !clave.isNull())
+  const QVariant clave = Almacen::ClaveAlmacen(cmbAlmacen->currentText().trimmed());
+  if (clave.isValid())
     cveAlmacenTrabajo = clave.toInt();
 }
 
@@ -396,7 +395,7 @@ void TfrmMermas::AgregaArticulo()
   TArticuloItem* l = ArticulosManager.Add();
   l->Assign(nueva);
   if (l->Tipo == 0 && EnableBascula && rezConsts::oBascula)
-    PidePeso();
+    PidePeso(*l);
   Reconstruye();
   Selecciona(l->Orden);
   MuestraTotal();
@@ -519,12 +518,13 @@ void TfrmMermas::SolicitarPeso1Click()
   TArticuloItem* l = ArticulosManager.FocusedItem;
   if (!l || l->Tipo != 0 || !EnableBascula || !rezConsts::oBascula)
     return;
-  PidePeso();
+  PidePeso(*l);
 }
 
-void TfrmMermas::PidePeso()
+void TfrmMermas::PidePeso(const TArticuloItem& Linea)
 {
   RQPeso = true;
+  RenglonPeso = Linea.Renglon;
   PesoRechazoAvisado = false;
   // Through the scale, which adds the terminator it is set to take, as the till asks.
   rezConsts::oBascula->Send(QStringLiteral("P"));
@@ -548,8 +548,15 @@ void TfrmMermas::RS232ReceiveCallBack(const QString& Data)
     return;
   RQPeso = false;
   PesoBascula = peso;
-  TArticuloItem* l = ArticulosManager.FocusedItem;
-  if (l && l->Tipo == 0 && ArticulosManager.IndexOf(l) >= 0)
+  // The line that asked for the weight, wherever the selection went meanwhile (another bulk
+  // line selected would take a weight nobody put on the plate for it); none when it was
+  // removed or saved meanwhile.
+  TArticuloItem* l = nullptr;
+  for (int i = 0; i < ArticulosManager.Count() && !l; ++i)
+    if (ArticulosManager.Items(i)->Renglon == RenglonPeso)
+      l = ArticulosManager.Items(i);
+  RenglonPeso = 0;
+  if (l && l->Tipo == 0)
     FijaCantidad(l, *valor);
 }
 

@@ -54,8 +54,9 @@ public:
   void mnuEliminarClick();
   void mnuPagarClick();
   void SolicitarPeso1Click();
-  // Opens a weight request for the focused line: "P" to the scale's port.
-  void PidePeso();
+  // Opens a weight request for Linea: "P" to the scale's port. The reading goes to that line,
+  // wherever the selection has moved when it arrives.
+  void PidePeso(const TArticuloItem& Linea);
   void RS232ReceiveCallBack(const QString& Data);
   void cmbAlmacenChange();
   void MuestraTotal();
@@ -73,6 +74,7 @@ public:
   bool EnableBascula = false;
   bool RQPeso = false;
   bool PesoRechazoAvisado = false;   // see BasculaUnit::PesoDelPedido
+  int RenglonPeso = 0;               // the pending row of the line that asked for the weight
   QString PesoBascula;
   Currency rTotal;
   int iUsuario = 0;

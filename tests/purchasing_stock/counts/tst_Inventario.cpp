@@ -268,6 +268,8 @@ private Q_SLOTS:
     QTest::newRow("prefijo decimal") << QStringList{"1.5*T7501"} << QStringList{"1.5000"} << "" << QStringList();
     QTest::newRow("prefijo no numérico") << QStringList{"X*T7501"} << QStringList() << "X*T7501" << QStringList();
     QTest::newRow("prefijo negativo") << QStringList{"-1*T7501"} << QStringList() << "-1*T7501" << QStringList();
+    QTest::newRow("prefijo mayor que el máximo")
+        << QStringList{"20000000*T7501"} << QStringList() << "20000000*T7501" << QStringList();
     QTest::newRow("dos veces") << QStringList{"T7501", "T7501"} << QStringList{"0.0000"} << ""
                                << QStringList{"Información: El articulo ya se encuentra en la lista"};
     QTest::newRow("desconocido") << QStringList{"NOEXISTE"} << QStringList() << "" << QStringList();
@@ -294,6 +296,28 @@ private Q_SLOTS:
     QCOMPARE(frm->ArticulosManager.Count(), cantidades.size());
     QCOMPARE(frm->txtCodigo->text(), caja);
     QCOMPARE(testenv::textos(), mensajes);
+  }
+
+  // A work warehouse in config.ini longer than a warehouse's name opens the window (on no
+  // warehouse), and a longer name typed into the new header's warehouse box shows no engine
+  // error at every key: the box holds what a name holds, and such a name is no warehouse.
+  void almacenMasLargoQueSuColumna()
+  {
+    ini::TIniFile(rezConsts::ArchivoConfiguracion())
+        .WriteString(QStringLiteral("Config"), QStringLiteral("Almacen"), QString(60, QLatin1Char('X')));
+    auto frm = testenv::AbreConteos();
+    QCOMPARE(frm->cveAlmacenTrabajo, 0);
+    DialogTester::clear();
+    testenv::clic(frm->btnInsertar);
+    frm->cmbAlmacen->lineEdit()->clear();
+    QTest::keyClicks(frm->cmbAlmacen->lineEdit(), QString(55, QLatin1Char('B')));
+    QVERIFY(testenv::textos().isEmpty());
+    QCOMPARE(frm->cmbAlmacen->currentText(), QString(50, QLatin1Char('B')));
+    // Saved: a name that is no warehouse is refused as such, and nothing is stored.
+    QTest::keyClicks(frm->txtNombre, QStringLiteral("CONTEO"));
+    frm->btnGuardarClick();
+    QCOMPARE(testenv::textos(), QStringList{QStringLiteral("Error: Seleccione el Almacén")});
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM inventario")), QStringLiteral("0"));
   }
 
   // A seller counts without seeing the system stock or the difference.
@@ -509,6 +533,31 @@ private Q_SLOTS:
     bascula_->Equipo().write(QByteArray("2.5\r"));
     QTRY_COMPARE(frm->ArticulosManager.Items(0)->ExistenciaReal, *Currency::parse(QStringLiteral("2.5")));
     QCOMPARE(testenv::textos().size(), 1);
+  }
+
+  // A slow scale: two bulk articles captured, and before the weight of the second arrives the
+  // counter selects the first (Up). The weight is the second's, the article on the plate: the
+  // first keeps its counted quantity, on screen and stored.
+  void pesoParaLaLineaQueLoPidio()
+  {
+    bascula_ = std::make_unique<testenv::BasculaPrueba>();
+    const QString falla = bascula_->Abre(QByteArray());
+    QVERIFY2(falla.isEmpty(), qPrintable(falla));
+    testenv::ArticuloConteo(QStringLiteral("TGRANEL"), QStringLiteral("A GRANEL"), 0, QStringLiteral("3"));
+    testenv::ArticuloConteo(QStringLiteral("TGRANEL2"), QStringLiteral("B GRANEL"), 0, QStringLiteral("4"));
+    auto frm = testenv::AbreConteos();
+    const int inv = abre(*frm);
+    testenv::Captura(*frm, QStringLiteral("TGRANEL"));
+    testenv::Captura(*frm, QStringLiteral("TGRANEL2"));
+    QCOMPARE(frm->ArticulosManager.Count(), 2);
+    testenv::PulsaConteo(*frm, Qt::Key_Up);
+    QCOMPARE(frm->ArticulosManager.FocusedItem, frm->ArticulosManager.Items(0));
+    bascula_->Equipo().write(QByteArray("2.5\r"));
+    QTRY_COMPARE(frm->ArticulosManager.Items(1)->ExistenciaReal, *Currency::parse(QStringLiteral("2.5")));
+    QCOMPARE(frm->ArticulosManager.Items(0)->ExistenciaReal, Currency());
+    const QStringList filas = testenv::FilasConteo(inv);
+    QCOMPARE(filas.value(0).section(QLatin1Char(' '), 3), QStringLiteral("0.0000 0.0000"));
+    QCOMPARE(filas.value(1).section(QLatin1Char(' '), 3), QStringLiteral("2.5000 2.5000"));
   }
 
   // A scale read continuously that keeps sending a reading that is no weight: the refusal is

@@ -527,6 +527,41 @@ private Q_SLOTS:
     QCOMPARE(testenv::textos(), QStringList{QStringLiteral("Error: Selecciona un inventario")});
   }
 
+  // "Eliminar" (F4) on a count whose apply another workstation is running (it holds the header
+  // and commits a moment later): the deletion waits for the apply and then deletes the header,
+  // instead of failing with the engine's update conflict.
+  void eliminarMientrasSeAplica()
+  {
+    std::unique_ptr<TfrmInventario> dueno;
+    TfrmInventario* frm = nullptr;
+    int a[3];
+    const int inv = prepara(frm, dueno, a);
+    testenv::Captura(*frm, QStringLiteral("10*T7501"));
+    testenv::clic(frm->btnInventarios);
+    testenv::clicNombre(frm->lstInventarios, 3, QStringLiteral("CONTEO"));
+    std::promise<void> tomado;
+    std::thread aplicando([&] {
+      auto otra = folder_->connect();
+      otra->StartTransaction();
+      db::TSql(*otra, QStringLiteral("UPDATE inventario SET aplicado = 'S' WHERE clave = :i")).p(QStringLiteral("i"), inv).Ejecuta();
+      tomado.set_value();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+      otra->Commit();
+    });
+    struct Espera {
+      std::thread& t;
+      ~Espera() { if (t.joinable()) t.join(); }
+    } espera{aplicando};
+    tomado.get_future().wait();
+    DialogTester::clear();
+    DialogTester::queueAnswer(ui::IDOK);
+    frm->mnuEliminar->trigger();
+    aplicando.join();
+    QCOMPARE(testenv::textos(), QStringList{QStringLiteral("Eliminar: Se eliminará el inventario seleccionado")});
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM inventario WHERE clave = %1").arg(inv)), QStringLiteral("0"));
+    QCOMPARE(frm->txtRegistrosInv->text(), QStringLiteral("0"));
+  }
+
   // A user without I01 deletes with the supervisor's leave, which another workstation takes
   // away while the question is open: the header stays and the window says why; another
   // privilege taken from him does not stand in the way.
@@ -828,6 +863,96 @@ private Q_SLOTS:
              QStringLiteral("%1:7 %1:7 %2:3 %2:5").arg(a[0]).arg(a[1]));
   }
 
+  // An article counted on two lines against two stocks (a purchase of 4 came in between), the
+  // first line then taken away: the count stands against the stock of the line that stays, in
+  // the window that removed it as when the count is opened again, and the shelf ends at the box
+  // counted.
+  void primeraLineaQuitada_data()
+  {
+    QTest::addColumn<bool>("reabre");
+    QTest::newRow("misma ventana") << false;
+    QTest::newRow("conteo abierto de nuevo") << true;
+  }
+  void primeraLineaQuitada()
+  {
+    QFETCH(bool, reabre);
+    std::unique_ptr<TfrmInventario> dueno;
+    TfrmInventario* frm = nullptr;
+    int a[3];
+    const int inv = prepara(frm, dueno, a);
+    testenv::Captura(*frm, QStringLiteral("1*T7501"));    // against 10
+    vende(a[0], -4);
+    testenv::Captura(*frm, QStringLiteral("1*T7501B"));   // 12 pieces, against 14
+    QCOMPARE(frm->ArticulosManager.Count(), 2);
+    frm->ArticulosManager.FocusedItem = frm->ArticulosManager.Items(0);
+    frm->lstArticulos->setCurrentIndex(frm->ModeloLineas->index(0, Inventario::clCodigo));
+    DialogTester::queueAnswer(ui::IDOK);
+    frm->btnDeleteClick();
+    QCOMPARE(frm->ArticulosManager.Count(), 1);
+    if (reabre) {
+      dueno.reset();
+      dueno = testenv::AbreConteos();
+      frm = dueno.get();
+      testenv::AbreConteo(*frm, QStringLiteral("CONTEO"));
+    }
+    QCOMPARE(frm->GrupoDe(a[0])->CantidadTotalSys(), money::Currency(14));
+    QCOMPARE(frm->ModeloLineas->index(0, Inventario::clDiferencia).data().toString(), QStringLiteral("-2.00"));
+    DialogTester::clear();
+    aplica(*frm);
+    aplica(*frm);
+    QCOMPARE(testenv::textos(), (QStringList{kPregunta, kDiferencias, kPregunta, kTerminado}));
+    QCOMPARE(existencia(a[0]), QStringLiteral("12.0000"));
+    QCOMPARE(valor(QStringLiteral("SELECT CAST(existencia AS INTEGER) || ':' || CAST(cantidad AS INTEGER) FROM inventdet "
+                                  "WHERE inventario = %1")
+                       .arg(inv)),
+             QStringLiteral("14:12"));
+  }
+
+  // A line that comes in at 0 (a code without a quantity, a list load) is counted later, after
+  // the till sold 3 of the article: its quantity, typed with F7, stands against the stock when
+  // it was typed, so the sale stays sold once and the shelf ends at the 15 counted.
+  void contadaDespuesDeVender_data()
+  {
+    QTest::addColumn<bool>("carga");
+    QTest::addColumn<bool>("reabre");
+    QTest::newRow("código") << false << false;
+    QTest::newRow("código, conteo abierto de nuevo") << false << true;
+    QTest::newRow("listado cargado") << true << false;
+  }
+  void contadaDespuesDeVender()
+  {
+    QFETCH(bool, carga);
+    QFETCH(bool, reabre);
+    std::unique_ptr<TfrmInventario> dueno;
+    TfrmInventario* frm = nullptr;
+    int a[3];
+    const int inv = prepara(frm, dueno, a);
+    if (carga)
+      frm->CargaCodigos({QStringLiteral("T7501")}, nullptr);
+    else
+      testenv::Captura(*frm, QStringLiteral("T7501"));
+    QCOMPARE(frm->ArticulosManager.Count(), 1);
+    vende(a[0], 3);
+    CambiaPrimera(*frm, QStringLiteral("F7"));
+    QCOMPARE(frm->ArticulosManager.Items(0)->ExistenciaReal, money::Currency(15));
+    if (reabre) {
+      dueno.reset();
+      dueno = testenv::AbreConteos();
+      frm = dueno.get();
+      testenv::AbreConteo(*frm, QStringLiteral("CONTEO"));
+    }
+    QCOMPARE(frm->ModeloLineas->index(0, Inventario::clDiferencia).data().toString(), QStringLiteral("8.00"));
+    DialogTester::clear();
+    aplica(*frm);
+    aplica(*frm);
+    QCOMPARE(testenv::textos(), (QStringList{kPregunta, kDiferencias, kPregunta, kTerminado}));
+    QCOMPARE(existencia(a[0]), QStringLiteral("15.0000"));
+    QCOMPARE(valor(QStringLiteral("SELECT CAST(existencia AS INTEGER) || ':' || CAST(cantidad AS INTEGER) FROM inventdet "
+                                  "WHERE inventario = %1")
+                       .arg(inv)),
+             QStringLiteral("7:15"));
+  }
+
   // Another workstation changed the count's pending lines after this window read them (added
   // one, removed one, typed a new quantity): the apply writes nothing, shows the lines as they
   // are stored now, and applying again brings every article to what is stored as counted.
@@ -990,6 +1115,8 @@ private Q_SLOTS:
     QTest::newRow("cantidad") << "cantidad" << false << false;
     QTest::newRow("guardar") << "guardar" << false << false;
     QTest::newRow("código, eliminado") << "codigo" << true << false;
+    QTest::newRow("abrir") << "abrir" << false << false;
+    QTest::newRow("abrir, eliminado") << "abrir" << true << false;
     QTest::newRow("código, mientras aplica") << "codigo" << false << true;
     QTest::newRow("cantidad, mientras aplica") << "cantidad" << false << true;
     QTest::newRow("eliminar") << "eliminar" << false << false;
@@ -1059,6 +1186,12 @@ private Q_SLOTS:
       frm->btnDeleteClick();
     } else if (cambio == QLatin1String("todos")) {
       frm->btnDeleteAllClick();
+    } else if (cambio == QLatin1String("abrir")) {
+      // Opened again from the list this window read before: the count still shows as open.
+      testenv::clic(frm->btnInventarios);
+      QCOMPARE(frm->lstInventarios->currentIndex().siblingAtColumn(3).data().toString(), QStringLiteral("CONTEO"));
+      frm->btnSeleccionarClick();
+      QCOMPARE(frm->Paginas->currentWidget(), frm->tabBusqueda);
     } else {
       frm->btnSaveClick();
     }

@@ -11,6 +11,7 @@
 #include "core/dialogs/Cantidad.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
+#include "platform/ini/IniFiles.h"
 #include "fakes/Teclado.h"
 #include "core/rezFunc.h"
 #include "platform/db/Sql.h"
@@ -792,6 +793,45 @@ private Q_SLOTS:
     QTRY_COMPARE(frm->ArticulosManager.Items(0)->Cantidad.toSqlText(), QStringLiteral("0.7500"));
     QCOMPARE(lineas(*frm), QStringLiteral("0 %1 0.7500 | 0 %1 0.7500").arg(granel));
     QCOMPARE(DialogTester::records().size(), 1);
+  }
+
+  // A work warehouse in config.ini longer than a warehouse's name opens the window (on no
+  // warehouse), and a longer name typed into the warehouse box shows no engine error at every
+  // key: the box holds what a name holds, and such a name is no warehouse.
+  void almacenMasLargoQueSuColumna()
+  {
+    ini::TIniFile(rezConsts::ArchivoConfiguracion())
+        .WriteString(QStringLiteral("Config"), QStringLiteral("Almacen"), QString(60, QLatin1Char('X')));
+    auto frm = abre();
+    QCOMPARE(frm->cveAlmacenTrabajo, 0);
+    DialogTester::clear();
+    frm->cmbAlmacen->lineEdit()->clear();
+    QTest::keyClicks(frm->cmbAlmacen->lineEdit(), QString(55, QLatin1Char('B')));
+    QVERIFY(DialogTester::records().isEmpty());
+    QCOMPARE(frm->cmbAlmacen->currentText(), QString(50, QLatin1Char('B')));
+    QCOMPARE(frm->cveAlmacenTrabajo, 0);
+  }
+
+  // A slow scale: two bulk lines added, and before the weight of the second arrives the clerk
+  // selects the first (Up). The weight is the second's, the article on the plate: the first
+  // keeps its quantity, on screen and stored.
+  void pesoParaLaLineaQueLoPidio()
+  {
+    bascula_ = std::make_unique<testenv::BasculaPrueba>();
+    const QString falla = bascula_->Abre(QByteArray());
+    QVERIFY2(falla.isEmpty(), qPrintable(falla));
+    const int primero = testenv::ArticuloConteo(QStringLiteral("M003"), QStringLiteral("MERMA GRANEL"), 0, QStringLiteral("50"));
+    const int segundo = testenv::ArticuloConteo(QStringLiteral("M004"), QStringLiteral("OTRA GRANEL"), 0, QStringLiteral("50"));
+    auto frm = abre();
+    captura(*frm, QStringLiteral("M003"));
+    captura(*frm, QStringLiteral("M004"));
+    QCOMPARE(frm->ArticulosManager.Count(), 2);
+    QTest::keyClick(frm->txtCodigo, Qt::Key_Up);
+    QCOMPARE(frm->ArticulosManager.FocusedItem, frm->ArticulosManager.Items(0));
+    bascula_->Equipo().write(QByteArray("  0.750 kg\r"));
+    QTRY_COMPARE(frm->ArticulosManager.Items(1)->Cantidad.toSqlText(), QStringLiteral("0.7500"));
+    QCOMPARE(lineas(*frm),
+             QStringLiteral("0 %1 1.0000,1 %2 0.7500 | 0 %1 1.0000,1 %2 0.7500").arg(primero).arg(segundo));
   }
 
   // A clerk without M20 saves only when a supervisor authorizes at the dialog; a refusal, a
