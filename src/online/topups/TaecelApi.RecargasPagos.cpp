@@ -52,9 +52,10 @@ void Falla(const QString& texto, QWidget* foco) {
 
 TTotal CalculaTotal(Currency Monto, Currency Comision, bool Tarjeta, Currency PorcentajeTarjeta) {
   TTotal t;
-  const Currency valor = Monto + Comision;
+  // A fraction of a cent could be neither shown, nor taken, nor paid off in the dialog.
+  const Currency valor = (Monto + Comision).roundTo(2);
   if (Tarjeta) t.ComisionTarjeta = rezFunc::RedondeaAMedio(PorcentajeTarjeta * valor / Currency(100));
-  t.Total = valor + t.ComisionTarjeta;
+  t.Total = (valor + t.ComisionTarjeta).roundTo(2);
   return t;
 }
 

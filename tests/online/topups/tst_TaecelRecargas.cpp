@@ -593,6 +593,50 @@ private Q_SLOTS:
     QCOMPARE(testenv::scalar(conn(), "SELECT SUM(importe) FROM TaecelPagos"), QStringLiteral("230.5"));
   }
 
+  // A customer commission with more than two decimals (the column keeps four): the total
+  // charged is whole cents, the one the screen and the dialog show. Paying it closes the
+  // dialog, and the payment stored is what was taken.
+  void totalAlCentavo_data() {
+    QTest::addColumn<QString>("comision");
+    QTest::addColumn<bool>("tarjeta");
+    QTest::addColumn<QString>("total");
+    QTest::newRow("rounds down") << "2.5849" << false << "52.58";
+    QTest::newRow("rounds up") << "2.5851" << false << "52.59";
+    QTest::newRow("card 2.7 %") << "2.5851" << true << "54.09";
+  }
+  void totalAlCentavo() {
+    QFETCH(QString, comision);
+    QFETCH(bool, tarjeta);
+    QFETCH(QString, total);
+    sql("UPDATE TaecelComision SET ComisionCliente = " + comision + " WHERE Id = 1");
+    ini("Config", "ComisionTarjeta", "2.7");
+    fake_->guion(TaecelFake::kRequest, {{200, TaecelFake::exitoRequest("C-2")}});
+    fake_->guion(TaecelFake::kStatus, {{200, TaecelFake::status(true, "C-2", "Exitosa")}});
+    TTaecelRecargasForm w;
+    testenv::muestra(&w);
+    llena(w, "5512345678", "5512345678", "50.00");
+    if (tarjeta) QTest::keyClick(&w, Qt::Key_T, Qt::ControlModifier);
+    QCOMPARE(w.lblTotal->text(), QStringLiteral("$") + total);
+    auto enDialogo = std::make_shared<QString>();
+    auto cerrado = std::make_shared<bool>(false);
+    DialogTester::queueModalResult([total, enDialogo, cerrado](QDialog& d) -> int {
+      auto& p = static_cast<TfrmTaecelPago&>(d);
+      *enDialogo = p.txtTotal->text();
+      p.btnAplicar->click();
+      if (!QTest::qWaitFor([&p] { return !p.Corriendo(); }, 60000)) return int(QDialog::Rejected);
+      paga(p, {"EFECTIVO", total});
+      *cerrado = !p.isVisible() && p.result() == QDialog::Accepted;
+      // A dialog that refuses to close would hold the test: it is put away here.
+      if (p.isVisible()) p.QDialog::done(QDialog::Rejected);
+      return *cerrado ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    });
+    DialogTester::queueModalResult(QDialog::Accepted);   // the change
+    w.btnCobrar->click();
+    QCOMPARE(*enDialogo, total);
+    QVERIFY2(*cerrado, "the dialog stays open once the total it shows is paid");
+    QCOMPARE(testenv::scalar(conn(), "SELECT SUM(importe) FROM TaecelPagos"), total);
+  }
+
   // --- Payment dialog --------------------------------------------------------------------
 
   void pagos_data() {
