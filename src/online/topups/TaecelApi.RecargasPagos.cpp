@@ -260,14 +260,28 @@ void TTaecelRecargasForm::SeleccionaProveedor() {
 
   lblReferencia->setText(FCarrier->NombreCampo.isEmpty() ? QStringLiteral("Número de teléfono:") : FCarrier->NombreCampo);
   lblConfirmar->setText(QStringLiteral("Confirmar ") + (FCarrier->NombreCampo.isEmpty() ? QStringLiteral("Número:") : FCarrier->NombreCampo));
-  if (FCarrier->Max > 0) {
-    txtReferencia->setMaxLength(FCarrier->Max);
-    txtConfirmar->setMaxLength(FCarrier->Max);
-  }
   if (FCarrier->FormatoCampo.compare(QLatin1String("Numerico"), Qt::CaseInsensitive) == 0) {
     txtReferencia->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), txtReferencia));
   } else if (FCarrier->FormatoCampo.compare(QLatin1String("Alfanumerico"), Qt::CaseInsensitive) == 0) {
     txtReferencia->setValidator(nullptr);
+  }
+  // A number typed before this carrier was chosen that its field cannot hold (longer than its
+  // limit, or not of its format) is cleared, never cut or kept as it is: cut alike, the two
+  // fields would agree on a number nobody typed, and it would be sent.
+  auto cabe = [this](QLineEdit* e) {
+    if (FCarrier->Max > 0 && e->text().size() > FCarrier->Max) return false;
+    QString texto = e->text();
+    int pos = 0;
+    return !e->validator() || e->validator()->validate(texto, pos) == QValidator::Acceptable;
+  };
+  if (!cabe(txtReferencia) || !cabe(txtConfirmar)) {
+    txtReferencia->clear();
+    txtConfirmar->clear();
+    txtReferencia->setEchoMode(QLineEdit::Normal);
+  }
+  if (FCarrier->Max > 0) {
+    txtReferencia->setMaxLength(FCarrier->Max);
+    txtConfirmar->setMaxLength(FCarrier->Max);
   }
   txtComision->setText(ui::FormatCurr(QStringLiteral("$#,##0.00"), FCarrier->Comision));
   CambiaCampoMonto();

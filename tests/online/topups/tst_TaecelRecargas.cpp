@@ -575,6 +575,45 @@ private Q_SLOTS:
     w.close();
   }
 
+  // A number typed for one carrier, then another carrier chosen whose field cannot hold it
+  // (shorter, or digits only): the number is cleared, never cut or kept, and charging asks
+  // for it; nothing is sent.
+  void cambioDeCarrier_data() {
+    QTest::addColumn<QString>("numero");
+    QTest::addColumn<QString>("otro");   // "carrier" TELMEX (10 characters), or "tab" Tiempo Aire
+    QTest::newRow("longer than the new field") << "REF1234567890AB" << "carrier";
+    QTest::newRow("letters for a numeric field") << "ABC1234567" << "tab";
+    QTest::newRow("fits: kept") << "REF1234567" << "carrier";
+  }
+  void cambioDeCarrier() {
+    QFETCH(QString, numero);
+    QFETCH(QString, otro);
+    sql("INSERT INTO TaecelCarriers (Id, Nombre, BolsaId, CategoriaID, TipoID, ComisionId) VALUES (30, 'Telmex', 3, 3, 1, 2)");
+    sql("INSERT INTO TaecelCarrierCampos (CarrierId, Nombre, Campo, MinChar, MaxChar, FormatoId, Obligatorio) "
+        "VALUES (30, 'Referencia', 'referencia', 10, 10, 2, 1)");
+    sql("INSERT INTO TaecelProductos (Clave, BolsaId, CategoriaID, CarrierId, Codigo, Monto) VALUES (4, 3, 3, 30, 'TMX01', 0)");
+    TTaecelRecargasForm w;
+    w.SetCategoriaID(3);
+    testenv::muestra(&w);
+    QCOMPARE(w.cmbCarrier->currentText(), QStringLiteral("CFE"));
+    llena(w, numero, numero, "100");
+    if (otro == QLatin1String("carrier")) {
+      w.cmbCarrier->setCurrentIndex(1);
+      QMetaObject::invokeMethod(w.cmbCarrier, "activated", Q_ARG(int, 1));
+    } else {
+      w.tabCategorias->setCurrentIndex(0);
+    }
+    const bool cabe = numero.size() <= 10 && otro == QLatin1String("carrier");
+    QCOMPARE(w.txtReferencia->text(), cabe ? numero : QString());
+    QCOMPARE(w.txtConfirmar->text(), cabe ? numero : QString());
+    if (cabe) return;
+    DialogTester::clear();
+    w.btnCobrar->click();
+    QCOMPARE(testenv::mensajes(), QStringList{"Error: Agrega un número de celular válido."});
+    QVERIFY(fake_->peticiones().isEmpty());
+    w.close();
+  }
+
   // A typed-amount carrier charges the typed amount and sends it as monto.
   void montoTecleado() {
     fake_->guion(TaecelFake::kRequest, {{200, TaecelFake::exitoRequest("C-1")}});
