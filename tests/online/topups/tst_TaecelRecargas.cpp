@@ -782,6 +782,26 @@ private Q_SLOTS:
     QVERIFY(!p.isVisible());
   }
 
+  // No payment kind applies to top-ups: the payment of a top-up could not be taken, and a
+  // top-up made would hold the dialog open for good (paid for, it may not close unpaid). F1
+  // says so and sends nothing; the dialog closes as usual.
+  void sinTiposDePago() {
+    sql("UPDATE tipopago SET aplica = 'V'");
+    TfrmTaecelPago p;
+    recargaExitosa(p, "T-3");
+    QCOMPARE(p.cmbTipo->count(), 0);
+    DialogTester::clear();
+    QTest::keyClick(&p, Qt::Key_F1);
+    QTRY_VERIFY_WITH_TIMEOUT(!p.Corriendo(), 30000);
+    QCOMPARE(testenv::mensajes(), QStringList{"Error: No existen tipos de pagos asignados a las recargas, corríjalo en "
+                                              "Catálogos->Tipos de Pago"});
+    QVERIFY(fake_->peticiones(TaecelFake::kRequest).isEmpty());
+    QVERIFY(!p.Success);
+    QCOMPARE(cuenta("TAECELRECARGAS"), 0);
+    p.btnCancelar->click();
+    QVERIFY(!p.isVisible());
+  }
+
   // A top-up made whose ticket cannot be printed (its template does not load) says so; the
   // top-up stays made and is paid as usual.
   void ticketQueFalla() {
