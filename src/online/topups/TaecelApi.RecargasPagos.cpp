@@ -378,7 +378,7 @@ bool TTaecelRecargasForm::ValidaRecarga() {
     Falla(QStringLiteral("La confirmación del campo Número de Celular no coinciden."), txtConfirmar);
     return false;
   }
-  const int largo = int(txtReferencia->text().trimmed().size());
+  const int largo = int(ReferenciaTecleada().size());
   if (largo < FCarrier->Min || largo > FCarrier->Max) {
     Falla(QStringLiteral("Número incorrecto, favor de verificar."), txtReferencia);
     return false;
@@ -429,7 +429,7 @@ void TTaecelRecargasForm::CobraRecarga() {
     dlg.Usuario = FUsuario;
     dlg.BolsaId = FProduct->BolsaId;
     dlg.Producto = FProduct->Codigo;
-    dlg.Referencia = txtReferencia->text();
+    dlg.Referencia = ReferenciaTecleada();
     if (FCarrier->Tipo != 0) {
       dlg.RequireMonto = true;
       dlg.Monto = txtMonto->text().trimmed();
@@ -455,9 +455,11 @@ void TTaecelRecargasForm::CobraRecarga() {
   });
 }
 
+QString TTaecelRecargasForm::ReferenciaTecleada() const { return txtReferencia->text().trimmed(); }
+
 bool TTaecelRecargasForm::SinRecargaAbierta() {
   const std::optional<Request::TRecargaAbierta> abierta =
-      Request::RecargaAbierta(dm::dmDatos->sqlBase, txtReferencia->text(), FProduct->Codigo);
+      Request::RecargaAbierta(dm::dmDatos->sqlBase, ReferenciaTecleada(), FProduct->Codigo);
   if (!abierta) return true;
   const QString texto = Request::TextoRecargaAbierta(*abierta);
   if (abierta->Status == QLatin1String(Request::kStatusPendiente)) {

@@ -114,6 +114,8 @@ private:
   // False, after telling the cashier, while a top-up of the same number and product has no
   // known outcome (a new request could charge twice).
   bool SinRecargaAbierta();
+  // The number or reference as checked, sent and stored: without the blanks around it.
+  QString ReferenciaTecleada() const;
 
   std::vector<std::unique_ptr<TCarrier>> FCarriers;
   std::vector<std::unique_ptr<TProduct>> FProducts;

@@ -575,6 +575,29 @@ private Q_SLOTS:
     w.close();
   }
 
+  // Blanks around a reference (pasted with it, in both fields): the length is checked without
+  // them, and the reference sent, stored and guarded against a second request is that one, so
+  // that the same reference typed again without them finds the first still open.
+  void referenciaSinBlancos() {
+    fake_->guion(TaecelFake::kRequest, {{200, {}, true}});
+    TTaecelRecargasForm w;
+    w.SetCategoriaID(3);
+    testenv::muestra(&w);
+    llena(w, "  REF12345 ", "  REF12345 ", "100");
+    cobra(w, {});
+    const auto p = fake_->peticiones(TaecelFake::kRequest);
+    QCOMPARE(p.size(), 1);
+    QCOMPARE(p[0].campo("referencia"), QStringLiteral("REF12345"));
+    QCOMPARE(testenv::scalar(conn(), "SELECT '[' || Telefono || ']' FROM TAECELRECARGAS"), QStringLiteral("[REF12345]"));
+    llena(w, "REF12345", "REF12345", "100");
+    DialogTester::clear();
+    w.btnCobrar->click();
+    QCOMPARE(testenv::mensajes().size(), 1);
+    QVERIFY2(testenv::mensajes().first().contains(QLatin1String("pendiente de confirmar")), qPrintable(testenv::mensajes().first()));
+    QCOMPARE(fake_->peticiones(TaecelFake::kRequest).size(), 1);
+    w.close();
+  }
+
   // A number typed for one carrier, then another carrier chosen whose field cannot hold it
   // (shorter, or digits only): the number is cleared, never cut or kept, and charging asks
   // for it; nothing is sent.
