@@ -421,6 +421,12 @@ void TfrmTaecelPago::ActualizaLista() {
 
 void TfrmTaecelPago::btnAplicarClick() {
   if (FCorriendo || (FIniciada && !FPendiente)) return;
+  // Without a payment kind the top-up could not be paid here, and once made the dialog may
+  // not close unpaid: nothing is sent.
+  if (FTipos.Count() == 0) {
+    ui::MessageBox(kSinTipos, QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
+    return;
+  }
   Request::TRequestThread* hilo = FPendiente
                                       ? new Request::TRequestThread(TaecelRequestManager, &ResultRequest)
                                       : new Request::TRequestThread(Producto, RequireMonto, &ResultRequest, BolsaId,

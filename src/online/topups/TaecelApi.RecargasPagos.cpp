@@ -52,9 +52,10 @@ void Falla(const QString& texto, QWidget* foco) {
 
 TTotal CalculaTotal(Currency Monto, Currency Comision, bool Tarjeta, Currency PorcentajeTarjeta) {
   TTotal t;
-  const Currency valor = Monto + Comision;
+  // A fraction of a cent could be neither shown, nor taken, nor paid off in the dialog.
+  const Currency valor = (Monto + Comision).roundTo(2);
   if (Tarjeta) t.ComisionTarjeta = rezFunc::RedondeaAMedio(PorcentajeTarjeta * valor / Currency(100));
-  t.Total = valor + t.ComisionTarjeta;
+  t.Total = (valor + t.ComisionTarjeta).roundTo(2);
   return t;
 }
 
@@ -259,14 +260,28 @@ void TTaecelRecargasForm::SeleccionaProveedor() {
 
   lblReferencia->setText(FCarrier->NombreCampo.isEmpty() ? QStringLiteral("Número de teléfono:") : FCarrier->NombreCampo);
   lblConfirmar->setText(QStringLiteral("Confirmar ") + (FCarrier->NombreCampo.isEmpty() ? QStringLiteral("Número:") : FCarrier->NombreCampo));
-  if (FCarrier->Max > 0) {
-    txtReferencia->setMaxLength(FCarrier->Max);
-    txtConfirmar->setMaxLength(FCarrier->Max);
-  }
   if (FCarrier->FormatoCampo.compare(QLatin1String("Numerico"), Qt::CaseInsensitive) == 0) {
     txtReferencia->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), txtReferencia));
   } else if (FCarrier->FormatoCampo.compare(QLatin1String("Alfanumerico"), Qt::CaseInsensitive) == 0) {
     txtReferencia->setValidator(nullptr);
+  }
+  // A number typed before this carrier was chosen that its field cannot hold (longer than its
+  // limit, or not of its format) is cleared, never cut or kept as it is: cut alike, the two
+  // fields would agree on a number nobody typed, and it would be sent.
+  auto cabe = [this](QLineEdit* e) {
+    if (FCarrier->Max > 0 && e->text().size() > FCarrier->Max) return false;
+    QString texto = e->text();
+    int pos = 0;
+    return !e->validator() || e->validator()->validate(texto, pos) == QValidator::Acceptable;
+  };
+  if (!cabe(txtReferencia) || !cabe(txtConfirmar)) {
+    txtReferencia->clear();
+    txtConfirmar->clear();
+    txtReferencia->setEchoMode(QLineEdit::Normal);
+  }
+  if (FCarrier->Max > 0) {
+    txtReferencia->setMaxLength(FCarrier->Max);
+    txtConfirmar->setMaxLength(FCarrier->Max);
   }
   txtComision->setText(ui::FormatCurr(QStringLiteral("$#,##0.00"), FCarrier->Comision));
   CambiaCampoMonto();
@@ -363,7 +378,7 @@ bool TTaecelRecargasForm::ValidaRecarga() {
     Falla(QStringLiteral("La confirmación del campo Número de Celular no coinciden."), txtConfirmar);
     return false;
   }
-  const int largo = int(txtReferencia->text().trimmed().size());
+  const int largo = int(ReferenciaTecleada().size());
   if (largo < FCarrier->Min || largo > FCarrier->Max) {
     Falla(QStringLiteral("Número incorrecto, favor de verificar."), txtReferencia);
     return false;
@@ -414,7 +429,7 @@ void TTaecelRecargasForm::CobraRecarga() {
     dlg.Usuario = FUsuario;
     dlg.BolsaId = FProduct->BolsaId;
     dlg.Producto = FProduct->Codigo;
-    dlg.Referencia = txtReferencia->text();
+    dlg.Referencia = ReferenciaTecleada();
     if (FCarrier->Tipo != 0) {
       dlg.RequireMonto = true;
       dlg.Monto = txtMonto->text().trimmed();
@@ -440,9 +455,11 @@ void TTaecelRecargasForm::CobraRecarga() {
   });
 }
 
+QString TTaecelRecargasForm::ReferenciaTecleada() const { return txtReferencia->text().trimmed(); }
+
 bool TTaecelRecargasForm::SinRecargaAbierta() {
   const std::optional<Request::TRecargaAbierta> abierta =
-      Request::RecargaAbierta(dm::dmDatos->sqlBase, txtReferencia->text(), FProduct->Codigo);
+      Request::RecargaAbierta(dm::dmDatos->sqlBase, ReferenciaTecleada(), FProduct->Codigo);
   if (!abierta) return true;
   const QString texto = Request::TextoRecargaAbierta(*abierta);
   if (abierta->Status == QLatin1String(Request::kStatusPendiente)) {

@@ -49,8 +49,10 @@ public:
   money::Currency Comision;
 };
 
-// The total charged: amount + the carrier's commission, plus with card payment the card
-// commission (ComisionTarjeta percent of that value, rounded to 0.50 steps).
+// The total charged, in whole cents: amount + the carrier's commission rounded to the cent
+// (the commission may hold four decimals), plus with card payment the card commission
+// (ComisionTarjeta percent of that value, rounded to 0.50 steps). The total shown, the one
+// the payment dialog takes and the payment stored are this one figure.
 struct TTotal {
   money::Currency ComisionTarjeta;
   money::Currency Total;
@@ -112,6 +114,8 @@ private:
   // False, after telling the cashier, while a top-up of the same number and product has no
   // known outcome (a new request could charge twice).
   bool SinRecargaAbierta();
+  // The number or reference as checked, sent and stored: without the blanks around it.
+  QString ReferenciaTecleada() const;
 
   std::vector<std::unique_ptr<TCarrier>> FCarriers;
   std::vector<std::unique_ptr<TProduct>> FProducts;

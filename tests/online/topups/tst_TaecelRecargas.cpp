@@ -575,6 +575,68 @@ private Q_SLOTS:
     w.close();
   }
 
+  // Blanks around a reference (pasted with it, in both fields): the length is checked without
+  // them, and the reference sent, stored and guarded against a second request is that one, so
+  // that the same reference typed again without them finds the first still open.
+  void referenciaSinBlancos() {
+    fake_->guion(TaecelFake::kRequest, {{200, {}, true}});
+    TTaecelRecargasForm w;
+    w.SetCategoriaID(3);
+    testenv::muestra(&w);
+    llena(w, "  REF12345 ", "  REF12345 ", "100");
+    cobra(w, {});
+    const auto p = fake_->peticiones(TaecelFake::kRequest);
+    QCOMPARE(p.size(), 1);
+    QCOMPARE(p[0].campo("referencia"), QStringLiteral("REF12345"));
+    QCOMPARE(testenv::scalar(conn(), "SELECT '[' || Telefono || ']' FROM TAECELRECARGAS"), QStringLiteral("[REF12345]"));
+    llena(w, "REF12345", "REF12345", "100");
+    DialogTester::clear();
+    w.btnCobrar->click();
+    QCOMPARE(testenv::mensajes().size(), 1);
+    QVERIFY2(testenv::mensajes().first().contains(QLatin1String("pendiente de confirmar")), qPrintable(testenv::mensajes().first()));
+    QCOMPARE(fake_->peticiones(TaecelFake::kRequest).size(), 1);
+    w.close();
+  }
+
+  // A number typed for one carrier, then another carrier chosen whose field cannot hold it
+  // (shorter, or digits only): the number is cleared, never cut or kept, and charging asks
+  // for it; nothing is sent.
+  void cambioDeCarrier_data() {
+    QTest::addColumn<QString>("numero");
+    QTest::addColumn<QString>("otro");   // "carrier" TELMEX (10 characters), or "tab" Tiempo Aire
+    QTest::newRow("longer than the new field") << "REF1234567890AB" << "carrier";
+    QTest::newRow("letters for a numeric field") << "ABC1234567" << "tab";
+    QTest::newRow("fits: kept") << "REF1234567" << "carrier";
+  }
+  void cambioDeCarrier() {
+    QFETCH(QString, numero);
+    QFETCH(QString, otro);
+    sql("INSERT INTO TaecelCarriers (Id, Nombre, BolsaId, CategoriaID, TipoID, ComisionId) VALUES (30, 'Telmex', 3, 3, 1, 2)");
+    sql("INSERT INTO TaecelCarrierCampos (CarrierId, Nombre, Campo, MinChar, MaxChar, FormatoId, Obligatorio) "
+        "VALUES (30, 'Referencia', 'referencia', 10, 10, 2, 1)");
+    sql("INSERT INTO TaecelProductos (Clave, BolsaId, CategoriaID, CarrierId, Codigo, Monto) VALUES (4, 3, 3, 30, 'TMX01', 0)");
+    TTaecelRecargasForm w;
+    w.SetCategoriaID(3);
+    testenv::muestra(&w);
+    QCOMPARE(w.cmbCarrier->currentText(), QStringLiteral("CFE"));
+    llena(w, numero, numero, "100");
+    if (otro == QLatin1String("carrier")) {
+      w.cmbCarrier->setCurrentIndex(1);
+      QMetaObject::invokeMethod(w.cmbCarrier, "activated", Q_ARG(int, 1));
+    } else {
+      w.tabCategorias->setCurrentIndex(0);
+    }
+    const bool cabe = numero.size() <= 10 && otro == QLatin1String("carrier");
+    QCOMPARE(w.txtReferencia->text(), cabe ? numero : QString());
+    QCOMPARE(w.txtConfirmar->text(), cabe ? numero : QString());
+    if (cabe) return;
+    DialogTester::clear();
+    w.btnCobrar->click();
+    QCOMPARE(testenv::mensajes(), QStringList{"Error: Agrega un número de celular válido."});
+    QVERIFY(fake_->peticiones().isEmpty());
+    w.close();
+  }
+
   // A typed-amount carrier charges the typed amount and sends it as monto.
   void montoTecleado() {
     fake_->guion(TaecelFake::kRequest, {{200, TaecelFake::exitoRequest("C-1")}});
@@ -591,6 +653,50 @@ private Q_SLOTS:
     QCOMPARE(p[0].nombres().last(), QStringLiteral("monto"));
     QCOMPARE(p[0].campo("monto"), QStringLiteral("230.50"));
     QCOMPARE(testenv::scalar(conn(), "SELECT SUM(importe) FROM TaecelPagos"), QStringLiteral("230.5"));
+  }
+
+  // A customer commission with more than two decimals (the column keeps four): the total
+  // charged is whole cents, the one the screen and the dialog show. Paying it closes the
+  // dialog, and the payment stored is what was taken.
+  void totalAlCentavo_data() {
+    QTest::addColumn<QString>("comision");
+    QTest::addColumn<bool>("tarjeta");
+    QTest::addColumn<QString>("total");
+    QTest::newRow("rounds down") << "2.5849" << false << "52.58";
+    QTest::newRow("rounds up") << "2.5851" << false << "52.59";
+    QTest::newRow("card 2.7 %") << "2.5851" << true << "54.09";
+  }
+  void totalAlCentavo() {
+    QFETCH(QString, comision);
+    QFETCH(bool, tarjeta);
+    QFETCH(QString, total);
+    sql("UPDATE TaecelComision SET ComisionCliente = " + comision + " WHERE Id = 1");
+    ini("Config", "ComisionTarjeta", "2.7");
+    fake_->guion(TaecelFake::kRequest, {{200, TaecelFake::exitoRequest("C-2")}});
+    fake_->guion(TaecelFake::kStatus, {{200, TaecelFake::status(true, "C-2", "Exitosa")}});
+    TTaecelRecargasForm w;
+    testenv::muestra(&w);
+    llena(w, "5512345678", "5512345678", "50.00");
+    if (tarjeta) QTest::keyClick(&w, Qt::Key_T, Qt::ControlModifier);
+    QCOMPARE(w.lblTotal->text(), QStringLiteral("$") + total);
+    auto enDialogo = std::make_shared<QString>();
+    auto cerrado = std::make_shared<bool>(false);
+    DialogTester::queueModalResult([total, enDialogo, cerrado](QDialog& d) -> int {
+      auto& p = static_cast<TfrmTaecelPago&>(d);
+      *enDialogo = p.txtTotal->text();
+      p.btnAplicar->click();
+      if (!QTest::qWaitFor([&p] { return !p.Corriendo(); }, 60000)) return int(QDialog::Rejected);
+      paga(p, {"EFECTIVO", total});
+      *cerrado = !p.isVisible() && p.result() == QDialog::Accepted;
+      // A dialog that refuses to close would hold the test: it is put away here.
+      if (p.isVisible()) p.QDialog::done(QDialog::Rejected);
+      return *cerrado ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    });
+    DialogTester::queueModalResult(QDialog::Accepted);   // the change
+    w.btnCobrar->click();
+    QCOMPARE(*enDialogo, total);
+    QVERIFY2(*cerrado, "the dialog stays open once the total it shows is paid");
+    QCOMPARE(testenv::scalar(conn(), "SELECT SUM(importe) FROM TaecelPagos"), total);
   }
 
   // --- Payment dialog --------------------------------------------------------------------
@@ -696,6 +802,26 @@ private Q_SLOTS:
     QVERIFY(p.isVisible());
     QCOMPARE(testenv::mensajes(), QStringList{"Pago: La recarga ya se realizó: registre el pago completo con Aceptar."});
     paga(p, {"EFECTIVO", "50"});
+    QVERIFY(!p.isVisible());
+  }
+
+  // No payment kind applies to top-ups: the payment of a top-up could not be taken, and a
+  // top-up made would hold the dialog open for good (paid for, it may not close unpaid). F1
+  // says so and sends nothing; the dialog closes as usual.
+  void sinTiposDePago() {
+    sql("UPDATE tipopago SET aplica = 'V'");
+    TfrmTaecelPago p;
+    recargaExitosa(p, "T-3");
+    QCOMPARE(p.cmbTipo->count(), 0);
+    DialogTester::clear();
+    QTest::keyClick(&p, Qt::Key_F1);
+    QTRY_VERIFY_WITH_TIMEOUT(!p.Corriendo(), 30000);
+    QCOMPARE(testenv::mensajes(), QStringList{"Error: No existen tipos de pagos asignados a las recargas, corríjalo en "
+                                              "Catálogos->Tipos de Pago"});
+    QVERIFY(fake_->peticiones(TaecelFake::kRequest).isEmpty());
+    QVERIFY(!p.Success);
+    QCOMPARE(cuenta("TAECELRECARGAS"), 0);
+    p.btnCancelar->click();
     QVERIFY(!p.isVisible());
   }
 
