@@ -376,10 +376,13 @@ void TfrmGastos::btnBuscarClick() {
     q.SQL.Add(QStringLiteral("AND a.clave IN (SELECT articulo FROM codigos WHERE codigo STARTING WITH :codigo)"));
     q.ParamByName(QStringLiteral("codigo")).setAsString(txtCodigoBusq->text());
     break;
-  case bqDescripcion:
-    q.SQL.Add(QStringLiteral("AND a.desc_larga LIKE :desc"));
-    q.ParamByName(QStringLiteral("desc")).setAsString(QLatin1Char('%') + txtDescCortaBusq->text() + QLatin1Char('%'));
+  case bqDescripcion: {
+    // % and _ typed are letters of the description, not wildcards.
+    const QString patron = db::PatronContiene(txtDescCortaBusq->text());
+    q.SQL.Add(QStringLiteral("AND ") + db::CondicionComo(QStringLiteral("a.desc_larga"), QStringLiteral("desc"), patron));
+    q.ParamByName(QStringLiteral("desc")).setAsString(patron);
     break;
+  }
   case bqProveedor:
     q.SQL.Add(QStringLiteral("AND a.clave IN (SELECT ap.articulo FROM articulo_proveedores ap WHERE ap.proveedor = :prov)"));
     q.ParamByName(QStringLiteral("prov")).setAsInteger(cveProveedor);

@@ -67,8 +67,11 @@ QString SqlBusqueda(const TFiltros& f, int Orden, bool Descendente) {
       << QStringLiteral("WHERE o.codigo = :articulo)");
   if (f.Estatus) s << QStringLiteral("AND c.estatus = :estatus");
   if (f.Proveedor) s << QStringLiteral("AND c.proveedor = :proveedor");
+  // % and _ typed are letters of the user's name, not wildcards.
   if (f.Usuario)
-    s << QStringLiteral("AND c.usuario IN(SELECT u.clave FROM usuarios u WHERE u.nombre LIKE '%' || :usuario || '%')");
+    s << QStringLiteral("AND c.usuario IN(SELECT u.clave FROM usuarios u WHERE ") +
+             db::CondicionComo(QStringLiteral("u.nombre"), QStringLiteral("usuario"), db::PatronContiene(*f.Usuario)) +
+             QStringLiteral(")");
   if (f.Fechas) s << QStringLiteral("AND c.fecha >= :fechaini") << QStringLiteral("AND c.fecha <= :fechafin");
   if (f.TipoPago)
     s << QStringLiteral("AND c.clave IN (SELECT pg.compra FROM compraspago pg LEFT JOIN tipopago t ON pg.tipopago = t.clave")
@@ -92,7 +95,7 @@ std::vector<std::unique_ptr<TCompraItem>> BuscaCompras(db::TZConnection& Conexio
   if (f.Articulo) sql.p(QStringLiteral("articulo"), *f.Articulo);
   if (f.Estatus) sql.p(QStringLiteral("estatus"), *f.Estatus);
   if (f.Proveedor) sql.p(QStringLiteral("proveedor"), *f.Proveedor);
-  if (f.Usuario) sql.p(QStringLiteral("usuario"), *f.Usuario);
+  if (f.Usuario) sql.p(QStringLiteral("usuario"), db::PatronContiene(*f.Usuario));
   if (f.Fechas) sql.p(QStringLiteral("fechaini"), f.Fechas->first).p(QStringLiteral("fechafin"), f.Fechas->second);
   if (f.TipoPago) sql.p(QStringLiteral("tipopago"), *f.TipoPago);
 

@@ -87,8 +87,11 @@ QString SqlBusqueda(const TFiltros& f) {
   if (f.Estatus) s << QStringLiteral("AND c.estatus = :estatus");
   if (f.Proveedor)
     s << QStringLiteral("AND c.proveedor = COALESCE((SELECT FIRST 1 pr.clave FROM proveedores pr WHERE pr.nombre = :proveedor), -1)");
+  // % and _ typed are letters of the user's name, not wildcards.
   if (f.Usuario)
-    s << QStringLiteral("AND c.usuario IN(SELECT u.clave FROM usuarios u WHERE u.nombre LIKE '%' || :usuario || '%')");
+    s << QStringLiteral("AND c.usuario IN(SELECT u.clave FROM usuarios u WHERE ") +
+             db::CondicionComo(QStringLiteral("u.nombre"), QStringLiteral("usuario"), db::PatronContiene(*f.Usuario)) +
+             QStringLiteral(")");
   if (f.Fechas) s << QStringLiteral("AND c.fecha >= :fechaini") << QStringLiteral("AND c.fecha <= :fechafin");
   if (f.FechasCaptura) s << QStringLiteral("AND c.fecha_Cap >= :capini") << QStringLiteral("AND c.fecha_Cap <= :capfin");
   if (f.TipoPago)
@@ -114,7 +117,7 @@ std::vector<std::unique_ptr<TCompraItem>> BuscaCompras(db::TZQuery& q, const TFi
   if (f.Codigo) p("codigo", *f.Codigo);
   if (f.Estatus) p("estatus", *f.Estatus);
   if (f.Proveedor) p("proveedor", *f.Proveedor);
-  if (f.Usuario) p("usuario", *f.Usuario);
+  if (f.Usuario) p("usuario", db::PatronContiene(*f.Usuario));
   if (f.Fechas) {
     p("fechaini", f.Fechas->first);
     p("fechafin", f.Fechas->second);

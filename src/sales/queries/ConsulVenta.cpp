@@ -104,8 +104,11 @@ QString SqlBusqueda(const TFiltros& f) {
       << QStringLiteral("LEFT JOIN codigos c ON d.articulo = c.articulo WHERE")
       << QStringLiteral("c.codigo = :codigo)");
   if (f.Cajas) s << QStringLiteral("AND v.caja >= :cajaini") << QStringLiteral("AND v.caja <= :cajafin");
+  // The names hold what is typed as it stands: % and _ are letters, not wildcards.
   if (f.Cliente)
-    s << QStringLiteral("AND v.cliente IN (SELECT clave FROM clientes WHERE nombre LIKE '%' || :cliente || '%')");
+    s << QStringLiteral("AND v.cliente IN (SELECT clave FROM clientes WHERE ") +
+             db::CondicionComo(QStringLiteral("nombre"), QStringLiteral("cliente"), db::PatronContiene(*f.Cliente)) +
+             QStringLiteral(")");
   // The status shown and summed is the document's: the filter reads the same one.
   if (f.Estatus) s << QStringLiteral("AND c.estatus = :estatus");
   if (f.Fechas) s << QStringLiteral("AND c.fecha >= :fechaini") << QStringLiteral("AND c.fecha <= :fechafin");
@@ -117,7 +120,9 @@ QString SqlBusqueda(const TFiltros& f) {
     s << QStringLiteral("AND v.clave IN (SELECT p.venta FROM ventaspago p LEFT JOIN tipopago t ON p.tipopago = t.clave")
       << QStringLiteral("WHERE t.nombre = :tipopago)");
   if (f.Usuario)
-    s << QStringLiteral("AND v.usuario IN (SELECT clave FROM usuarios WHERE nombre LIKE '%' || :usuario || '%')");
+    s << QStringLiteral("AND v.usuario IN (SELECT clave FROM usuarios WHERE ") +
+             db::CondicionComo(QStringLiteral("nombre"), QStringLiteral("usuario"), db::PatronContiene(*f.Usuario)) +
+             QStringLiteral(")");
   if (f.Totales) s << QStringLiteral("AND v.total >= :totalini") << QStringLiteral("AND v.total <= :totalfin");
   s << QStringLiteral("AND c.numero is not Null") << QStringLiteral("ORDER BY c.numero DESC");
   return s.join(QLatin1Char('\n'));
@@ -132,7 +137,7 @@ void Parametros(db::TZQuery& q, const TFiltros& f) {
     p("cajaini", f.Cajas->first);
     p("cajafin", f.Cajas->second);
   }
-  if (f.Cliente) p("cliente", *f.Cliente);
+  if (f.Cliente) p("cliente", db::PatronContiene(*f.Cliente));
   if (f.Estatus) p("estatus", *f.Estatus);
   if (f.Fechas) {
     p("fechaini", f.Fechas->first);
@@ -144,7 +149,7 @@ void Parametros(db::TZQuery& q, const TFiltros& f) {
   }
   if (f.Tipo) p("tipo", *f.Tipo);
   if (f.TipoPago) p("tipopago", *f.TipoPago);
-  if (f.Usuario) p("usuario", *f.Usuario);
+  if (f.Usuario) p("usuario", db::PatronContiene(*f.Usuario));
   if (f.Totales) {
     q.ParamByName(QStringLiteral("totalini")).setAsCurrency(f.Totales->first);
     q.ParamByName(QStringLiteral("totalfin")).setAsCurrency(f.Totales->second);

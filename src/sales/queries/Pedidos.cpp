@@ -234,8 +234,11 @@ void TfrmPedidos::btnBuscarClick() {
       "FROM comprobantes c LEFT JOIN clientes l ON c.cliente = l.clave\n"
       "LEFT JOIN ventas v ON c.venta = v.clave WHERE c.tipo = 'P' AND v.estatus = 'A'");
   // What is typed is a value of the statement, never part of its text.
+  // % and _ typed are letters of the name, not wildcards.
+  const QString patronCliente = db::PatronContiene(txtCliente->text());
   if (chkCliente->isChecked())
-    sql += QStringLiteral("\nAND c.cliente IN (SELECT clave FROM clientes WHERE nombre LIKE '%' || :cliente || '%')");
+    sql += QStringLiteral("\nAND c.cliente IN (SELECT clave FROM clientes WHERE ") +
+           db::CondicionComo(QStringLiteral("nombre"), QStringLiteral("cliente"), patronCliente) + QStringLiteral(")");
   if (chkFecha->isChecked()) sql += QStringLiteral("\nAND c.fecha >= :desde\nAND c.fecha <= :hasta");
   if (chkPedido->isChecked()) sql += QStringLiteral("\nAND c.numero = :pedido");
   switch (rdgOrdenItems->checkedId()) {
@@ -244,7 +247,7 @@ void TfrmPedidos::btnBuscarClick() {
   default: sql += QStringLiteral("\nORDER BY l.nombre, c.numero"); break;
   }
   db::TSql consulta(dm::dmDatos->sqlBase, sql);
-  if (chkCliente->isChecked()) consulta.p(QStringLiteral("cliente"), txtCliente->text());
+  if (chkCliente->isChecked()) consulta.p(QStringLiteral("cliente"), patronCliente);
   if (chkFecha->isChecked())
     consulta.p(QStringLiteral("desde"), dtFechaInicio->date()).p(QStringLiteral("hasta"), dtFechaFinal->date());
   // An empty order box is the number 0, which no order has.

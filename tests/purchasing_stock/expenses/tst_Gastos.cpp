@@ -496,6 +496,10 @@ private Q_SLOTS:
     QTest::newRow("prefijo de codigo") << 0 << "40" << QStringList{"4001", "4002"};
     QTest::newRow("descripcion") << 1 << "GAS" << QStringList{"4001", "4101"};
     QTest::newRow("descripcion con apostrofo") << 1 << "D'ANGELO" << QStringList{"4101"};
+    // % and _ are letters of the description, not wildcards.
+    QTest::newRow("descripcion con %") << 1 << "%" << QStringList{"4102"};
+    QTest::newRow("descripcion: _ es una letra") << 1 << "G_S" << QStringList{};
+    QTest::newRow("la caja llena de %") << 1 << QString(20, QLatin1Char('%')) << QStringList{};
     QTest::newRow("proveedor") << 2 << "PEMEX" << QStringList{"4002"};
   }
   void busquedas() {
@@ -506,6 +510,7 @@ private Q_SLOTS:
     gasto(QStringLiteral("4001"), QStringLiteral("GASOLINA"));
     gasto(QStringLiteral("4002"), QStringLiteral("ACEITE"), QStringLiteral("A"), prov);
     gasto(QStringLiteral("4101"), QStringLiteral("GAS D'ANGELO"));
+    gasto(QStringLiteral("4102"), QStringLiteral("COMISION 5% BANCO"));
     abre();
     QCOMPARE(busca(tipo, texto), codigos);
     QCOMPARE(w_->txtRegistros->text(), QString::number(codigos.size()));

@@ -173,6 +173,11 @@ private Q_SLOTS:
                                            << QStringList{"FAC-002", "O'BRIEN-7"};
     QTest::newRow("user, part of the name with a quote") << n << n << n << n << n << "o'ne" << -1 << -1 << n
                                                          << QStringList{"FAC-002", "REM-9"};
+    // % and _ are letters of the name, not wildcards; the box keeps what a name can hold.
+    QTest::newRow("user: % is a letter") << n << n << n << n << n << "%" << -1 << -1 << n << QStringList{};
+    QTest::newRow("user: _ is a letter") << n << n << n << n << n << "MARIA_O" << -1 << -1 << n << QStringList{};
+    QTest::newRow("user: a full box of percent signs")
+        << n << n << n << n << n << QString(50, QLatin1Char('%')) << -1 << -1 << n << QStringList{};
     QTest::newRow("user injection text") << n << n << n << n << n << "' OR ''='" << -1 << -1 << n << QStringList{};
     QTest::newRow("payment kind") << n << n << n << n << n << n << -1 << -1 << "CREDITO" << QStringList{"FAC-002"};
     QTest::newRow("supplier and status") << n << n << n << "ACTIVA" << "ACME" << n << -1 << -1 << n

@@ -206,6 +206,10 @@ private Q_SLOTS:
     QTest::newRow("proveedor") << QStringList{"proveedor=DISTRIBUIDORA SUR"} << QStringList{"F-100", "LUIS-1"};
     QTest::newRow("usuario: parte del nombre") << QStringList{"usuario=PER"} << QStringList{"LUIS-1"};
     QTest::newRow("usuario con apóstrofo") << QStringList{"usuario=O'"} << QStringList{};
+    // % and _ are letters of the name, not wildcards.
+    QTest::newRow("usuario: % es una letra") << QStringList{"usuario=%"} << QStringList{};
+    QTest::newRow("usuario: _ es una letra") << QStringList{"usuario=LUIS_PEREZ"} << QStringList{};
+    QTest::newRow("usuario: la caja llena de %") << QStringList{"usuario=" + QString(50, QLatin1Char('%'))} << QStringList{};
     QTest::newRow("tipo de pago") << QStringList{"tipopago=CREDITO"} << QStringList{"CRED-1"};
     // Texts longer than any stored one find nothing, as any text no purchase has.
     QTest::newRow("documento más largo que la columna") << QStringList{"documento=F-1000000000000000000000"} << QStringList{};

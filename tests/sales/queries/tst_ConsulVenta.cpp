@@ -243,6 +243,11 @@ private Q_SLOTS:
     QTest::newRow("cliente por parte del nombre") << "cliente" << "KARLA" << ""
                                                   << QStringList{"sinusuario", "luis", "ticket", "nota"};
     QTest::newRow("cliente con comilla") << "cliente" << "D'ANGELO" << "" << QStringList{"usado"};
+    // What is typed is found as it stands: % and _ are letters of the name, not wildcards.
+    QTest::newRow("cliente: % es una letra") << "cliente" << "%" << "" << QStringList{};
+    QTest::newRow("cliente: _ es una letra") << "cliente" << "KARLA_FUENTE" << "" << QStringList{};
+    QTest::newRow("cliente más largo que la columna")
+        << "cliente" << QStringLiteral("KARLA FUENTE NOLASCO") + QString(80, QLatin1Char('X')) << "" << QStringList{};
     QTest::newRow("estatus activa") << "estatus" << "ACTIVA" << ""
                                     << QStringList{"sinusuario", "luis", "ticket", "nota", "ajuste"};
     QTest::newRow("estatus cancelada (del documento)") << "estatus" << "CANCELADA" << "" << QStringList{"cancelado"};
@@ -257,6 +262,10 @@ private Q_SLOTS:
     QTest::newRow("usuario vacío: con usuario nombrado")
         << "usuario" << "" << "" << QStringList{"luis", "usado", "cancelado", "ticket", "nota", "ajuste"};
     QTest::newRow("usuario con comilla") << "usuario" << "O'" << "" << QStringList{};
+    QTest::newRow("usuario: % es una letra") << "usuario" << "%" << "" << QStringList{};
+    QTest::newRow("usuario: _ es una letra") << "usuario" << "LUIS_PEREZ" << "" << QStringList{};
+    QTest::newRow("usuario más largo que la columna")
+        << "usuario" << QStringLiteral("LUIS PEREZ") + QString(60, QLatin1Char('X')) << "" << QStringList{};
     QTest::newRow("total entre, ambos incluidos") << "total" << "20" << "116"
                                                   << QStringList{"sinusuario", "usado", "cancelado", "ticket"};
   }

@@ -105,6 +105,11 @@ private Q_SLOTS:
     QTest::newRow("customer with a quote") << true << "d'angelo" << -1 << -1 << QString() << 0 << QStringList{"6"};
     QTest::newRow("quote alone") << true << "'" << -1 << -1 << QString() << 0 << QStringList{"6"};
     QTest::newRow("injection text") << true << "' OR ''='" << -1 << -1 << QString() << 0 << QStringList{};
+    // % and _ are letters of the name, not wildcards, even filling the box.
+    QTest::newRow("percent sign is a letter") << true << "%" << -1 << -1 << QString() << 0 << QStringList{};
+    QTest::newRow("underscore is a letter") << true << "KARLA_FUENTE" << -1 << -1 << QString() << 0 << QStringList{};
+    QTest::newRow("a full box of percent signs")
+        << true << QString(75, QLatin1Char('%')) << -1 << -1 << QString() << 0 << QStringList{};
     QTest::newRow("empty customer text") << true << "" << -1 << -1 << QString() << 0 << QStringList{"6", "3", "2", "1"};
     QTest::newRow("both limit days") << false << "" << 3 << 2 << QString() << 1 << QStringList{"5", "1", "6"};
     QTest::newRow("one day") << false << "" << 0 << 0 << QString() << 0 << QStringList{"2"};
