@@ -5,7 +5,9 @@
 #include "platform/money/Currency.h"
 #include "platform/ui/EditImporte.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QSignalSpy>
 
 using money::Currency;
@@ -68,6 +70,40 @@ private Q_SLOTS:
     QCOMPARE(e.text(), texto);
     QCOMPARE(e.Valor(), c(valor.toLatin1().constData()));
     QCOMPARE(tecleadoSpy.count(), int(texto.size()));
+  }
+
+  // Pasting (Ctrl+V) keeps only what typing would: no sign, symbol, comma or letter reaches
+  // the amount, wherever the cursor stands.
+  void pegaSoloDigitosYPunto_data()
+  {
+    QTest::addColumn<QString>("antes");
+    QTest::addColumn<QString>("pegado");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QString>("valor");
+    QTest::newRow("negativo") << "" << "-100" << "100" << "100";
+    QTest::newRow("con símbolo y miles") << "" << "$1,234.50" << "1234.50" << "1234.5";
+    QTest::newRow("nada válido") << "" << "abc" << "" << "0";
+    QTest::newRow("tras lo tecleado") << "5" << " 0-0" << "500" << "500";
+  }
+  void pegaSoloDigitosYPunto()
+  {
+    QFETCH(QString, antes);
+    QFETCH(QString, pegado);
+    QFETCH(QString, texto);
+    QFETCH(QString, valor);
+    TEditImporte e(2);
+    e.clear();
+    QTest::keyClicks(&e, antes);
+    QSignalSpy tecleadoSpy(&e, &TEditImporte::Tecleado);
+    QGuiApplication::clipboard()->setText(pegado);
+    QTest::keyClick(&e, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(e.text(), texto);
+    QCOMPARE(e.Valor(), c(valor.toLatin1().constData()));
+    QCOMPARE(e.cursorPosition(), int(texto.size()));
+    QVERIFY(tecleadoSpy.count() <= 1);
+    // Typing goes on where the paste ended.
+    QTest::keyClicks(&e, QStringLiteral("1"));
+    QCOMPARE(e.text(), texto + QLatin1Char('1'));
   }
 
   void lasFlechasCambianDeAUno_data()

@@ -24,7 +24,24 @@ void TEditImporte::SetValor(Currency valor) {
 }
 
 void TEditImporte::Editado(const QString& texto) {
-  FValor = TryStrToCurr(texto).value_or(Currency());
+  // What is pasted or dropped holds only what could be typed: a sign, a currency symbol, a
+  // thousands comma or a letter never reach the amount (a pasted "-100" is 100, never an
+  // amount below zero).
+  QString limpio;
+  const int fin = cursorPosition();
+  int cursor = fin;
+  for (qsizetype i = 0; i < texto.size(); ++i) {
+    const QChar ch = texto.at(i);
+    if ((ch.isDigit() && ch.unicode() < 128) || ch == QLatin1Char('.'))
+      limpio += ch;
+    else if (i < fin)
+      --cursor;
+  }
+  if (limpio != texto) {
+    setText(limpio);
+    setCursorPosition(cursor);
+  }
+  FValor = TryStrToCurr(limpio).value_or(Currency());
   Q_EMIT Tecleado();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // An amount field: holds an exact money value, shows it with a fixed number of decimals and
-// accepts only digits and the point. Typing emits Tecleado; the arrow keys step the value by
+// accepts only digits and the point, typed, pasted or dropped. Typing emits Tecleado; the arrow keys step the value by
 // one and emit ValorCambiado, unless the field hands them to a list (FlechasA); values set by
 // the program emit nothing. Leaving the field shows the value again with its decimals and
 // emits Salida.

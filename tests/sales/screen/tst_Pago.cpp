@@ -16,7 +16,6 @@
 #include "sales/screen/dialogs/Pago.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -90,7 +89,7 @@ const QString kMezcla = QStringLiteral(
     "Cuentas por cobrar.");
 
 // One step of a cashier: "tipo=NOMBRE", "importe=350", "ref=1234", "nota=101", "caja=2",
-// "notatexto=..." (put in the note field without typing), "pega=..." (pasted over the amount),
+// "notatexto=..." (put in the note field without typing), "fija=..." (the amount set as a value, not typed),
 // "acepta" (no question expected),
 // "acepta+si" / "acepta+no" (answers the question), "cancela".
 void Paso(TfrmPago& d, const QString& paso)
@@ -104,14 +103,7 @@ void Paso(TfrmPago& d, const QString& paso)
   else if (verbo == QLatin1String("nota")) Reemplaza(d.txtNumeroNota, valor);
   else if (verbo == QLatin1String("caja")) Reemplaza(d.txtCaja, valor);
   else if (verbo == QLatin1String("notatexto")) d.txtNumeroNota->setText(valor);
-  else if (verbo == QLatin1String("pega")) {
-    // Pasted over the amount, as Ctrl+V does.
-    QGuiApplication::clipboard()->setText(valor);
-    d.txtImporte->setFocus();
-    d.txtImporte->selectAll();
-    QTest::keyClick(d.txtImporte, Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(d.txtImporte->text(), valor);
-  }
+  else if (verbo == QLatin1String("fija")) d.txtImporte->SetValor(*money::Currency::parse(valor));
   else if (verbo == QLatin1String("cancela")) testenv::clic(d.btnCancelar);
   else if (verbo.startsWith(QLatin1String("acepta"))) {
     if (verbo == QLatin1String("acepta+si")) DialogTester::queueAnswer(ui::IDOK);
@@ -261,10 +253,11 @@ private Q_SLOTS:
     QTest::newRow("sin importe") << "350" << "" << "" << "0" << false << QStringList{}
                                  << QStringList{"importe=0", "acepta"} << QStringList{} << "0.00" << false
                                  << "350.00" << QStringList{"Error: Introduce el importe."};
-    // Pasting skips the keys the amount takes: a negative amount is no payment (it would add
-    // to what is left and store a payment that takes money out).
-    QTest::newRow("importe negativo pegado") << "350" << "" << "" << "0" << false << QStringList{}
-                                             << QStringList{"pega=-100", "acepta"} << QStringList{} << "0.00"
+    // The field takes no sign, typed or pasted; an amount below zero that reaches the dialog
+    // all the same is no payment (it would add to what is left and store a payment that takes
+    // money out).
+    QTest::newRow("importe negativo") << "350" << "" << "" << "0" << false << QStringList{}
+                                             << QStringList{"fija=-100", "acepta"} << QStringList{} << "0.00"
                                              << false << "350.00" << QStringList{"Error: Introduce el importe."};
     QTest::newRow("cantidad máxima") << "350" << "" << "" << "0" << false
                                      << QStringList{"ini:Config:CantidadMaxima=1000"}
