@@ -73,13 +73,6 @@ constexpr int kLargoEmpresa = 100;
 constexpr int kLargoNombre = 75;
 constexpr int kLargoCredencial = 30;
 
-// "columna LIKE :parametro" for the pattern "%texto%" (% and _ typed are wildcards, as the
-// search has always taken them), with the parameter as long as the pattern: a text as long as
-// the column makes a pattern longer than it, which the database would otherwise refuse.
-QString Contiene(const QString& columna, const QString& parametro, const QString& patron) {
-  return QStringLiteral("%1 LIKE CAST(:%2 AS VARCHAR(%3))").arg(columna, parametro).arg(std::max<qsizetype>(patron.size(), 1));
-}
-
 // Enter and Return.
 bool EsEnter(const QKeyEvent* k) { return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter; }
 
@@ -649,15 +642,15 @@ void TfrmReimprimir::btnBuscarClick() {
   if (ChkCaja->isChecked() && cmbCaja->currentIndex() >= 0 && esCaja)
     condicion(QStringLiteral("AND c.caja = :caja"), QStringLiteral("caja"), caja);
   if (chkCliente->isChecked()) {
-    const QString patron = QStringLiteral("%") + txtClienteBusq->text() + QStringLiteral("%");
+    const QString patron = db::PatronContiene(txtClienteBusq->text());
     condicion(QStringLiteral("AND v.cliente IN (SELECT clave FROM clientes WHERE ") +
-                  Contiene(QStringLiteral("nombre"), QStringLiteral("cliente"), patron) + QLatin1Char(')'),
+                  db::CondicionComo(QStringLiteral("nombre"), QStringLiteral("cliente"), patron) + QLatin1Char(')'),
               QStringLiteral("cliente"), patron);
   }
   if (chkCredencial->isChecked()) {
-    const QString patron = QStringLiteral("%") + txtCredencial->text() + QStringLiteral("%");
+    const QString patron = db::PatronContiene(txtCredencial->text());
     condicion(QStringLiteral("AND v.cliente IN (SELECT clave FROM clientes WHERE ") +
-                  Contiene(QStringLiteral("credencial"), QStringLiteral("credencial"), patron) + QLatin1Char(')'),
+                  db::CondicionComo(QStringLiteral("credencial"), QStringLiteral("credencial"), patron) + QLatin1Char(')'),
               QStringLiteral("credencial"), patron);
   }
   if (chkEstatus->isChecked())

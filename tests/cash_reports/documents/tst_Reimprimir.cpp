@@ -291,7 +291,10 @@ private Q_SLOTS:
     QTest::newRow("caja 2") << "caja" << "2" << QStringList{"COTIZACION 10/2", "TICKET 102/2"};
     QTest::newRow("cliente con apóstrofo") << "cliente" << "O'BRI" << QStringList{"NOTA 10/1", "TICKET 102/2", "TICKET 99/1"};
     QTest::newRow("cliente inyectado") << "cliente" << "' OR 1=1 OR nombre LIKE '" << QStringList{};
-    QTest::newRow("cliente con comodín") << "cliente" << "%" << todos;
+    // What is typed is found as it stands: % and _ are letters, not wildcards.
+    QTest::newRow("cliente con %") << "cliente" << "%" << QStringList{};
+    QTest::newRow("cliente con _") << "cliente" << "O_BRI" << QStringList{};
+    QTest::newRow("credencial con %") << "credencial" << "%" << QStringList{};
     // A text as long as the column searched (the boxes hold no more) is searched, not refused
     // by the database.
     QTest::newRow("cliente tan largo como la columna") << "cliente" << QString(75, QLatin1Char('O')) << QStringList{};
