@@ -147,15 +147,19 @@ void TfrmArticulos::CargaArticulo() {
       "a.ultcompra, a.ultventa, ae.CveUbicacion as Ubicacion, a.estatus, a.use_sn, c.nombre AS categorias, a.unidade,\n"
       "a.precio_x_porcentaje, a.porcentaje_precio, d.nombre AS departamentos,\n"
       "a.utilidad, u.nombre AS nombre_un, a.ClaveSat, p.precio,\n"
-      "a.catalogo, a.marca, a.modelo, a.color, a.talla, a.ObjetoImpuesto, a.ClaveObjetoImpuesto, a.Guid\n"
+      "a.catalogo, a.marca, a.modelo, a.color, a.talla, a.ObjetoImpuesto, a.ClaveObjetoImpuesto, a.Guid,\n"
+      "a.cantidad_cnt AS cantidad_cnt_articulo, ae.cveArticulo AS fila_almacen\n"
       "FROM articulos a\n"
       "LEFT JOIN codigos o ON a.clave = o.articulo AND o.tipo = 'P'\n"
       "LEFT JOIN categorias c ON a.categoria = c.clave\n"
       "LEFT JOIN departamentos d ON a.departamento = d.clave\n"
       "LEFT JOIN unidades u ON a.unidade = u.clave\n"
       "LEFT JOIN Precios p ON (a.unidade = p.unidad and a.clave = p.articulo)\n"
-      "LEFT JOIN almacen_existencia ae ON (ae.cveArticulo = a.clave)\n"
-      "WHERE a.clave = :clave AND ae.cveAlmacen = :almacen"));
+      // The article is shown whether or not it has a stock row in the active warehouse (a
+      // warehouse opened after it, or one stocked in TIENDA only): without it the stock reads 0
+      // and the save gives it its row there.
+      "LEFT JOIN almacen_existencia ae ON (ae.cveArticulo = a.clave AND ae.cveAlmacen = :almacen)\n"
+      "WHERE a.clave = :clave"));
   s.p(QStringLiteral("clave"), iClave).p(QStringLiteral("almacen"), cveAlmacenActivo);
   db::TZQuery& q = s.Abre();
   if (q.Eof())
@@ -208,7 +212,13 @@ void TfrmArticulos::CargaArticulo() {
   const QVariant modelo = f("modelo").Value();
   const QVariant color = f("color").Value();
   const QVariant talla = f("talla").Value();
-  const QString cantidadCnt = f("cantidad_cnt").AsString();
+  // Without a stock row here the article's own stock control counts, as the sales screen reads
+  // it: on unless it says "N".
+  const bool conFila = !f("fila_almacen").IsNull();
+  const QString cantidadCnt = conFila ? f("cantidad_cnt").AsString()
+                              : Recorta(f("cantidad_cnt_articulo").AsString()) == QLatin1String("N")
+                                  ? QStringLiteral("N")
+                                  : QStringLiteral("S");
   const QString objeto = Recorta(f("ObjetoImpuesto").AsString());
   const QString claveObjeto = Recorta(f("ClaveObjetoImpuesto").AsString());
   const QVariant unidad = f("unidade").Value();

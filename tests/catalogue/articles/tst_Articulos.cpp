@@ -471,6 +471,57 @@ private Q_SLOTS:
     QCOMPARE(valor("SELECT guid FROM articulos WHERE clave = 1"), guid);
   }
 
+  // An article without a stock row in this workstation's warehouse (a warehouse opened after
+  // it, or one stocked in TIENDA only) opens from the sales grid with its own data, not with
+  // empty fields that a save would write over its codes, suppliers and taxes. The save gives
+  // it its row here, with no stock, and leaves TIENDA's row as it was.
+  void modificaSinFilaEnElAlmacen() {
+    ejecuta("INSERT INTO almacenes (clave, nombre) VALUES (2, 'BODEGA')");
+    ini::TIniFile(rezConsts::ArchivoConfiguracion())
+        .WriteString(QStringLiteral("Config"), QStringLiteral("Almacen"), QStringLiteral("BODEGA"));
+    const QString codigo = valor("SELECT codigo FROM codigos WHERE articulo = 1 AND tipo = 'P'");
+    const QString larga = valor("SELECT desc_larga FROM articulos WHERE clave = 1");
+    const auto filas = [this](const QString& tabla, const QString& columna) {
+      return cuenta(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = 1").arg(tabla, columna));
+    };
+    const int codigos = filas(QStringLiteral("codigos"), QStringLiteral("articulo"));
+    const int proveedores = filas(QStringLiteral("articulo_proveedores"), QStringLiteral("articulo"));
+    const int impuestos = filas(QStringLiteral("ArticulosImpuestos"), QStringLiteral("articulo"));
+    const QString tienda =
+        valor("SELECT existencia || '|' || cantidad_cnt FROM almacen_existencia WHERE cvearticulo = 1 AND cvealmacen = 1");
+    QCOMPARE(cuenta("SELECT COUNT(*) FROM almacen_existencia WHERE cvearticulo = 1 AND cvealmacen = 2"), 0);
+    // Without a row here the stock control is the article's own, as the sales screen reads it.
+    const QString controla = valor("SELECT IIF(COALESCE(TRIM(cantidad_cnt), '') IN ('', 'S'), 'S', 'N') FROM "
+                                   "articulos WHERE clave = 1");
+    DialogTester::queueModal([&](QDialog& d) {
+      auto& frm = static_cast<TfrmArticulos&>(d);
+      activa(frm);
+      QVERIFY(frm.SystemStates().contains(Articulos::tmModify));
+      QCOMPARE(frm.txtCodigo->text(), codigo);
+      QCOMPARE(frm.txtDescripLarga->text(), larga);
+      QCOMPARE(frm.txtExistencia->Valor(), Currency());
+      QCOMPARE(frm.chkCantidad->isChecked(), controla == QLatin1String("S"));
+      frm.pgeOpciones->setCurrentWidget(frm.tabPrecios);
+      escribe(frm.txtPrecio3, QStringLiteral("7.77"));
+      frm.btnGuardar->click();
+      if (frm.isVisible())
+        frm.btnCancelar->click();
+    });
+    QVERIFY(TfrmArticulos::AbreParaModificar(nullptr, 1));
+    QCOMPARE(errores(), QStringList());
+    QCOMPARE(monto("SELECT precio3 FROM articulos WHERE clave = 1"), c("7.77"));
+    QCOMPARE(valor("SELECT desc_larga FROM articulos WHERE clave = 1"), larga);
+    QCOMPARE(filas(QStringLiteral("codigos"), QStringLiteral("articulo")), codigos);
+    QCOMPARE(filas(QStringLiteral("articulo_proveedores"), QStringLiteral("articulo")), proveedores);
+    QCOMPARE(filas(QStringLiteral("ArticulosImpuestos"), QStringLiteral("articulo")), impuestos);
+    QCOMPARE(valor("SELECT existencia || '|' || cantidad_cnt FROM almacen_existencia WHERE cvearticulo = 1 AND "
+                   "cvealmacen = 1"),
+             tienda);
+    QCOMPARE(valor("SELECT existencia || '|' || cantidad_cnt FROM almacen_existencia WHERE cvearticulo = 1 AND "
+                   "cvealmacen = 2"),
+             QStringLiteral("0.0000|") + controla);
+  }
+
   // A user without the privilege is asked for a supervisor; refused, the article stays shown.
   void modificarSinPrivilegio() {
     ejecuta("DELETE FROM privilegios WHERE usuario = 1 AND clave = 'A02'");
