@@ -125,8 +125,12 @@ bool VerificaEfectivoInicial(int iCaja, int32_t iUsuario, rezFunc::TypPrinter Ti
   // while the prompt is open has ended before this cash came in, and the next cut counts it.
   QDateTime guardado;
   try {
-    // The main window's register comes from config.ini; a number that is no register is told.
-    if (iCaja < 1) throw std::runtime_error(rezConsts::MensajeCajaInvalida(QString::number(iCaja)).toStdString());
+    // The main window's register comes from config.ini; a number that is no register is told,
+    // naming the text written there.
+    if (iCaja < 1) {
+      rezConsts::CajaConfigurada();
+      throw std::runtime_error(rezConsts::MensajeCajaInvalida(QString::number(iCaja)).toStdString());
+    }
     db::TZConnection& conn = dm::dmDatos->sqlBase;
     if (TieneApertura(conn, iCaja)) return false;
     // A shift opened after a cut of the same day may start with an empty drawer; the first

@@ -410,7 +410,8 @@ private Q_SLOTS:
     DialogTester::clear();
     QVERIFY(!EntradaEfectivo::VerificaEfectivoInicial(caja.toInt(), 1, rezFunc::tpPrnWindows, true));
     QCOMPARE(testenv::mensajes().size(), 1);
-    QVERIFY2(testenv::mensajes().first().contains(aviso), qPrintable(testenv::mensajes().first()));
+    QVERIFY2(testenv::mensajes().first().contains(aviso + QStringLiteral(": \"") + caja + QLatin1Char('"')),
+             qPrintable(testenv::mensajes().first()));
 
     QCOMPARE(modales(), QStringList());
     QCOMPARE(db::TSql(conn(), QStringLiteral("SELECT COUNT(*) FROM entradaefectivo")).Escalar().toInt(), 0);
