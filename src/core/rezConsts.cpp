@@ -103,6 +103,26 @@ QString fileOfProgram(const QString& name) {
 
 QString ArchivoConfiguracion() { return os::programPath(QStringLiteral("config.ini")); }
 
+QString MensajeCajaInvalida(const QString& texto) {
+  return QStringLiteral("El número de caja de esta estación (config.ini, [Config] Caja) no es válido: \"%1\". "
+                        "El efectivo no se registró; corrija el número de caja en la configuración.")
+      .arg(texto);
+}
+
+int CajaConfigurada(const QString& texto) {
+  const QString numero = texto.trimmed();
+  if (numero.isEmpty()) return 1;
+  bool ok = false;
+  const int caja = numero.toInt(&ok);
+  if (!ok || caja < 1) throw std::runtime_error(MensajeCajaInvalida(texto).toStdString());
+  return caja;
+}
+
+int CajaConfigurada() {
+  const ini::TIniFile f(ArchivoConfiguracion());
+  return CajaConfigurada(f.ReadString(QStringLiteral("Config"), QStringLiteral("Caja"), QString()));
+}
+
 void CargaConfiguracionGlobal() {
   const ini::TIniFile f(ArchivoConfiguracion());
   const QString config = QStringLiteral("Config");

@@ -73,6 +73,15 @@ struct TFormatSettings {
 // The workstation's settings file: config.ini in the program folder.
 QString ArchivoConfiguracion();
 
+// The register number a [Config] Caja text names: empty is register 1. A text that is no whole
+// number from 1 up (a letter, a fraction, 0, a negative) throws with a message for the user:
+// cash recorded under such a number would belong to no register and no cut would count it.
+int CajaConfigurada(const QString& texto);
+// The workstation's register: [Config] Caja of config.ini, as above.
+int CajaConfigurada();
+// The message CajaConfigurada throws for a register number that is none.
+QString MensajeCajaInvalida(const QString& texto);
+
 extern bool bImprimirEtiqueta;
 extern money::Currency cComisionTarjeta;
 extern QString sPrinterTicketName;        // kept when the key is empty

@@ -125,6 +125,12 @@ bool VerificaEfectivoInicial(int iCaja, int32_t iUsuario, rezFunc::TypPrinter Ti
   // while the prompt is open has ended before this cash came in, and the next cut counts it.
   QDateTime guardado;
   try {
+    // The main window's register comes from config.ini; a number that is no register is told,
+    // naming the text written there.
+    if (iCaja < 1) {
+      rezConsts::CajaConfigurada();
+      throw std::runtime_error(rezConsts::MensajeCajaInvalida(QString::number(iCaja)).toStdString());
+    }
     db::TZConnection& conn = dm::dmDatos->sqlBase;
     if (TieneApertura(conn, iCaja)) return false;
     // A shift opened after a cut of the same day may start with an empty drawer; the first
@@ -156,8 +162,14 @@ bool VerificaEfectivoInicial(int iCaja, int32_t iUsuario, rezFunc::TypPrinter Ti
 bool DepositoEfectivo(QWidget* owner) {
   auto _ = synlog::TSynLog::Enter(QStringLiteral("TfrmMainForm.mnuDepositoEfectivoClick"));
   const ini::TIniFile f(rezConsts::ArchivoConfiguracion());
-  const QString caja = f.ReadString(QStringLiteral("Config"), QStringLiteral("Caja"), QString());
-  const int iCaja = caja.isEmpty() ? 1 : caja.toInt();
+  // A register number that is none is told before the amount is asked: nothing is recorded.
+  int iCaja = 0;
+  try {
+    iCaja = rezConsts::CajaConfigurada(f.ReadString(QStringLiteral("Config"), QStringLiteral("Caja"), QString()));
+  } catch (const std::exception& e) {
+    Acceso::MuestraExcepcion(e);
+    return false;
+  }
   const QString tipo = f.ReadString(QStringLiteral("Config"), QStringLiteral("TipoPrinter"), QString());
   const rezFunc::TypPrinter TipoImpresora = tipo.isEmpty() ? rezFunc::tpPrnNone : rezFunc::StrToTypPrinter(tipo);
   const bool EnableCajon = f.ReadString(QStringLiteral("Config"), QStringLiteral("EnableCajon"), QStringLiteral("N")) ==

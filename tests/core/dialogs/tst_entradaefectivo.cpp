@@ -383,6 +383,42 @@ private Q_SLOTS:
     QCOMPARE(db::TSql(conn(), QStringLiteral("SELECT COUNT(*) FROM entradaefectivo")).Escalar().toInt(), 1);
   }
 
+  // A [Config] Caja that names no register (a letter, a fraction, 0, a negative): neither a
+  // deposit nor the opening cash is recorded under a number no cut counts; the cashier is told
+  // before any amount is asked.
+  void cashForARegisterThatIsNone_data() {
+    QTest::addColumn<QString>("caja");
+    QTest::newRow("letras") << "abc";
+    QTest::newRow("fracción") << "1.5";
+    QTest::newRow("cero") << "0";
+    QTest::newRow("negativa") << "-2";
+  }
+  void cashForARegisterThatIsNone() {
+    QFETCH(QString, caja);
+    ini().WriteString(QStringLiteral("Config"), QStringLiteral("Caja"), caja);
+    ini().WriteString(QStringLiteral("Config"), QStringLiteral("TipoPrinter"), QStringLiteral("tpPrnWindows"));
+    ini().WriteString(QStringLiteral("Config"), QStringLiteral("EnableCajon"), QStringLiteral("S"));
+    const QString aviso = QStringLiteral("El número de caja de esta estación (config.ini, [Config] Caja) no es válido");
+
+    QVERIFY(!EntradaEfectivo::DepositoEfectivo());
+    QCOMPARE(testenv::mensajes().size(), 1);
+    QVERIFY2(testenv::mensajes().first().contains(aviso + QStringLiteral(": \"") + caja + QLatin1Char('"')),
+             qPrintable(testenv::mensajes().first()));
+    QCOMPARE(modales(), QStringList());
+
+    // The main window's register, read from the same text.
+    DialogTester::clear();
+    QVERIFY(!EntradaEfectivo::VerificaEfectivoInicial(caja.toInt(), 1, rezFunc::tpPrnWindows, true));
+    QCOMPARE(testenv::mensajes().size(), 1);
+    QVERIFY2(testenv::mensajes().first().contains(aviso + QStringLiteral(": \"") + caja + QLatin1Char('"')),
+             qPrintable(testenv::mensajes().first()));
+
+    QCOMPARE(modales(), QStringList());
+    QCOMPARE(db::TSql(conn(), QStringLiteral("SELECT COUNT(*) FROM entradaefectivo")).Escalar().toInt(), 0);
+    QVERIFY(impresora_->sink().jobs().isEmpty());
+    QVERIFY(!QFile::exists(folder_->file(QStringLiteral("cajon.prn"))));
+  }
+
   void depositCommentIsCappedAt300() {
     DialogTester::queueModal([](QDialog& d) {
       fakes::Teclea(d.findChild<QLineEdit*>(QStringLiteral("txtCantidad")), QStringLiteral("5"));
