@@ -3,7 +3,9 @@
 #include "catalogue/sat/Nombres.h"
 #include "platform/report/ReportValue.h"
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <mutex>
 
@@ -83,7 +85,7 @@ QString FloatToText(money::Currency Value, bool bPesos) {
   return text;
 }
 
-QString LeftPad(int Value, int Length) {
+QString LeftPad(int64_t Value, int Length) {
   if (Length <= 0) return {};
   const QString s = QString(Length, QLatin1Char('0')) + QString::number(Value);
   return s.right(Length);
@@ -145,7 +147,8 @@ report::Value TFunctions::EjecutaFuncion(const QString& MethodName, const std::v
   if (MethodName == QLatin1String("REDONDEOARTICULO")) return Value::fromFloat(RedondeoArticulo(Params.at(0).toDouble()));
   if (MethodName == QLatin1String("FLOATTOTEXT"))
     return Value::fromText(FloatToText(Params.at(0).toMoney(), Params.at(1).toBool()).toUpper());
-  if (MethodName == QLatin1String("LEFTPAD")) return Value::fromText(LeftPad(int(Params.at(0).toInt()), int(Params.at(1).toInt())));
+  if (MethodName == QLatin1String("LEFTPAD"))
+    return Value::fromText(LeftPad(Params.at(0).toInt(), int(std::clamp<int64_t>(Params.at(1).toInt(), 0, INT_MAX))));
   if (MethodName == QLatin1String("HORASLABORADAS"))
     return Value::fromText(HorasLaboradas(Params.at(0).toDateTime(), Params.at(1).toDateTime()));
   // The SAT look-ups answer from the names loaded at start-up (a snapshot that never

@@ -30,7 +30,9 @@ void Finaliza();
 double RedondeoArticulo(double Value);
 // Amount in words, lower case as built (the report function upper-cases it).
 QString FloatToText(money::Currency Value, bool bPesos);
-QString LeftPad(int Value, int Length = 8);
+// The whole number is padded: templates hand it codes and folios read from text fields,
+// bar codes of 12 or 13 digits among them, which do not fit 32 bits.
+QString LeftPad(int64_t Value, int Length = 8);
 QString HorasLaboradas(const QDateTime& HoraEntrada, const QDateTime& HoraSalida);
 
 } // namespace Functions

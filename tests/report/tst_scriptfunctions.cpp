@@ -95,6 +95,10 @@ private Q_SLOTS:
     QTest::newRow("pad corta") << "LeftPad(123456, 4)" << "3456";
     QTest::newRow("pad negativo") << "LeftPad(-5, 4)" << "00-5";
     QTest::newRow("pad cero") << "LeftPad(7, 0)" << "";
+    // Codes and folios wider than 32 bits (a bar code read from a text field) keep every digit.
+    QTest::newRow("pad código de barras") << "LeftPad('750123456789', 13)" << "0750123456789";
+    QTest::newRow("pad 13 dígitos") << "LeftPad(7501234567890, 13)" << "7501234567890";
+    QTest::newRow("pad 10 dígitos corta") << "LeftPad(4294967297, 4)" << "7297";
     QTest::newRow("horas mismo día") << "HorasLaboradas(<E1>, <S1>)" << "07:30";
     QTest::newRow("horas de noche") << "HorasLaboradas(<E2>, <S2>)" << "12:00";
     QTest::newRow("horas varios días") << "HorasLaboradas(<E3>, <S3>)" << "49:30";

@@ -300,6 +300,14 @@ bool TfrmDesigner::AbreArchivo(const QString& archivo)
 
 bool TfrmDesigner::GuardaArchivo(const QString& archivo)
 {
+  // The template open here may have been rewritten on disk meanwhile; the editor's copy
+  // goes over it only when the user says so.
+  if (QFileInfo(archivo) == QFileInfo(FDocumento->Archivo()) && FDocumento->CambioEnDisco()
+      && ui::MessageDlg(QStringLiteral("El archivo \"%1\" cambió en el disco desde que se abrió en el editor. "
+                                       "¿Desea reemplazarlo con la versión del editor?")
+                            .arg(QFileInfo(archivo).fileName()),
+                        ui::mtWarning, ui::mbYesNo) != ui::mrYes)
+    return false;
   QString error;
   if (!FDocumento->Guarda(archivo, &error)) {
     ui::MessageDlg(error.isEmpty() ? QStringLiteral("No se pudo guardar el reporte \"%1\".").arg(archivo) : error, ui::mtError, ui::mbOK);

@@ -106,6 +106,10 @@ TfrmReportesArticulos::TfrmReportesArticulos(QWidget* owner) : QDialog(owner) {
   pnlDepto = Panel(grpDeptos, "pnlDepto", cmbDeptoIni, cmbDeptoFin);
   txtDescripIni = Crea<QLineEdit>(grpDeptos, "txtDescripIni");
   txtDescripFin = Crea<QLineEdit>(grpDeptos, "txtDescripFin");
+  // The bounds are compared with articulos.desc_larga, VARCHAR(100): the database refuses a
+  // longer parameter, so the edits hold no more.
+  txtDescripIni->setMaxLength(100);
+  txtDescripFin->setMaxLength(100);
   ui::MayusculasAlEditar(txtDescripIni);
   ui::MayusculasAlEditar(txtDescripFin);
   pnlDescrip = Panel(grpDeptos, "pnlDescrip", txtDescripIni, txtDescripFin);

@@ -692,6 +692,81 @@ private Q_SLOTS:
     QCOMPARE(archivo.readAll().contains("Caja 1"), guardado);
   }
 
+  // A template rewritten on disk while it is open in the editor (the settings window puts the
+  // database name into every template; another workstation shares the folder): saving asks
+  // before putting the editor's copy over it. No keeps the file as it is on disk and the
+  // template still modified; Sí saves. Closing with Sí asks the same.
+  void guardaSobreCambioExterno_data()
+  {
+    QTest::addColumn<bool>("alCerrar");
+    QTest::addColumn<int>("respuesta");
+    QTest::addColumn<bool>("guardado");
+    QTest::newRow("guardar, no") << false << int(ui::mrNo) << false;
+    QTest::newRow("guardar, sí") << false << int(ui::mrYes) << true;
+    QTest::newRow("cerrar, no") << true << int(ui::mrNo) << false;
+    QTest::newRow("cerrar, sí") << true << int(ui::mrYes) << true;
+  }
+  void guardaSobreCambioExterno()
+  {
+    QFETCH(bool, alCerrar);
+    QFETCH(int, respuesta);
+    QFETCH(bool, guardado);
+    ui::DialogTestScope dialogos;
+    TfrmDesigner* f = abre(QStringLiteral("Retiro.fr3"));
+    QVERIFY(f);
+    DialogTester::queueModal([](QDialog& d) {
+      auto& dlg = static_cast<DesignerDialogos::TdlgOpcionesReporte&>(d);
+      dlg.edtAutor->setText(QStringLiteral("Caja 1"));
+      d.accept();
+    });
+    f->ReportOptionsMI->trigger();
+    QVERIFY(f->Documento()->Modificado());
+
+    QFile archivo(reporte(QStringLiteral("Retiro.fr3")));
+    QVERIFY(archivo.open(QIODevice::ReadOnly));
+    QByteArray externo = archivo.readAll();
+    archivo.close();
+    const int base = externo.indexOf("DatabaseName=\"");
+    QVERIFY(base > 0);
+    externo.insert(base + int(qstrlen("DatabaseName=\"")), "otroservidor:");
+    QVERIFY(archivo.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(archivo.write(externo), qint64(externo.size()));
+    archivo.close();
+
+    const int antes = DialogTester::records().size();
+    if (alCerrar) {
+      DialogTester::queueAnswer(ui::mrYes);   // save the changes
+      DialogTester::queueAnswer(respuesta);
+      QCOMPARE(f->CloseQuery(), guardado);
+    } else {
+      DialogTester::queueAnswer(respuesta);
+      f->SaveMI->trigger();
+    }
+    QCOMPARE(DialogTester::records().size(), antes + (alCerrar ? 2 : 1));
+    QVERIFY2(DialogTester::last().text.contains(QStringLiteral("Retiro.fr3")), qPrintable(DialogTester::last().text));
+    QVERIFY(DialogTester::last().text.contains(QStringLiteral("cambió")));
+    QCOMPARE(f->Documento()->Modificado(), !guardado);
+    QVERIFY(archivo.open(QIODevice::ReadOnly));
+    const QByteArray enDisco = archivo.readAll();
+    archivo.close();
+    QCOMPARE(enDisco.contains("Caja 1"), guardado);
+    QCOMPARE(enDisco == externo, !guardado);
+
+    // Once saved over it, the editor's copy is what is on disk: a further save asks nothing.
+    if (guardado) {
+      const int ahora = DialogTester::records().size();
+      DialogTester::queueModal([](QDialog& d) {
+        static_cast<DesignerDialogos::TdlgOpcionesReporte&>(d).edtAutor->setText(QStringLiteral("Caja 2"));
+        d.accept();
+      });
+      f->ReportOptionsMI->trigger();
+      f->SaveMI->trigger();
+      QVERIFY(!f->Documento()->Modificado());
+      QCOMPARE(DialogTester::records().size(), ahora + 1);
+      QCOMPARE(DialogTester::last().kind, ui::DialogKind::Modal);
+    }
+  }
+
   // The recent files: newest first, at most ten, opened from the "Archivo" menu.
   void archivosRecientes()
   {

@@ -92,7 +92,9 @@ class TestReportesArticulos : public QObject {
         QApplication::sendEvent(e, &p);
       }
     }
-    QCOMPARE(e->text(), t.toUpper() == e->text() ? t.toUpper() : t);
+    // An edit keeps no more than its column holds.
+    const QString cabe = t.left(e->maxLength());
+    QCOMPARE(e->text(), cabe.toUpper() == e->text() ? cabe.toUpper() : cabe);
   }
   // Sets the window's filters: the choice, Todo or Rango, and the two inputs of the choice
   // (supplier or location list for 4, 5 and 7, the condition's index for 6).
@@ -240,6 +242,12 @@ private Q_SLOTS:
     QTest::newRow("description range") << 3 << true << "ARTICULO PRUEBA D" << "ARTICULO PRUEBA U" << ""
                                        << QStringList{"ARTICULO PRUEBA DOS", "ARTICULO PRUEBA TRES", "Total de artículos: 2"}
                                        << QStringList{"PRUEBA UNO"};
+    // A bound longer than the description column is cut to it as typed, not refused by the
+    // database when the report runs.
+    QTest::newRow("description range, end longer than the column")
+        << 3 << true << "ARTICULO PRUEBA D" << QStringLiteral("ARTICULO PRUEBA U") + QString(110, QLatin1Char('Z')) << ""
+        << QStringList{"ARTICULO PRUEBA DOS", "ARTICULO PRUEBA TRES", "ARTICULO PRUEBA UNO", "Total de artículos: 3"}
+        << QStringList{};
     QTest::newRow("department in TIENDA")
         << 2 << true << "PRUEBAS" << "PRUEBAS" << "TIENDA"
         << QStringList{"ARTÍCULOS POR DEPARTAMENTO", "Almacén: TIENDA", "Departamento: PRUEBAS",

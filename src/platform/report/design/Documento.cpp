@@ -7,6 +7,7 @@
 #include "platform/report/design/Xml.h"
 #include "platform/os/Archivos.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
@@ -276,8 +277,10 @@ bool TDocumento::Abre(const QString& archivo, QString* error) {
     if (error) *error = QStringLiteral("No se pudo abrir el archivo \"%1\": %2").arg(archivo, f.errorString());
     return false;
   }
-  if (!AbreBytes(f.readAll(), error)) return false;
+  const QByteArray bytes = f.readAll();
+  if (!AbreBytes(bytes, error)) return false;
   archivo_ = archivo;
+  firmaDisco_ = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
   return true;
 }
 
@@ -308,14 +311,25 @@ QByteArray TDocumento::Bytes() const {
 
 bool TDocumento::Guarda(const QString& archivo, QString* error) {
   QSaveFile f(archivo);
-  if (!f.open(QIODevice::WriteOnly) || f.write(Bytes()) < 0 || !os::ConfirmaArchivo(f)) {
+  const QByteArray bytes = Bytes();
+  if (!f.open(QIODevice::WriteOnly) || f.write(bytes) < 0 || !os::ConfirmaArchivo(f)) {
     if (error) *error = QStringLiteral("No se pudo guardar el archivo \"%1\": %2").arg(archivo, f.errorString());
     return false;
   }
   archivo_ = archivo;
+  firmaDisco_ = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
   pila_->setClean();
   emit cambiado();
   return true;
+}
+
+bool TDocumento::CambioEnDisco() const {
+  if (archivo_.isEmpty() || firmaDisco_.isEmpty()) return false;
+  QFile f(archivo_);
+  if (!f.exists()) return false;
+  // A file that cannot be read now is not known to be the one opened here.
+  if (!f.open(QIODevice::ReadOnly)) return true;
+  return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256) != firmaDisco_;
 }
 
 bool TDocumento::Modificado() const { return !pila_->isClean(); }
@@ -327,6 +341,7 @@ void TDocumento::reemplaza(std::unique_ptr<TNodo> raiz, const QString& archivo) 
   pila_->clear();
   raiz_ = std::move(raiz);
   archivo_ = archivo;
+  firmaDisco_.clear();
   emit documentoReemplazado();
   emit seleccionCambiada();
   emit cambiado();

@@ -126,6 +126,11 @@ public:
   QByteArray Bytes() const;
   bool Guarda(const QString& archivo, QString* error = nullptr);
   QString Archivo() const { return archivo_; }
+  // The file was written by someone else since this document read or wrote it (the
+  // settings window patching every template, another workstation sharing the folder):
+  // its bytes on disk are no longer the ones opened or saved here. False for a file that
+  // is gone (saving creates it again) and for a document never read from a file.
+  bool CambioEnDisco() const;
   bool Modificado() const;
   void MarcaGuardado();
 
@@ -243,6 +248,7 @@ private:
 
   std::unique_ptr<TNodo> raiz_;
   QString archivo_;
+  QByteArray firmaDisco_;   // hash of the bytes last read from or written to archivo_
   QByteArray declaracion_;    // the XML declaration as the file had it
   std::vector<TContenido> prologo_;
   std::vector<TNodo*> seleccion_;
