@@ -14,6 +14,7 @@
 #include "platform/ui/GrupoOpciones.h"
 #include "platform/ui/Mayusculas.h"
 #include "platform/ui/Listas.h"
+#include "platform/ui/Posicion.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -423,7 +424,7 @@ void TfrmArticuloBusq::RecuperaConfig() {
 
   int x = 0, y = 0;
   posicionLeida_ = LeePosicion(f, QStringLiteral("Posx"), x) && LeePosicion(f, QStringLiteral("Posy"), y);
-  if (posicionLeida_) move(x, y);
+  if (posicionLeida_) ui::MueveAPosicionGuardada(this, x, y);
   SaveConfig.Posx = x;
   SaveConfig.Posy = y;
 

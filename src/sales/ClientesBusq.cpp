@@ -11,6 +11,7 @@
 #include "platform/ui/GrupoOpciones.h"
 #include "platform/ui/Mayusculas.h"
 #include "platform/ui/Listas.h"
+#include "platform/ui/Posicion.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -219,7 +220,7 @@ void TfrmClientesBusq::FormCreate() {
 void TfrmClientesBusq::RecuperaConfig() {
   const ini::TIniFile f(rezConsts::ArchivoConfiguracion());
   int x = 0, y = 0;
-  if (LeeEntero(f, QStringLiteral("Posy"), y) && LeeEntero(f, QStringLiteral("Posx"), x)) move(x, y);
+  if (LeeEntero(f, QStringLiteral("Posy"), y) && LeeEntero(f, QStringLiteral("Posx"), x)) ui::MueveAPosicionGuardada(this, x, y);
   int opcion = 0;
   if (LeeEntero(f, QStringLiteral("Buscar"), opcion))
     if (QAbstractButton* b = rdgBuscarItems->button(opcion)) b->setChecked(true);

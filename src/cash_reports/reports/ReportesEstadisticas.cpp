@@ -3,6 +3,7 @@
 #include "core/Modulos.h"
 #include "core/rezConsts.h"
 #include "platform/ini/IniFiles.h"
+#include "platform/ui/Posicion.h"
 
 #include <QDateTimeEdit>
 #include <QFormLayout>
@@ -45,7 +46,7 @@ void TfrmReportesEstadisticas::FormCreate() {
   FechasActuales();
   // Always placed from the stored values; a window never closed before opens at 0, 0.
   const ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
-  move(ini.ReadInteger(kSeccion, QStringLiteral("Posx"), 0), ini.ReadInteger(kSeccion, QStringLiteral("Posy"), 0));
+  ui::MueveAPosicionGuardada(this, ini.ReadInteger(kSeccion, QStringLiteral("Posx"), 0), ini.ReadInteger(kSeccion, QStringLiteral("Posy"), 0));
 }
 
 void TfrmReportesEstadisticas::FormClose() {

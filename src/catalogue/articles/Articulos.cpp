@@ -9,6 +9,7 @@
 #include "platform/ini/IniFiles.h"
 #include "platform/log/SynLog.h"
 #include "platform/ui/Mayusculas.h"
+#include "platform/ui/Posicion.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -216,7 +217,7 @@ void TfrmArticulos::CargaConfiguracion() {
     const QString x = ini.ReadString(kSeccion, QStringLiteral("Posx"), QString());
     const QString y = ini.ReadString(kSeccion, QStringLiteral("Posy"), QString());
     if (!x.isEmpty() && !y.isEmpty())
-      move(x.toInt(), y.toInt());
+      ui::MueveAPosicionGuardada(this, x.toInt(), y.toInt());
   }
   MarcaRadio(rgTipoBusquedaItems, ini.ReadInteger(QStringLiteral("Config"), QStringLiteral("TipoBusqueda"), 0));
   SaveConfig.Resaltado = ini.ReadInteger(kSeccion, QStringLiteral("Resaltado"), 1);

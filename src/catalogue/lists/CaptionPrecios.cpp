@@ -5,6 +5,7 @@
 #include "platform/ini/IniFiles.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Posicion.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -80,7 +81,7 @@ void TfrmCaptionPrecios::CargaTitulos() {
   const ini::TIniFile f(rezConsts::ArchivoConfiguracion());
   SaveConfig.Posy = f.ReadInteger(kSeccion, QStringLiteral("Posy"), 100);
   SaveConfig.Posx = f.ReadInteger(kSeccion, QStringLiteral("Posx"), 100);
-  move(SaveConfig.Posx, SaveConfig.Posy);
+  ui::MueveAPosicionGuardada(this, SaveConfig.Posx, SaveConfig.Posy);
 
   SaveConfig.CaptionPrecio2 = f.ReadString(kSeccion, Clave("CaptionPrecio", 2), QStringLiteral("Precio 2"));
   SaveConfig.CaptionPrecio3 = f.ReadString(kSeccion, Clave("CaptionPrecio", 3), QStringLiteral("Precio 3"));

@@ -10,6 +10,7 @@
 #include "platform/ui/Botones.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Listas.h"
+#include "platform/ui/Posicion.h"
 
 #include <QAbstractTableModel>
 #include <QCoreApplication>
@@ -146,7 +147,7 @@ void TfrmBusquedaSat::InicializaModulo()
   const ini::TIniFile f(rezConsts::ArchivoConfiguracion());
   const int top = f.ReadInteger(FDefinicion.seccion, QStringLiteral("Top"), 100);
   const int left = f.ReadInteger(FDefinicion.seccion, QStringLiteral("Left"), 100);
-  move(left, top);
+  ui::MueveAPosicionGuardada(this, left, top);
 }
 
 void TfrmBusquedaSat::showEvent(QShowEvent* event)

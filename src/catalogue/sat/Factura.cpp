@@ -9,6 +9,7 @@
 #include "platform/ini/IniFiles.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Posicion.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -94,7 +95,7 @@ TfrmPagoSat::TfrmPagoSat(QWidget* owner) : QDialog(owner)
   connect(btnAceptar, &QPushButton::clicked, this, [this] { btnAceptarClick(); });
 
   const ini::TIniFile f(rezConsts::ArchivoConfiguracion());
-  move(f.ReadInteger(kSeccion, QStringLiteral("Posx"), 100), f.ReadInteger(kSeccion, QStringLiteral("Posy"), 100));
+  ui::MueveAPosicionGuardada(this, f.ReadInteger(kSeccion, QStringLiteral("Posx"), 100), f.ReadInteger(kSeccion, QStringLiteral("Posy"), 100));
   txtMoneda->setText(f.ReadString(QStringLiteral("Config"), QStringLiteral("Moneda"), QStringLiteral("Peso Mexicano")));
   txtClaveMoneda->setText(f.ReadString(QStringLiteral("Config"), QStringLiteral("ClaveMoneda"), QStringLiteral("MXN")));
   txtTipoCambio->setText(f.ReadString(QStringLiteral("Config"), QStringLiteral("TipoCambio"), QStringLiteral("1.00")));

@@ -6,6 +6,7 @@
 #include "platform/ini/IniFiles.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Posicion.h"
 
 #include <QButtonGroup>
 #include <QFileDialog>
@@ -93,7 +94,7 @@ TfrmBaseDatos::TfrmBaseDatos(QWidget* owner, bool conPuerto) : QDialog(owner) {
 void TfrmBaseDatos::RestauraPosicion() {
   const ini::TIniFile f(rezConsts::ArchivoConfiguracion());
   if (f.ValueExists(FTipoBase, QStringLiteral("Posx")) && f.ValueExists(FTipoBase, QStringLiteral("Posy"))) {
-    move(f.ReadInteger(FTipoBase, QStringLiteral("Posx"), x()), f.ReadInteger(FTipoBase, QStringLiteral("Posy"), y()));
+    ui::MueveAPosicionGuardada(this, f.ReadInteger(FTipoBase, QStringLiteral("Posx"), x()), f.ReadInteger(FTipoBase, QStringLiteral("Posy"), y()));
   }
 }
 

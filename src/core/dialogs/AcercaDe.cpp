@@ -5,6 +5,7 @@
 #include "core/rezFunc.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/os/Paths.h"
+#include "platform/ui/Posicion.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -79,7 +80,7 @@ void TfrmAcercaDe::FormShow()
   const QString x = ini.ReadString(kSeccion, QStringLiteral("Posx"), QString());
   const QString y = ini.ReadString(kSeccion, QStringLiteral("Posy"), QString());
   if (!x.isEmpty() && !y.isEmpty())
-    move(x.toInt(), y.toInt());
+    ui::MueveAPosicionGuardada(this, x.toInt(), y.toInt());
   const QString version = rezFunc::VersionArchivo();
   lblVersion->setText(QStringLiteral("Versión: ") + version);
   setWindowTitle(QStringLiteral("Tolvar Punto de Venta ") + version);

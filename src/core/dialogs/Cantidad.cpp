@@ -7,6 +7,7 @@
 #include "platform/ui/Botones.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Formats.h"
+#include "platform/ui/Posicion.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -67,7 +68,7 @@ TPosicion TPosicion::Lee() {
 }
 
 void TPosicion::Aplica(QWidget* w) const {
-  if (Posx && Posy) w->move(*Posx, *Posy);
+  if (Posx && Posy) ui::MueveAPosicionGuardada(w, *Posx, *Posy);
 }
 
 void TPosicion::Guarda(const QWidget* w) const {

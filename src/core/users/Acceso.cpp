@@ -139,7 +139,7 @@ void TfrmAcceso::RecuperaConfig() {
   const ini::TIniFile f(rezConsts::ArchivoConfiguracion());
   const QString x = f.ReadString(kSeccion, QStringLiteral("Posx"), QString());
   const QString y = f.ReadString(kSeccion, QStringLiteral("Posy"), QString());
-  if (!x.isEmpty() && !y.isEmpty()) move(x.toInt(), y.toInt());
+  if (!x.isEmpty() && !y.isEmpty()) ui::MueveAPosicionGuardada(this, x.toInt(), y.toInt());
 }
 
 void TfrmAcceso::done(int result) {

@@ -182,7 +182,7 @@ void TfrmAutoriza::FormCreate() {
   const ini::TIniFile f(rezConsts::ArchivoConfiguracion());
   const QString x = f.ReadString(kSeccion, QStringLiteral("Posx"), QString());
   const QString y = f.ReadString(kSeccion, QStringLiteral("Posy"), QString());
-  if (!x.isEmpty() && !y.isEmpty()) move(x.toInt(), y.toInt());
+  if (!x.isEmpty() && !y.isEmpty()) ui::MueveAPosicionGuardada(this, x.toInt(), y.toInt());
   SaveConfig.Posx = pos().x();
   SaveConfig.Posy = pos().y();
 

@@ -12,6 +12,7 @@
 #include "platform/os/Paths.h"
 #include "platform/ui/Botones.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Posicion.h"
 
 #include <QDateTime>
 #include <QFormLayout>
@@ -67,7 +68,7 @@ void TfrmContrasenia::RecuperaConfig() {
   const ini::TIniFile f(rezConsts::ArchivoConfiguracion());
   const QString x = f.ReadString(kSeccion, QStringLiteral("Posx"), QString());
   const QString y = f.ReadString(kSeccion, QStringLiteral("Posy"), QString());
-  if (!x.isEmpty() && !y.isEmpty()) move(x.toInt(), y.toInt());
+  if (!x.isEmpty() && !y.isEmpty()) ui::MueveAPosicionGuardada(this, x.toInt(), y.toInt());
 }
 
 void TfrmContrasenia::showEvent(QShowEvent* event) {

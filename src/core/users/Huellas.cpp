@@ -12,6 +12,7 @@
 #include "platform/log/SynLog.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Posicion.h"
 
 #include <QStyle>
 #include <QToolBar>
@@ -167,7 +168,7 @@ TEnrollHuellas::TEnrollHuellas(QWidget* owner, const QString& tabla, const QStri
   connect(ToolButton2, &QToolButton::clicked, this, [this] { reject(); });
 
   const ini::TIniFile f(rezConsts::ArchivoConfiguracion());
-  move(f.ReadInteger(kSeccionEnroll, QStringLiteral("left"), 100), f.ReadInteger(kSeccionEnroll, QStringLiteral("top"), 100));
+  ui::MueveAPosicionGuardada(this, f.ReadInteger(kSeccionEnroll, QStringLiteral("left"), 100), f.ReadInteger(kSeccionEnroll, QStringLiteral("top"), 100));
 }
 
 void TEnrollHuellas::DPFPEnrollmentControl1Enroll(int dedo, const QByteArray& plantilla) {

@@ -19,6 +19,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Formats.h"
 #include "platform/ui/Mayusculas.h"
+#include "platform/ui/Posicion.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -535,7 +536,7 @@ TfrmPermisos::TfrmPermisos(QWidget* owner) : QDialog(owner) {
   const ini::TIniFile f(rezConsts::ArchivoConfiguracion());
   const QString x = f.ReadString(QStringLiteral("Permisos"), QStringLiteral("Posx"), QString());
   const QString y = f.ReadString(QStringLiteral("Permisos"), QStringLiteral("Posy"), QString());
-  if (!x.isEmpty() && !y.isEmpty()) move(x.toInt(), y.toInt());
+  if (!x.isEmpty() && !y.isEmpty()) ui::MueveAPosicionGuardada(this, x.toInt(), y.toInt());
   posInicial_ = pos();
 
   sModo = kConsulta;

@@ -24,7 +24,7 @@ TfrmProgressUpdate::TfrmProgressUpdate(QWidget* parent) : QDialog(parent) {
   barAvance->setFormat(QStringLiteral("%p%"));
   raiz->addWidget(barAvance);
   const ini::TIniFile f(rezConsts::ArchivoConfiguracion());
-  move(f.ReadInteger(QStringLiteral("ProgressUpdates"), QStringLiteral("Posx"), 100),
+  ui::MueveAPosicionGuardada(this, f.ReadInteger(QStringLiteral("ProgressUpdates"), QStringLiteral("Posx"), 100),
        f.ReadInteger(QStringLiteral("ProgressUpdates"), QStringLiteral("Posy"), 100));
 }
 

@@ -14,6 +14,7 @@
 #include "platform/ini/IniFiles.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Formats.h"
+#include "platform/ui/Posicion.h"
 #include "sales/motor/VentaGuardado.h"
 #include "sales/screen/dialogs/Cambio.h"
 
@@ -150,7 +151,7 @@ TTaecelRecargasForm::TTaecelRecargasForm(QWidget* owner) : QDialog(owner) {
 
   // Settings.
   ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
-  move(ini.ReadInteger(QStringLiteral("TaecelServices"), QStringLiteral("Left"), 100),
+  ui::MueveAPosicionGuardada(this, ini.ReadInteger(QStringLiteral("TaecelServices"), QStringLiteral("Left"), 100),
        ini.ReadInteger(QStringLiteral("TaecelServices"), QStringLiteral("Top"), 100));
   FComisionTarjeta =
       Currency::parse(ini.ReadString(QStringLiteral("Config"), QStringLiteral("ComisionTarjeta"), QStringLiteral("0")).trimmed())

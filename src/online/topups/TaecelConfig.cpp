@@ -15,6 +15,7 @@
 #include "platform/ini/IniFiles.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Mayusculas.h"
+#include "platform/ui/Posicion.h"
 
 #include <QButtonGroup>
 #include <QFileDialog>
@@ -127,7 +128,7 @@ void TfrmKeyNip::showEvent(QShowEvent* e) {
   const ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
   const QString x = ini.ReadString(kSeccionKeyNip, QStringLiteral("Posx"), QString());
   const QString y = ini.ReadString(kSeccionKeyNip, QStringLiteral("Posy"), QString());
-  if (!x.isEmpty() && !y.isEmpty()) move(x.toInt(), y.toInt());
+  if (!x.isEmpty() && !y.isEmpty()) ui::MueveAPosicionGuardada(this, x.toInt(), y.toInt());
 }
 
 void TfrmKeyNip::done(int r) {
@@ -298,7 +299,7 @@ void TfrmTaecelConfig::LeeConfiguracion() {
   chkIsAutoClose->setChecked(FSaveConfig.IsAutoClose);
   Elige(rgModo, FSaveConfig.Modo);
   Elige(rgTipoComision, FSaveConfig.TipoComision);
-  move(FSaveConfig.Left, FSaveConfig.Top);
+  ui::MueveAPosicionGuardada(this, FSaveConfig.Left, FSaveConfig.Top);
 
   LeeLlaves();
 

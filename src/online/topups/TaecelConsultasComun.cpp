@@ -46,7 +46,7 @@ void RestauraPosicion(QWidget* ventana) {
   const ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
   const QString x = ini.ReadString(kSeccion, QStringLiteral("Posx"), QString());
   const QString y = ini.ReadString(kSeccion, QStringLiteral("Posy"), QString());
-  if (!x.isEmpty() && !y.isEmpty() && ventana->isWindow()) ventana->move(x.toInt(), y.toInt());
+  if (!x.isEmpty() && !y.isEmpty() && ventana->isWindow()) ui::MueveAPosicionGuardada(ventana, x.toInt(), y.toInt());
 }
 
 void GuardaPosicion(const QWidget* ventana) { ui::GuardaPosicion(ventana, rezConsts::ArchivoConfiguracion(), kSeccion); }

@@ -19,6 +19,7 @@
 #include "platform/ui/Formats.h"
 #include "platform/ui/Listas.h"
 #include "platform/ui/Mayusculas.h"
+#include "platform/ui/Posicion.h"
 
 #include <QAbstractTableModel>
 #include <QGroupBox>
@@ -154,7 +155,7 @@ TfrmCuentas::TfrmCuentas(QWidget* owner) : QDialog(owner) {
   bool okX = false, okY = false;
   const int x = ini.ReadString(kSeccion, QStringLiteral("Posx"), QString()).trimmed().toInt(&okX);
   const int y = ini.ReadString(kSeccion, QStringLiteral("Posy"), QString()).trimmed().toInt(&okY);
-  if (okX && okY) move(x, y);
+  if (okX && okY) ui::MueveAPosicionGuardada(this, x, y);
   sModo = kConsulta;
   CargaLista();
   EstableceModo();

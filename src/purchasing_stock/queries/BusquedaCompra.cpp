@@ -13,6 +13,7 @@
 #include "platform/ui/GrupoOpciones.h"
 #include "platform/ui/Listas.h"
 #include "platform/ui/Mayusculas.h"
+#include "platform/ui/Posicion.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -307,12 +308,8 @@ void TfrmBusquedaCompra::FormCreate() {
 
   // A stored place off every screen (another monitor, another resolution) opens centred.
   const QPoint lugar(SaveConfig.PosX, SaveConfig.PosY);
-  bool cabe = false;
-  for (const QScreen* s : QGuiApplication::screens())
-    if (s->availableGeometry().contains(lugar)) cabe = true;
-  if (cabe) move(lugar);
-  else if (const QScreen* s = QGuiApplication::primaryScreen())
-    move(s->availableGeometry().center() - rect().center());
+  const QScreen* s = QGuiApplication::primaryScreen();
+  if (!ui::MueveAPosicionGuardada(this, lugar) && s) move(s->availableGeometry().center() - rect().center());
 
   const QDate hoy = QDate::currentDate();
   dtInicio->setDate(hoy);

@@ -9,6 +9,7 @@
 #include "platform/ui/Formats.h"
 #include "platform/ui/GrupoOpciones.h"
 #include "platform/ui/Mayusculas.h"
+#include "platform/ui/Posicion.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -201,7 +202,7 @@ void TfrmPedidos::RecuperaConfig() {
   int x = 0, y = 0;
   if (ini::parseIniInteger(f.ReadString(kSeccion, QStringLiteral("Posx"), QString()), x) &&
       ini::parseIniInteger(f.ReadString(kSeccion, QStringLiteral("Posy"), QString()), y))
-    move(x, y);
+    ui::MueveAPosicionGuardada(this, x, y);
   if (f.ValueExists(kSeccion, QStringLiteral("Orden")))
     if (QAbstractButton* b = rdgOrdenItems->button(f.ReadInteger(kSeccion, QStringLiteral("Orden"), 0))) b->setChecked(true);
   auto marca = [&](const char* clave, QCheckBox* chk) {

@@ -9,6 +9,7 @@
 #include "platform/db/Reintentos.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Posicion.h"
 #include "sales/motor/VentaGuardado.h"
 
 #include <QComboBox>
@@ -207,7 +208,7 @@ void TfrmConsecutivos::showEvent(QShowEvent* event) {
     bool okx = false, oky = false;
     const int y = f.ReadString(kSeccion, QStringLiteral("PosY"), QString()).toInt(&oky);
     const int x = f.ReadString(kSeccion, QStringLiteral("PosX"), QString()).toInt(&okx);
-    if (okx && oky) move(x, y);
+    if (okx && oky) ui::MueveAPosicionGuardada(this, x, y);
     sCaja = f.ReadString(kSeccion, QStringLiteral("Caja"), QStringLiteral("0"));
     const int fila = f.ReadInteger(kSeccion, QStringLiteral("Comprobante"), 0);
     const QSignalBlocker b1(grdComprobante), b2(cmbCaja);

@@ -14,6 +14,7 @@
 #include "platform/log/SynLog.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Mayusculas.h"
+#include "platform/ui/Posicion.h"
 #include "settings/TextoConfiguracion.h"
 
 #include <QButtonGroup>
@@ -395,7 +396,7 @@ void TfrmEmpresa::LeeConfiguracion() {
   const ini::TIniFile f(rezConsts::ArchivoConfiguracion());
   const QString x = f.ReadString(kEmpresa, QStringLiteral("Posx"), QString());
   const QString y = f.ReadString(kEmpresa, QStringLiteral("Posy"), QString());
-  if (!x.isEmpty() && !y.isEmpty()) move(x.toInt(), y.toInt());
+  if (!x.isEmpty() && !y.isEmpty()) ui::MueveAPosicionGuardada(this, x.toInt(), y.toInt());
   txtPrivateKey->setText(Descifra(f.ReadString(kEmpresa, QStringLiteral("PrivateKey"), QString())));
   txtFileKey->setText(f.ReadString(kEmpresa, QStringLiteral("FileKey"), QString()));
   txtFileCer->setText(f.ReadString(kEmpresa, QStringLiteral("FileCer"), QString()));

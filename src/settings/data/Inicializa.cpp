@@ -9,6 +9,7 @@
 #include "platform/ini/IniFiles.h"
 #include "platform/log/SynLog.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Posicion.h"
 #include "settings/Respaldo.h"
 
 #include <QCheckBox>
@@ -253,7 +254,7 @@ TfrmInicializa::TfrmInicializa(QWidget* owner) : QDialog(owner) {
     bool okx = false, oky = false;
     const int x = f.ReadString(kSeccion, QStringLiteral("Posx"), QString()).toInt(&okx);
     const int y = f.ReadString(kSeccion, QStringLiteral("Posy"), QString()).toInt(&oky);
-    if (okx && oky) move(x, y);
+    if (okx && oky) ui::MueveAPosicionGuardada(this, x, y);
   } catch (const std::exception&) {
   }
 }

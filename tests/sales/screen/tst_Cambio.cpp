@@ -9,9 +9,11 @@
 #include "sales/screen/dialogs/Cambio.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 
 using Cambio::TfrmCambio;
 using money::Currency;
@@ -136,6 +138,42 @@ private Q_SLOTS:
     QCOMPARE(f.ReadString(QStringLiteral("Cambio"), QStringLiteral("Posx"), QString()), posxFinal);
     QCOMPARE(f.ReadString(QStringLiteral("Cambio"), QStringLiteral("Posy"), QString()), posyFinal);
     if (mueve == QPoint(-1, -1)) QCOMPARE(ContenidoIni(), antes);
+  }
+
+  // A place kept while a second monitor was attached (or a larger resolution, or a damaged
+  // value) opens the modal dialog on the screen there is, where the cashier sees it and Enter
+  // closes it; the place it had then is the one kept.
+  void posicionFueraDePantalla_data()
+  {
+    QTest::addColumn<QString>("posx");
+    QTest::addColumn<QString>("posy");
+    QTest::newRow("monitor a la derecha") << "2500" << "100";
+    QTest::newRow("monitor a la izquierda") << "-1700" << "100";
+    QTest::newRow("debajo de la pantalla") << "100" << "5000";
+    QTest::newRow("enorme") << "2147483000" << "2147483000";
+  }
+  void posicionFueraDePantalla()
+  {
+    QFETCH(QString, posx);
+    QFETCH(QString, posy);
+    {
+      ini::TIniFile f(Ini());
+      f.EraseSection(QStringLiteral("Cambio"));
+      f.WriteString(QStringLiteral("Cambio"), QStringLiteral("Posx"), posx);
+      f.WriteString(QStringLiteral("Cambio"), QStringLiteral("Posy"), posy);
+    }
+    TfrmCambio d;
+    QRect marco;
+    DialogTester::queueModal([&](QDialog&) {
+      marco = d.frameGeometry();
+      testenv::clic(d.btnAceptar);
+    });
+    ui::ExecModal(d);
+    const QRect pantalla = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY2(pantalla.contains(marco), qPrintable(QStringLiteral("%1,%2").arg(marco.x()).arg(marco.y())));
+    const ini::TIniFile f(Ini());
+    QCOMPARE(f.ReadInteger(QStringLiteral("Cambio"), QStringLiteral("Posx"), -1), d.x());
+    QCOMPARE(f.ReadInteger(QStringLiteral("Cambio"), QStringLiteral("Posy"), -1), d.y());
   }
 };
 

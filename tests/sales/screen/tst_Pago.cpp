@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSet>
 #include <QTreeWidget>
 #include <QWheelEvent>
@@ -1302,15 +1303,27 @@ private Q_SLOTS:
     QCOMPARE(testenv::scalar(Db(), QStringLiteral("SELECT COUNT(*) FROM ventaspago")), QStringLiteral("0"));
   }
 
-  // The window keeps its place in config.ini [Pago].
+  // The window keeps its place in config.ini [Pago]; a place on a monitor that is gone (or
+  // beyond today's resolution) opens it where the cashier sees it, and that place is kept.
+  void posicion_data()
+  {
+    QTest::addColumn<QPoint>("guardada");
+    QTest::addColumn<bool>("aplicada");
+    QTest::newRow("en la pantalla") << QPoint(40, 30) << true;
+    QTest::newRow("segundo monitor ya no está") << QPoint(3000, 30) << false;
+    QTest::newRow("a la izquierda, negativa") << QPoint(-1600, 30) << false;
+  }
   void posicion()
   {
-    Config().WriteInteger(QStringLiteral("Pago"), QStringLiteral("Posx"), 40);
-    Config().WriteInteger(QStringLiteral("Pago"), QStringLiteral("Posy"), 30);
+    QFETCH(QPoint, guardada);
+    QFETCH(bool, aplicada);
+    Config().WriteInteger(QStringLiteral("Pago"), QStringLiteral("Posx"), guardada.x());
+    Config().WriteInteger(QStringLiteral("Pago"), QStringLiteral("Posy"), guardada.y());
     TfrmPago d;
-    QCOMPARE(d.pos(), QPoint(40, 30));
+    if (aplicada) QCOMPARE(d.pos(), guardada);
     d.rTotal = Currency(10);
     Corre(d, {QStringLiteral("cancela")});
+    QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().contains(d.frameGeometry()));
     QCOMPARE(Config().ReadInteger(QStringLiteral("Pago"), QStringLiteral("Posx"), 0), d.x());
     QCOMPARE(Config().ReadInteger(QStringLiteral("Pago"), QStringLiteral("Posy"), 0), d.y());
   }

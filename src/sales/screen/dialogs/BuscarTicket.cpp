@@ -11,6 +11,7 @@
 #include "platform/ui/Formats.h"
 #include "platform/ui/Mayusculas.h"
 #include "platform/ui/Listas.h"
+#include "platform/ui/Posicion.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -141,7 +142,7 @@ void TfrmBuscarTicket::FormShow() {
 
 void TfrmBuscarTicket::RecuperaConfig() {
   const ini::TIniFile f(rezConsts::ArchivoConfiguracion());
-  move(f.ReadInteger(kSeccion, QStringLiteral("Posx"), 10), f.ReadInteger(kSeccion, QStringLiteral("Posy"), 10));
+  ui::MueveAPosicionGuardada(this, f.ReadInteger(kSeccion, QStringLiteral("Posx"), 10), f.ReadInteger(kSeccion, QStringLiteral("Posy"), 10));
   bLetras = db::TSql(dm::dmDatos->sqlBase, QStringLiteral("SELECT letraencodigo FROM config")).Escalar().toString() ==
             QStringLiteral("S");
 }

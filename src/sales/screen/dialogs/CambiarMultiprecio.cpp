@@ -6,6 +6,7 @@
 #include "platform/ini/IniFiles.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Formats.h"
+#include "platform/ui/Posicion.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -87,7 +88,7 @@ TfrmCambiarMultiprecio::TfrmCambiarMultiprecio(QWidget* owner) : QDialog(owner)
   const ini::TIniFile f(rezConsts::ArchivoConfiguracion());
   FPosy = f.ReadInteger(kSeccion, QStringLiteral("Posy"), 10);
   FPosx = f.ReadInteger(kSeccion, QStringLiteral("Posx"), 10);
-  move(FPosx, FPosy);
+  ui::MueveAPosicionGuardada(this, FPosx, FPosy);
   CaptionPrecio[0] = QStringLiteral("Precio Publico");
   for (int n = 2; n <= 4; ++n) {
     CaptionPrecio[n - 1] = f.ReadString(kCaptions, QStringLiteral("CaptionPrecio%1").arg(n), QStringLiteral("Precio %1").arg(n));

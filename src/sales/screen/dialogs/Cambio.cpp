@@ -3,6 +3,7 @@
 #include "core/rezConsts.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/ui/EditImporte.h"
+#include "platform/ui/Posicion.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -72,7 +73,7 @@ TfrmCambio::TfrmCambio(QWidget* owner) : QDialog(owner)
   const ini::TIniFile f(rezConsts::ArchivoConfiguracion());
   SaveConfig.Posy = LeeEntero(f, QStringLiteral("Posy"));
   SaveConfig.Posx = LeeEntero(f, QStringLiteral("Posx"));
-  if (SaveConfig.Posx && SaveConfig.Posy) move(*SaveConfig.Posx, *SaveConfig.Posy);
+  if (SaveConfig.Posx && SaveConfig.Posy) ui::MueveAPosicionGuardada(this, *SaveConfig.Posx, *SaveConfig.Posy);
   else SaveConfig = TSaveConfig();
   SetVisibility(true);
 }

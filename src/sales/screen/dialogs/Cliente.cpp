@@ -8,6 +8,7 @@
 #include "platform/db/Transaccion.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Posicion.h"
 #include "sales/ClientesBusq.h"
 
 #include <QAction>
@@ -122,7 +123,7 @@ void TfrmCliente::FormCreate() { RecuperaConfig(); }
 void TfrmCliente::RecuperaConfig() {
   const ini::TIniFile f(rezConsts::ArchivoConfiguracion());
   int x = 0, y = 0;
-  if (LeeEntero(f, QStringLiteral("Posy"), y) && LeeEntero(f, QStringLiteral("Posx"), x)) move(x, y);
+  if (LeeEntero(f, QStringLiteral("Posy"), y) && LeeEntero(f, QStringLiteral("Posx"), x)) ui::MueveAPosicionGuardada(this, x, y);
 }
 
 void TfrmCliente::showEvent(QShowEvent* event) {

@@ -4,6 +4,7 @@
 #include "platform/ini/IniFiles.h"
 #include "platform/ui/Botones.h"
 #include "platform/ui/Mayusculas.h"
+#include "platform/ui/Posicion.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -55,7 +56,7 @@ void TfrmComentario::FormShow() {
   const ini::TIniFile f(rezConsts::ArchivoConfiguracion());
   SaveConfig.Posy = LeeEntero(f, QStringLiteral("Posy"));
   SaveConfig.Posx = LeeEntero(f, QStringLiteral("Posx"));
-  if (SaveConfig.Posx && SaveConfig.Posy) move(*SaveConfig.Posx, *SaveConfig.Posy);
+  if (SaveConfig.Posx && SaveConfig.Posy) ui::MueveAPosicionGuardada(this, *SaveConfig.Posx, *SaveConfig.Posy);
   memComentario->setFocus();
   memComentario->selectAll();
 }

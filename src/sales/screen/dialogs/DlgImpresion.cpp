@@ -4,6 +4,7 @@
 #include "platform/ini/IniFiles.h"
 #include "platform/log/SynLog.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Posicion.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -52,7 +53,7 @@ void TfrmImprimirDlg::CargaConfiguracion() {
   const ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
   const QString x = ini.ReadString(kSeccion, QStringLiteral("Posx"), QString()).trimmed();
   const QString y = ini.ReadString(kSeccion, QStringLiteral("Posy"), QString()).trimmed();
-  if (!x.isEmpty() && !y.isEmpty()) move(x.toInt(), y.toInt());
+  if (!x.isEmpty() && !y.isEmpty()) ui::MueveAPosicionGuardada(this, x.toInt(), y.toInt());
   FLeft = pos().x();
   FTop = pos().y();
 }

@@ -7,6 +7,7 @@
 #include "platform/ini/IniFiles.h"
 #include "platform/ui/Botones.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Posicion.h"
 #include "sales/motor/VentasTypes.h"
 
 #include <QHeaderView>
@@ -111,7 +112,7 @@ void TfrmTipoComprobante::FormShow()
   FPosy = LeeEntero(f, QStringLiteral("Posy"));
   FPosx = LeeEntero(f, QStringLiteral("Posx"));
   if (FPosx && FPosy)
-    move(*FPosx, *FPosy);
+    ui::MueveAPosicionGuardada(this, *FPosx, *FPosy);
 
   TipoComprobanteTypes::TTipoComprobante* elegido = TiposManager.FindItem(f.ReadString(kSeccion, sTipo, QString()));
   if (!elegido) {

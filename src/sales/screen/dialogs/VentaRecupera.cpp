@@ -8,6 +8,7 @@
 #include "platform/ui/Botones.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Formats.h"
+#include "platform/ui/Posicion.h"
 #include "sales/screen/dialogs/BuscarTicket.h"
 
 #include <QAction>
@@ -119,7 +120,7 @@ void TfrmRecuperaVenta::RecuperaConfig() {
   int x = 0, y = 0;
   if (ini::parseIniInteger(f.ReadString(kSeccion, QStringLiteral("Posx"), QString()), x) &&
       ini::parseIniInteger(f.ReadString(kSeccion, QStringLiteral("Posy"), QString()), y))
-    move(x, y);
+    ui::MueveAPosicionGuardada(this, x, y);
   txtCaja->setText(QString::number(f.ReadInteger(QStringLiteral("Config"), QStringLiteral("Caja"), 1)));
   iRenglon = f.ReadInteger(kSeccion, QStringLiteral("Comprobante"), 0);
 }
