@@ -7,6 +7,7 @@
 #include "platform/ini/IniFiles.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Posicion.h"
 
 #include "platform/ui/Botones.h"
 #include "platform/ui/GrupoOpciones.h"
@@ -135,21 +136,13 @@ bool Entero(const ini::TIniFile& f, const QString& seccion, const QString& clave
   return ok;
 }
 
-bool CabeEnPantalla(const QWidget* ventana, int x, int y) {
-  const QRect area(QPoint(x, y), ventana->frameGeometry().size());
-  for (const QScreen* s : QGuiApplication::screens())
-    if (s->availableGeometry().intersects(area) && s->availableGeometry().contains(area.topLeft())) return true;
-  return false;
-}
-
 } // namespace
 
 void RestauraVentana(QWidget* ventana, const QString& seccion, int* tipo) {
   const ini::TIniFile f(rezConsts::ArchivoConfiguracion());
   int x = 0, y = 0;
-  if (Entero(f, seccion, QStringLiteral("Posx"), x) && Entero(f, seccion, QStringLiteral("Posy"), y) &&
-      CabeEnPantalla(ventana, x, y))
-    ventana->move(x, y);
+  if (Entero(f, seccion, QStringLiteral("Posx"), x) && Entero(f, seccion, QStringLiteral("Posy"), y))
+    ui::MueveAPosicionGuardada(ventana, x, y);
   int t = 0;
   if (tipo && Entero(f, seccion, QStringLiteral("Tipo"), t)) *tipo = t;
 }
