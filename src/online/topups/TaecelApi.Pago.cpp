@@ -421,9 +421,15 @@ void TfrmTaecelPago::ActualizaLista() {
 
 void TfrmTaecelPago::btnAplicarClick() {
   if (FCorriendo || (FIniciada && !FPendiente)) return;
-  // Without a payment kind the top-up could not be paid here, and once made the dialog may
-  // not close unpaid: nothing is sent.
-  if (FTipos.Count() == 0) {
+  // Without a payment kind that can pay here the top-up could not be paid, and once made the
+  // dialog may not close unpaid: nothing is sent. Electronic money and a balance in favour
+  // belong to a customer, and this dialog has none (their balance here is 0).
+  bool puedePagar = false;
+  for (int i = 0; i < FTipos.Count(); ++i) {
+    const QString& modo = FTipos.Items(i)->Modo;
+    if (modo != QLatin1String("MONEDERO ELECTRONICO") && modo != QLatin1String("SALDO A FAVOR")) puedePagar = true;
+  }
+  if (!puedePagar) {
     ui::MessageBox(kSinTipos, QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
     return;
   }

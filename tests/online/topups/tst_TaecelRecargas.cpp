@@ -805,14 +805,29 @@ private Q_SLOTS:
     QVERIFY(!p.isVisible());
   }
 
-  // No payment kind applies to top-ups: the payment of a top-up could not be taken, and a
-  // top-up made would hold the dialog open for good (paid for, it may not close unpaid). F1
-  // says so and sends nothing; the dialog closes as usual.
+  // No payment kind that can pay applies to top-ups (none at all, or only electronic money
+  // and a balance in favour, which belong to a customer the dialog does not have): the
+  // payment of a top-up could not be taken, and a top-up made would hold the dialog open for
+  // good (paid for, it may not close unpaid). F1 says so and sends nothing; the dialog closes
+  // as usual.
+  void sinTiposDePago_data() {
+    QTest::addColumn<QStringList>("sentencias");
+    QTest::addColumn<int>("tipos");
+    QTest::newRow("ninguno") << QStringList{"UPDATE tipopago SET aplica = 'V'"} << 0;
+    QTest::newRow("sólo monedero y saldo a favor")
+        << QStringList{"UPDATE tipopago SET aplica = 'V'",
+                       "INSERT INTO tipopago (clave, nombre, aplica, modo) VALUES (91, 'MONEDERO', 'R', "
+                       "'MONEDERO ELECTRONICO')",
+                       "INSERT INTO tipopago (clave, nombre, aplica, modo) VALUES (92, 'SALDO', 'R', 'SALDO A FAVOR')"}
+        << 2;
+  }
   void sinTiposDePago() {
-    sql("UPDATE tipopago SET aplica = 'V'");
+    QFETCH(QStringList, sentencias);
+    QFETCH(int, tipos);
+    for (const QString& s : sentencias) sql(s);
     TfrmTaecelPago p;
     recargaExitosa(p, "T-3");
-    QCOMPARE(p.cmbTipo->count(), 0);
+    QCOMPARE(p.cmbTipo->count(), tipos);
     DialogTester::clear();
     QTest::keyClick(&p, Qt::Key_F1);
     QTRY_VERIFY_WITH_TIMEOUT(!p.Corriendo(), 30000);
