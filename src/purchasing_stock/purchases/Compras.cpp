@@ -12,6 +12,7 @@
 #include "platform/ui/Colores.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Formats.h"
+#include "purchasing_stock/Almacen.h"
 #include "purchasing_stock/purchases/ComprasAreas.h"
 #include "sales/screen/VentasRejilla.h"
 
@@ -394,9 +395,7 @@ void TfrmCompras::RecuperaConfig()
 
 void TfrmCompras::cmbAlmacenChange()
 {
-  const QVariant clave = db::TSql(dm::dmDatos->sqlBase, QStringLiteral("SELECT clave FROM almacenes WHERE nombre = :nombre"))
-                             .p(QStringLiteral("nombre"), cmbAlmacen->currentText())
-                             .Escalar();
+  const QVariant clave = Almacen::ClaveAlmacen(cmbAlmacen->currentText());
   if (clave.isValid())
     cveAlmacen = clave.toInt();
   CodigoFoco();
