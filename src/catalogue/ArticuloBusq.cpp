@@ -56,6 +56,9 @@ constexpr int kMaxCandidatos = 300;
 // of literals would cost the engine a pass over the whole list for every row it reads, and as
 // much again to prepare each new statement.
 constexpr int kAnchoClave = 11;
+// The names the dialog looks up (proveedores, almacenes, categorias, departamentos and the
+// five attribute lists) are columns of this many characters; its editable boxes take no more.
+constexpr int kLargoNombre = 50;
 
 QString ListaClaves(const std::vector<int>& claves) {
   QString lista;
@@ -195,6 +198,7 @@ TfrmArticuloBusq::TfrmArticuloBusq(QWidget* owner) : ui::TDialogoBusqueda(owner)
   cmbProvDesc = lista("cmbProvDesc");
   cmbProvDesc->setEditable(true);
   cmbProvDesc->setInsertPolicy(QComboBox::NoInsert);
+  cmbProvDesc->lineEdit()->setMaxLength(kLargoNombre);
   // The supplier is looked up by its exact name.
   cmbProvDesc->completer()->setCaseSensitivity(Qt::CaseSensitive);
   filtro(chkProv, QStringLiteral("Proveedor:"), "chkProv", cmbProvDesc);
@@ -229,6 +233,7 @@ TfrmArticuloBusq::TfrmArticuloBusq(QWidget* owner) : ui::TDialogoBusqueda(owner)
   cmbAlmacen->setParent(grpAlmacenes);
   cmbAlmacen->setEditable(true);
   cmbAlmacen->setInsertPolicy(QComboBox::NoInsert);
+  cmbAlmacen->lineEdit()->setMaxLength(kLargoNombre);
   cmbAlmacen->lineEdit()->setValidator(new ui::TValidadorMayusculas(cmbAlmacen));
   (new QVBoxLayout(grpAlmacenes))->addWidget(cmbAlmacen);
 
@@ -490,6 +495,9 @@ void TfrmArticuloBusq::LimpiaFiltros() {
 }
 
 std::optional<int> TfrmArticuloBusq::BuscaClave(const QString& Sql, const QString& Nombre, const QString& LineaExtra) {
+  // A longer text (typed in an editable box, or read from config.ini) is no name of the list,
+  // and the engine would refuse it as the parameter.
+  if (!rezFunc::CabeEnColumna(Nombre, kLargoNombre)) return std::nullopt;
   db::TZQuery q(&dm::dmDatos->sqlBase);
   q.SQL.Add(Sql + QStringLiteral(" :nombre"));
   if (!LineaExtra.isEmpty()) q.SQL.Add(LineaExtra);

@@ -697,6 +697,40 @@ private Q_SLOTS:
     });
   }
 
+  // The warehouse and supplier boxes are typed into, and every change looks the name up: a
+  // box takes no more than a name holds, and a name longer than that (a working warehouse
+  // from config.ini) finds nothing, with no error, and the dialog goes on as before.
+  void namesLongerThanTheirColumn_data() {
+    QTest::addColumn<int>("caso");  // 0 warehouse typed, 1 supplier typed, 2 working warehouse in config.ini
+    QTest::newRow("warehouse typed") << 0;
+    QTest::newRow("supplier typed") << 1;
+    QTest::newRow("working warehouse stored") << 2;
+  }
+  void namesLongerThanTheirColumn() {
+    QFETCH(int, caso);
+    const QString largo(60, QLatin1Char('X'));
+    if (caso == 2) ini().WriteString(QStringLiteral("Config"), QStringLiteral("Almacen"), largo);
+    TfrmArticuloBusq dlg;
+    dlg.sArticulo = QStringLiteral("ZZ");
+    abre(dlg, [&](TfrmArticuloBusq& d) {
+      if (caso == 2) {
+        QCOMPARE(d.CveAlmacen(), 0);
+        QCOMPARE(d.Articulos().Count(), 0);
+        return;
+      }
+      QComboBox* combo = caso == 0 ? d.cmbAlmacen : d.cmbProvDesc;
+      const int almacen = d.CveAlmacen();
+      combo->lineEdit()->setFocus();
+      combo->lineEdit()->selectAll();
+      QTest::keyClicks(combo->lineEdit(), largo);
+      QCOMPARE(combo->currentText(), largo.left(50));
+      QCOMPARE(d.CveAlmacen(), almacen);
+      if (caso == 1) QCOMPARE(d.CveProveedor(), -1);
+      QCOMPARE(codigos(d), (QStringList{"ZZ300", "ZZ100", "ZZ101"}));
+    });
+    QCOMPARE(DialogTester::records().size(), 1);  // the dialog alone, no error
+  }
+
   void limpiarEmptiesTheFilters() {
     TfrmArticuloBusq dlg;
     abre(dlg, [&](TfrmArticuloBusq& d) {
