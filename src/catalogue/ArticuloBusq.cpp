@@ -804,23 +804,27 @@ void TfrmArticuloBusq::MuestraImagen() {
   q.SQL.Add(QStringLiteral("WHERE Articulo = :articulo"));
   q.ParamByName(QStringLiteral("articulo")).setAsInteger(item->Clave());
   q.Open();
+  QPixmap pixmap;
   if (!q.Eof()) {
     const QByteArray imagen = q.FieldByName(QStringLiteral("Imagen")).AsBytes();
-    QPixmap pixmap;
-    // A row with an empty picture leaves the one shown.
-    if (!imagen.isEmpty() && pixmap.loadFromData(imagen)) {
-      imgProducto->setPixmap(pixmap);
-      ImageNoDisponible = false;
-    }
-  } else if (!ImageNoDisponible) {
-    const QString archivo = os::programPath(QStringLiteral("Imagenes/NoImagen.jpg"));
-    QPixmap pixmap;
-    if (QFile::exists(archivo) && pixmap.load(archivo)) {
-      imgProducto->setPixmap(pixmap);
-      ImageNoDisponible = true;
-    }
+    if (!imagen.isEmpty()) pixmap.loadFromData(imagen);
   }
   q.Close();
+  if (!pixmap.isNull()) {
+    imgProducto->setPixmap(pixmap);
+    ImageNoDisponible = false;
+    return;
+  }
+  // No picture, or one that cannot be shown: the placeholder, or nothing when there is no
+  // placeholder file; never the picture of the article moved from.
+  if (ImageNoDisponible) return;
+  const QString archivo = os::programPath(QStringLiteral("Imagenes/NoImagen.jpg"));
+  QPixmap marcador;
+  if (QFile::exists(archivo) && marcador.load(archivo))
+    imgProducto->setPixmap(marcador);
+  else
+    imgProducto->clear();
+  ImageNoDisponible = true;
 }
 
 void TfrmArticuloBusq::chkShowImagenClick() {

@@ -958,6 +958,56 @@ private Q_SLOTS:
     });
     QVERIFY(!rezConsts::bImagenesProductos);
   }
+
+  // Moving to an article never leaves the picture of another one on show: without the
+  // placeholder file the panel is emptied, and a stored picture that is empty or cannot be
+  // read counts as none.
+  void thePictureShownIsTheFocusedArticles_data() {
+    QTest::addColumn<QByteArray>("otra");  // the stored picture of ZZ101
+    QTest::newRow("not a picture") << QByteArray("esto no es una imagen");
+    QTest::newRow("empty") << QByteArray();
+  }
+  void thePictureShownIsTheFocusedArticles() {
+    QFETCH(QByteArray, otra);
+    rezConsts::bImagenesProductos = true;
+    dmImagesPromo::dmImages = new dmImagesPromo::TdmImages;
+    QVERIFY(dmImagesPromo::dmImages->ConectaInter(QStringLiteral("localhost"), folder_->file(QStringLiteral("base/imgpromos.fdb")),
+                                                  QString(), QStringLiteral("SYSDBA"), QString()));
+    QImage roja(8, 8, QImage::Format_RGB32);
+    roja.fill(Qt::red);
+    QByteArray jpg;
+    {
+      QBuffer b(&jpg);
+      b.open(QIODevice::WriteOnly);
+      QVERIFY(roja.save(&b, "JPG"));
+    }
+    db::TZQuery ins(&dmImagesPromo::dmImages->sqlBase);
+    ins.SQL.setText(QStringLiteral("INSERT INTO ImagenesPromociones (articulo, imagen) VALUES (:a, :i)"));
+    ins.ParamByName(QStringLiteral("a")).setAsInteger(claves_[QStringLiteral("ZZ100")]);
+    ins.ParamByName(QStringLiteral("i")).setAsBlob(jpg);
+    ins.ExecSQL();
+    ins.ParamByName(QStringLiteral("a")).setAsInteger(claves_[QStringLiteral("ZZ101")]);
+    ins.ParamByName(QStringLiteral("i")).setAsBlob(otra);
+    ins.ExecSQL();
+    QVERIFY(!QFile::exists(folder_->file(QStringLiteral("Imagenes/NoImagen.jpg"))));
+
+    TfrmArticuloBusq dlg;
+    dlg.sArticulo = QStringLiteral("ZZ");
+    abre(dlg, [&](TfrmArticuloBusq& d) {
+      QCOMPARE(codigos(d), (QStringList{"ZZ300", "ZZ100", "ZZ101"}));
+      mueveAFila(d, 1);  // ZZ100: its picture
+      QVERIFY(!d.imgProducto->pixmap().isNull());
+      QVERIFY(!d.ImagenNoDisponible());
+      mueveAFila(d, 0);  // ZZ300: no picture row
+      QVERIFY(d.imgProducto->pixmap().isNull());
+      QVERIFY(d.ImagenNoDisponible());
+      mueveAFila(d, 1);
+      QVERIFY(!d.imgProducto->pixmap().isNull());
+      mueveAFila(d, 2);  // ZZ101: a row whose picture cannot be shown
+      QVERIFY(d.imgProducto->pixmap().isNull());
+      QVERIFY(d.ImagenNoDisponible());
+    });
+  }
 };
 
 TOLVAR_TEST_MAIN(TestArticuloBusq)
