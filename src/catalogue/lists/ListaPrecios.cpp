@@ -4,6 +4,7 @@
 #include "catalogue/ReglasCatalogo.h"
 #include "catalogue/lists/CaptionPrecios.h"
 #include "catalogue/Catalogos.h"
+#include "core/dialogs/Cantidad.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "core/rezFunc.h"
@@ -615,6 +616,17 @@ void TfrmListaPrecios::EditaPrecio(int Row, int Column, const QString& Text)
 {
   TArticuloItem* item = modelo_->Item(Row);
   if (!item) return;
+  // A price below zero or above the largest amount the shop takes is no price: it is
+  // refused as the article window refuses it, and nothing is written.
+  if (const std::optional<Currency> valor = ui::TryStrToCurr(Text)) {
+    const Currency precio = valor->roundTo(4);
+    if (precio < Currency() || precio.toDouble() > Cantidad::CantidadMaxima()) {
+      ui::MessageBox(QStringLiteral("El precio no puede ser menor que cero ni mayor que la cantidad máxima permitida; "
+                                    "el artículo conserva sus precios."),
+                     QStringLiteral("Lista de Precios"), ui::MB_OK | ui::MB_ICONERROR);
+      return;
+    }
+  }
   const Currency antes[] = {item->PrecioPublico, item->Precio2, item->Precio3, item->Precio4};
   lstArticulosNewText(Row, Column, Text);
   // A text that is not a number changed no price: the row is written as stored.

@@ -420,6 +420,49 @@ private Q_SLOTS:
              QStringLiteral("2.0000|%1;3.0000|%1").arg(juego));
   }
 
+  // A price below zero or above the largest amount the shop takes ([Config] CantidadMaxima) is
+  // refused with a message: nothing is written and the row keeps its prices. The limit itself
+  // is a price.
+  void unPrecioFueraDeLimitesNoSeGuarda_data()
+  {
+    QTest::addColumn<int>("col");
+    QTest::addColumn<QString>("tecleado");
+    QTest::addColumn<QString>("maxima");  // [Config] CantidadMaxima; empty: none (10,000,000)
+    QTest::addColumn<QString>("articulo"); // empty: refused, the prices stay
+    QTest::newRow("público negativo") << int(M::colPrecioPublico) << "-5" << "" << "";
+    QTest::newRow("nivel 2 negativo") << int(M::colPrecio2) << "-0.01" << "" << "";
+    QTest::newRow("nivel 3 sobre el máximo") << int(M::colPrecio3) << "10000000.01" << "" << "";
+    QTest::newRow("público sobre el máximo de la tienda") << int(M::colPrecioPublico) << "5000.5" << "5000" << "";
+    QTest::newRow("nivel 4 en el máximo") << int(M::colPrecio4) << "5000" << "5000"
+                                          << "10.0000|9.0000|8.0000|5000.0000";
+  }
+  void unPrecioFueraDeLimitesNoSeGuarda()
+  {
+    QFETCH(int, col);
+    QFETCH(QString, tecleado);
+    QFETCH(QString, maxima);
+    QFETCH(QString, articulo);
+    niveles(true, true, true);
+    if (!maxima.isEmpty()) ini::TIniFile(ini()).WriteString(QStringLiteral("Config"), QStringLiteral("CantidadMaxima"), maxima);
+    const int clave = this->articulo({QStringLiteral("ZZ LIMITE"), QStringLiteral("ZZL")});
+    TfrmListaPrecios& w = abre();
+    filtraZZ(w);
+    const QString antes = celdaDe(w, 0, col);
+    editaCelda(w, 0, col, tecleado);
+    if (!articulo.isEmpty()) {
+      QVERIFY2(DialogTester::records().isEmpty(), qPrintable(textos().join(QLatin1Char('\n'))));
+      QCOMPARE(precios(clave), articulo);
+      return;
+    }
+    QCOMPARE(textos(), QStringList{QStringLiteral("Lista de Precios: El precio no puede ser menor que cero ni mayor que la "
+                                                  "cantidad máxima permitida; el artículo conserva sus precios.")});
+    QCOMPARE(DialogTester::last().flags & ui::MB_ICONMASK, ui::MB_ICONERROR);
+    QCOMPARE(precios(clave), QStringLiteral("10.0000|9.0000|8.0000|7.0000"));
+    QCOMPARE(precioUnidad(clave, pieza_), QStringLiteral("99.0000"));
+    QCOMPARE(celdaDe(w, 0, col), antes);
+    QVERIFY(!dm::dmDatos->sqlBase.InTransaction());
+  }
+
   // Another register moved the article to another base unit after the list was searched: a
   // public price typed here is the price of the unit the article has now, the unit sold at the
   // till, not of the one the list read.
