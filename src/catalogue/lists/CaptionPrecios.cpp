@@ -2,6 +2,7 @@
 
 #include "core/rezConsts.h"
 #include "core/rezFunc.h"
+#include "platform/ini/Cp1252.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
@@ -99,12 +100,20 @@ void TfrmCaptionPrecios::CargaTitulos() {
 }
 
 bool TfrmCaptionPrecios::ValidaTitulos() {
-  // Only an empty text is refused; blanks pass and are stored trimmed (as an empty name).
+  // An empty text is refused; blanks pass and are stored trimmed (as an empty name). A name
+  // with characters config.ini cannot hold is refused too: it would be stored changed.
   const std::pair<QLineEdit*, int> campos[] = {{txtPrecio2, 2}, {txtPrecio3, 3}, {txtPrecio4, 4}};
   for (const auto& [edit, nivel] : campos) {
-    if (edit->text().isEmpty()) {
-      ui::MessageBox(QStringLiteral("El nombre del tipo de Precio %1 no puede ir vacío, escriba un nombre válido.").arg(nivel),
-                     QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
+    QString mensaje;
+    if (edit->text().isEmpty())
+      mensaje = QStringLiteral("El nombre del tipo de Precio %1 no puede ir vacío, escriba un nombre válido.").arg(nivel);
+    else if (const QString faltan = ini::unmappableCp1252(Recorta(edit->text())); !faltan.isEmpty())
+      mensaje = QStringLiteral("El nombre del tipo de Precio %1 tiene caracteres que no se pueden guardar en la "
+                               "configuración: %2. Cámbielos o quítelos.")
+                    .arg(nivel)
+                    .arg(faltan);
+    if (!mensaje.isEmpty()) {
+      ui::MessageBox(mensaje, QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
       edit->setFocus();
       return false;
     }
@@ -119,14 +128,24 @@ void TfrmCaptionPrecios::GuardaTitulos() {
       {txtPrecio3, SaveConfig.CaptionPrecio3, chkPrecio3, SaveConfig.Precio3Active, 3},
       {txtPrecio4, SaveConfig.CaptionPrecio4, chkPrecio4, SaveConfig.Precio4Active, 4}};
   for (const auto& [edit, caption, check, activo, nivel] : niveles) {
-    if (edit->text() != caption) f.WriteString(kSeccion, Clave("CaptionPrecio", nivel), Recorta(edit->text()));
+    // Read back as typed by every window, quotes included.
+    if (edit->text() != caption) f.WriteText(kSeccion, Clave("CaptionPrecio", nivel), Recorta(edit->text()));
     if (check->isChecked() != activo) f.WriteBool(kSeccion, Clave("Precio", nivel) + QStringLiteral("Active"), check->isChecked());
   }
 }
 
 void TfrmCaptionPrecios::btnAceptarClick() {
   if (!ValidaTitulos()) return;
-  GuardaTitulos();
+  try {
+    GuardaTitulos();
+  } catch (const ini::EIniFileException&) {
+    // The dialog stays open with what was typed, to save again once the file can be written.
+    ui::MessageBox(QStringLiteral("No se pudo escribir la configuración en %1: revise que el archivo y su carpeta "
+                                  "permitan escribir y vuelva a guardar.")
+                       .arg(rezConsts::ArchivoConfiguracion()),
+                   QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
+    return;
+  }
   done(ui::mrOk);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -169,6 +170,71 @@ private Q_SLOTS:
     QCOMPARE(lee(QStringLiteral("CaptionPrecio2")), QStringLiteral("Mayoreo"));
     QCOMPARE(lee(QStringLiteral("Posx")), QStringLiteral("180"));
     QCOMPARE(lee(QStringLiteral("Posy")), QStringLiteral("120"));
+  }
+
+  // Every window reads a name back as it was typed: one in quotes keeps them; a character
+  // config.ini cannot hold is refused with a message naming it, before anything is written,
+  // instead of being stored as "?".
+  void namesAreStoredAsTyped_data() {
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<QString>("mensaje");  // empty: accepted
+    QTest::newRow("in double quotes") << "\"VIP\"" << "";
+    QTest::newRow("in apostrophes") << "'SOCIOS'" << "";
+    QTest::newRow("accented") << "Precio Público" << "";
+    QTest::newRow("not in the code page") << "Mayoreo ★"
+                                          << "El nombre del tipo de Precio 3 tiene caracteres que no se pueden guardar "
+                                             "en la configuración: ★. Cámbielos o quítelos.";
+  }
+  void namesAreStoredAsTyped() {
+    QFETCH(QString, nombre);
+    QFETCH(QString, mensaje);
+    const QByteArray antes = bytes(configIni());
+    TfrmCaptionPrecios dlg;
+    bool abierto = false;
+    bool enfocado = false;
+    const int r = muestra(dlg, [&](TfrmCaptionPrecios& d) {
+      d.txtPrecio3->setText(nombre);
+      d.chkPrecio4->setChecked(true);
+      QTest::mouseClick(d.btnAceptar, Qt::LeftButton);
+      abierto = d.isVisible();
+      enfocado = d.txtPrecio3->hasFocus();
+    });
+    if (mensaje.isEmpty()) {
+      QCOMPARE(r, ui::mrOk);
+      QCOMPARE(DialogTester::records().size(), 1);
+      QCOMPARE(lee(QStringLiteral("CaptionPrecio3")), nombre);
+      QCOMPARE(TfrmCaptionPrecios().txtPrecio3->text(), nombre);
+      return;
+    }
+    QVERIFY(abierto);
+    QVERIFY(enfocado);
+    QCOMPARE(r, ui::mrCancel);
+    QCOMPARE(DialogTester::records().size(), 2);
+    QCOMPARE(DialogTester::last().text, mensaje);
+    QCOMPARE(DialogTester::last().caption, QStringLiteral("Error"));
+    QCOMPARE(bytes(configIni()), antes);
+  }
+
+  // A config.ini that cannot be written: "Aceptar" says so and the dialog stays open with the
+  // names typed, instead of an error escaping the button.
+  void aConfigurationThatCannotBeWrittenKeepsTheDialogOpen() {
+    TfrmCaptionPrecios dlg;
+    bool abierto = false;
+    const int r = muestra(dlg, [&](TfrmCaptionPrecios& d) {
+      QVERIFY(QFile::remove(configIni()));
+      QVERIFY(QDir().mkpath(configIni()));  // a folder where the file was: no write gets through
+      d.txtPrecio2->setText(QStringLiteral("OTRO"));
+      QTest::mouseClick(d.btnAceptar, Qt::LeftButton);
+      abierto = d.isVisible();
+    });
+    QVERIFY(QDir().rmdir(configIni()));
+    QVERIFY(abierto);
+    QCOMPARE(r, ui::mrCancel);
+    QCOMPARE(DialogTester::records().size(), 2);
+    QCOMPARE(DialogTester::records().at(1).text,
+             QStringLiteral("No se pudo escribir la configuración en %1: revise que el archivo y su carpeta permitan "
+                            "escribir y vuelva a guardar.")
+                 .arg(configIni()));
   }
 
   void enterAccepts() {
