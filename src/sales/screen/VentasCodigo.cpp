@@ -53,6 +53,7 @@ using money::RoundingMode;
 using VentasTypes::kDevolucion;
 const QString kErrorCantidad = QStringLiteral("Error en Cantidad");
 const QString kCantidadIncorrecta = QStringLiteral("La cantidad es Incorrecta!!!");
+const QString kNivelSinPrecio = QStringLiteral("El artículo no tiene precio en el nivel seleccionado.");
 
 // Lengths of the columns the typed code is compared with: CODIGOS.CODIGO and
 // EQUIVALENCIAS.CODIGO; CLIENTES.CREDENCIAL and PUNTOS.IDCARD; TAECELPRODUCTOS.CODIGO.
@@ -623,8 +624,15 @@ TArticuloItem* TfrmVentas::AgregaArticulo(const QString& Codigo, TArticuloItem* 
     }
     const bool servicio = !rezConsts::sCodigoServicioEntrega.isEmpty() &&
                           codigo.compare(rezConsts::sCodigoServicioEntrega, Qt::CaseInsensitive) == 0;
-    if (servicio)
+    if (servicio) {
       precio = rezConsts::cComisionTarjeta * rTotal / Currency(100);
+    } else if (!equivalencia && a.Tipo != 2 && precio <= Currency()) {
+      // No price at the level selected (levels may be left at 0): the article would be given
+      // away. Refused as choosing that level refuses it; a not-stocked line asks its amount.
+      ui::MessageBox(kNivelSinPrecio, QStringLiteral("Tipo de Precio"), ui::MB_OK | ui::MB_ICONWARNING);
+      txtCodigo->selectAll();
+      return nullptr;
+    }
     precio = precio.roundTo(2);
     // A ticket paid by card carries the commission in each line's price when it is charged by
     // percentage (mode 0); charged as the service line (mode 1), no line carries it, that

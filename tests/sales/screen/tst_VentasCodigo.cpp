@@ -794,6 +794,50 @@ private slots:
     verificaOrden(*frm);
   }
 
+  // --- Price level ---------------------------------------------------------------------------
+
+  // At a level where the article has no price (0), the scan is refused with the message that
+  // choosing that level gives, never added at 0.00; with a price, the level's price prices it.
+  void nivelSinPrecio_data()
+  {
+    QTest::addColumn<int>("nivel");
+    QTest::addColumn<QString>("precio");
+    QTest::newRow("nivel 3 sin precio") << 3 << "0";
+    QTest::newRow("nivel 1 sin precio") << 1 << "0";
+    QTest::newRow("nivel 3 con precio") << 3 << "17.25";
+  }
+
+  void nivelSinPrecio()
+  {
+    QFETCH(int, nivel);
+    QFETCH(QString, precio);
+    const Currency p = dinero(precio.toLatin1());
+    ini(QStringLiteral("CaptionPrecios"), QStringLiteral("Precio3Active"), QStringLiteral("1"));
+    ejecuta(QStringLiteral("UPDATE articulos SET precio%1 = :p WHERE clave = :a").arg(nivel),
+            {{QStringLiteral("p"), QVariant::fromValue(p)}, {QStringLiteral("a"), claveDe(kAtun)}});
+    auto frm = abre();
+    frm->cmbPrecio->setCurrentIndex(nivel - 1);
+    emit frm->cmbPrecio->activated(nivel - 1);
+    QCOMPARE(frm->NivelSeleccionado(), nivel);
+    DialogTester::clear();
+    const QString texto = QStringLiteral("2*") + codigoDe(kAtun);
+    testenv::Escanea(*frm, texto);
+    if (p.isZero()) {
+      QCOMPARE(testenv::mensajes(),
+               QStringList{QStringLiteral("Tipo de Precio: El artículo no tiene precio en el nivel seleccionado.")});
+      QCOMPARE(frm->CurrentTicket->Count(), 0);
+      QCOMPARE(filas(*frm).size(), 0);
+      QCOMPARE(frm->txtCodigo->text(), texto);
+      QVERIFY(!frm->SystemStates.Contains(Ventas::stFindingCode));
+      return;
+    }
+    QCOMPARE(testenv::mensajes(), QStringList());
+    QCOMPARE(frm->CurrentTicket->Count(), 1);
+    QCOMPARE(frm->CurrentTicket->Items(0)->Precio, p);
+    QCOMPARE(frm->CurrentTicket->Items(0)->Importe, p * 2);
+    QCOMPARE(filas(*frm).at(0).precio, p);
+  }
+
   // --- Not-stocked lines ---------------------------------------------------------------------
 
   // The delivery-service line is priced at the card commission of the ticket total, and the
