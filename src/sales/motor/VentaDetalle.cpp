@@ -106,6 +106,15 @@ Currency FactorLinea(db::TZConnection& conn, const TArticuloItem& l, bool Devolu
 }
 
 
+// The cost of one unit of the line as its row stores it: a line of a return that names its
+// sold line keeps the cost that line was stored with; any other line carries the cost of its
+// article's base unit, times the base units its unit holds (a return line scanned into the
+// return puts back those base units, as a sale line takes them).
+Currency CostoLinea(const TArticuloItem& l, Currency factor, bool Devolucion) {
+  if (Devolucion && l.OrdenVentaRef >= 0) return l.Costo;
+  return l.Costo.multiply(factor, money::threadRoundingMode());
+}
+
 // An order moves stock when it is saved as an order; the sale that later delivers it does not.
 bool SeMueveExistencia(const TVenta& Venta) {
   return !EsTipo(Venta, kCotizacion) && (Venta.ClavePedido.trimmed().isEmpty() || EsTipo(Venta, kPedido));
@@ -275,7 +284,7 @@ void GuardaDetalleVenta(db::TZConnection& conn, const TVenta& Venta, int cveAlma
 
     const Currency factor = FactorLinea(conn, l, devolucion);
     const Currency cantidadExistencia = CantidadExistencia(factor, l.Cantidad, devolucion);
-    const Currency costo = devolucion ? l.Costo : l.Costo.multiply(factor, modo);
+    const Currency costo = CostoLinea(l, factor, devolucion);
     Currency utilidad = ImporteNeto(l, modo) - costo.multiply(l.Cantidad, modo);
     if (esServicioConComision && l.Tipo == 2) utilidad = l.ComisionLocal;
 

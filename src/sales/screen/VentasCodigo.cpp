@@ -53,6 +53,7 @@ using money::RoundingMode;
 using VentasTypes::kDevolucion;
 const QString kErrorCantidad = QStringLiteral("Error en Cantidad");
 const QString kCantidadIncorrecta = QStringLiteral("La cantidad es Incorrecta!!!");
+const QString kNivelSinPrecio = QStringLiteral("El artículo no tiene precio en el nivel seleccionado.");
 
 // Lengths of the columns the typed code is compared with: CODIGOS.CODIGO and
 // EQUIVALENCIAS.CODIGO; CLIENTES.CREDENCIAL and PUNTOS.IDCARD; TAECELPRODUCTOS.CODIGO.
@@ -418,6 +419,50 @@ void PideImporteRenglon(TfrmVentas& f)
   f.CodigoFoco();
 }
 
+// A weighed line takes its quantity from the scale, not from the quantity prompt.
+bool PesadaEnBascula(const TfrmVentas& f, const TArticuloItem& r)
+{
+  return r.Tipo == 0 && rezConsts::bBascula && !f.Config.PesoManual;
+}
+
+// The quantity prompt of a line of the current ticket. With Verifica the stock check runs on
+// the quantity accepted, and one the stock refuses leaves the line as it was (F7); without it
+// the caller checks the line as the prompt leaves it (a line just scanned, which the stock
+// check may still refuse whole).
+void PideCantidadRenglon(TfrmVentas& f, TArticuloItem& r, bool Verifica)
+{
+  const bool devolucion = EsDevolucion(f);
+  Cantidad::TfrmCantidad dlg(&f);
+  dlg.sTitulo = QStringLiteral("Cantidad");
+  dlg.rCantidad = r.Cantidad.toDouble();
+  dlg.SetDecimales(3);
+  dlg.bDecimales = r.Tipo == 0 || r.IsEquivalencia;
+  if (ui::ExecModal(dlg) != QDialog::Accepted || !(dlg.rCantidad > 0 || devolucion) ||
+      !f.CabeCambio(&r, [&](TArticuloItem& p) {
+        p.Cantidad = DeDoble(dlg.rCantidad);
+        f.AplicaMultiPrecio(p);
+        f.Motor->AplicaDescuentoVolumen(p);
+      }))
+    return;
+  TVenta& venta = r.Parent ? *r.Parent : *f.CurrentTicket;
+  const Currency anterior = r.Cantidad;
+  r.Cantidad = DeDoble(dlg.rCantidad);
+  f.AplicaMultiPrecio(r);
+  f.Motor->AplicaDescuentoVolumen(r);
+  if (Verifica) {
+    f.Motor->VerificaExistencia(venta, r);
+    if (f.Motor->bEliminaArtSinExistencia) {
+      // Stock may not go negative: the line keeps the quantity it had.
+      f.Motor->bEliminaArtSinExistencia = false;
+      r.Cantidad = anterior;
+      f.AplicaMultiPrecio(r);
+      f.Motor->AplicaDescuentoVolumen(r);
+    }
+  }
+  f.AplicaPromociones(venta);
+  f.PreciaRenglon(r);
+}
+
 } // namespace
 
 // --- Code entry ------------------------------------------------------------------------------
@@ -579,8 +624,15 @@ TArticuloItem* TfrmVentas::AgregaArticulo(const QString& Codigo, TArticuloItem* 
     }
     const bool servicio = !rezConsts::sCodigoServicioEntrega.isEmpty() &&
                           codigo.compare(rezConsts::sCodigoServicioEntrega, Qt::CaseInsensitive) == 0;
-    if (servicio)
+    if (servicio) {
       precio = rezConsts::cComisionTarjeta * rTotal / Currency(100);
+    } else if (!equivalencia && a.Tipo != 2 && precio <= Currency()) {
+      // No price at the level selected (levels may be left at 0): the article would be given
+      // away. Refused as choosing that level refuses it; a not-stocked line asks its amount.
+      ui::MessageBox(kNivelSinPrecio, QStringLiteral("Tipo de Precio"), ui::MB_OK | ui::MB_ICONWARNING);
+      txtCodigo->selectAll();
+      return nullptr;
+    }
     precio = precio.roundTo(2);
     // A ticket paid by card carries the commission in each line's price when it is charged by
     // percentage (mode 0); charged as the service line (mode 1), no line carries it, that
@@ -709,10 +761,13 @@ TArticuloItem* TfrmVentas::AgregaArticulo(const QString& Codigo, TArticuloItem* 
     // The grid follows the ticket once, with the totals below (CalculaTotales): what the
     // promotions changed in other lines is painted with them.
 
-    if (Config.bCantidadAuto)
-      mnuCantidadClick();
-    else
-      Motor->VerificaExistencia(venta, *r);
+    // With the quantity asked at once, the line is checked once, for the quantity the prompt
+    // leaves it with, however the prompt ends (answered or cancelled).
+    if (Config.bCantidadAuto && !PesadaEnBascula(*this, *r)) {
+      PideCantidadRenglon(*this, *r, false);
+      CodigoFoco();
+    }
+    Motor->VerificaExistencia(venta, *r);
     CalculaTotales();
 
     // Stock may not go negative: the line leaves the ticket and its stored row.
@@ -866,36 +921,9 @@ void TfrmVentas::mnuCantidadClick()
     return;
   }
   // A weighed line takes its quantity from the scale.
-  if (r->Tipo == 0 && rezConsts::bBascula && !Config.PesoManual)
+  if (PesadaEnBascula(*this, *r))
     return;
-  const bool devolucion = EsDevolucion(*this);
-  Cantidad::TfrmCantidad dlg(this);
-  dlg.sTitulo = QStringLiteral("Cantidad");
-  dlg.rCantidad = r->Cantidad.toDouble();
-  dlg.SetDecimales(3);
-  dlg.bDecimales = r->Tipo == 0 || r->IsEquivalencia;
-  if (ui::ExecModal(dlg) == QDialog::Accepted && (dlg.rCantidad > 0 || devolucion) &&
-      CabeCambio(r, [&](TArticuloItem& p) {
-        p.Cantidad = DeDoble(dlg.rCantidad);
-        AplicaMultiPrecio(p);
-        Motor->AplicaDescuentoVolumen(p);
-      })) {
-    TVenta& venta = *CurrentTicket;
-    const Currency anterior = r->Cantidad;
-    r->Cantidad = DeDoble(dlg.rCantidad);
-    AplicaMultiPrecio(*r);
-    Motor->AplicaDescuentoVolumen(*r);
-    Motor->VerificaExistencia(venta, *r);
-    if (Motor->bEliminaArtSinExistencia) {
-      // Stock may not go negative: the line keeps the quantity it had.
-      Motor->bEliminaArtSinExistencia = false;
-      r->Cantidad = anterior;
-      AplicaMultiPrecio(*r);
-      Motor->AplicaDescuentoVolumen(*r);
-    }
-    AplicaPromociones(venta);
-    PreciaRenglon(*r);
-  }
+  PideCantidadRenglon(*this, *r, true);
   CodigoFoco();
 }
 

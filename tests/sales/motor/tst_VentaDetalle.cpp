@@ -361,6 +361,34 @@ private Q_SLOTS:
              0);
   }
 
+  // A return line that names no sold line (scanned into the return) carries the article's cost
+  // of its base unit, as a sale line does: a box of 12 pencils given back stores the cost of 12
+  // pencils, as the 12 pencils it puts back in stock; a line that names its sold line keeps the
+  // cost that line was sold with.
+  void devolucionSinRenglonVendido() {
+    const int lapiz = articulo(kLapiz);
+    const int caja = testenv::UnidadDe(conn(), QStringLiteral("CAJA"));
+    const Currency lapiz0 = existencia(lapiz);
+    TVenta v;
+    v.Comprobante = QStringLiteral("DEVOLUCION");
+    v.Venta = QString::number(cabecera(QStringLiteral("D")));
+    TArticuloItem* l = linea(v, kLapiz, "1", caja, "60");
+    QCOMPARE(l->OrdenVentaRef, -1);
+    const Currency costoPieza = valor(QStringLiteral("SELECT ult_costo FROM articulos WHERE clave = :p0"), {lapiz})
+                                    .value<Currency>();
+    QVERIFY(costoPieza > Currency());
+    QCOMPARE(l->Costo, costoPieza);
+    v.SubTotal();
+    guarda(v);
+
+    QCOMPARE(existencia(lapiz), lapiz0 + c("12"));
+    db::TSql s(conn(), QStringLiteral("SELECT costo, utilidad, cantidadequi FROM ventasdet WHERE venta = :v"));
+    db::TZQuery& q = s.p(QStringLiteral("v"), v.Venta.toInt()).Abre();
+    QCOMPARE(q.Fields(2).AsCurrency(), c("12"));
+    QCOMPARE(q.Fields(0).AsCurrency(), costoPieza * 12);
+    QCOMPARE(q.Fields(1).AsCurrency(), c("60") - costoPieza * 12);
+  }
+
   void apartado() {
     TVenta v;
     v.Comprobante = QStringLiteral("APARTADO");

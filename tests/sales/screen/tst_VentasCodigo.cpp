@@ -794,6 +794,50 @@ private slots:
     verificaOrden(*frm);
   }
 
+  // --- Price level ---------------------------------------------------------------------------
+
+  // At a level where the article has no price (0), the scan is refused with the message that
+  // choosing that level gives, never added at 0.00; with a price, the level's price prices it.
+  void nivelSinPrecio_data()
+  {
+    QTest::addColumn<int>("nivel");
+    QTest::addColumn<QString>("precio");
+    QTest::newRow("nivel 3 sin precio") << 3 << "0";
+    QTest::newRow("nivel 1 sin precio") << 1 << "0";
+    QTest::newRow("nivel 3 con precio") << 3 << "17.25";
+  }
+
+  void nivelSinPrecio()
+  {
+    QFETCH(int, nivel);
+    QFETCH(QString, precio);
+    const Currency p = dinero(precio.toLatin1());
+    ini(QStringLiteral("CaptionPrecios"), QStringLiteral("Precio3Active"), QStringLiteral("1"));
+    ejecuta(QStringLiteral("UPDATE articulos SET precio%1 = :p WHERE clave = :a").arg(nivel),
+            {{QStringLiteral("p"), QVariant::fromValue(p)}, {QStringLiteral("a"), claveDe(kAtun)}});
+    auto frm = abre();
+    frm->cmbPrecio->setCurrentIndex(nivel - 1);
+    emit frm->cmbPrecio->activated(nivel - 1);
+    QCOMPARE(frm->NivelSeleccionado(), nivel);
+    DialogTester::clear();
+    const QString texto = QStringLiteral("2*") + codigoDe(kAtun);
+    testenv::Escanea(*frm, texto);
+    if (p.isZero()) {
+      QCOMPARE(testenv::mensajes(),
+               QStringList{QStringLiteral("Tipo de Precio: El artículo no tiene precio en el nivel seleccionado.")});
+      QCOMPARE(frm->CurrentTicket->Count(), 0);
+      QCOMPARE(filas(*frm).size(), 0);
+      QCOMPARE(frm->txtCodigo->text(), texto);
+      QVERIFY(!frm->SystemStates.Contains(Ventas::stFindingCode));
+      return;
+    }
+    QCOMPARE(testenv::mensajes(), QStringList());
+    QCOMPARE(frm->CurrentTicket->Count(), 1);
+    QCOMPARE(frm->CurrentTicket->Items(0)->Precio, p);
+    QCOMPARE(frm->CurrentTicket->Items(0)->Importe, p * 2);
+    QCOMPARE(filas(*frm).at(0).precio, p);
+  }
+
   // --- Not-stocked lines ---------------------------------------------------------------------
 
   // The delivery-service line is priced at the card commission of the ticket total, and the
@@ -960,6 +1004,56 @@ private slots:
     QCOMPARE(l->Importe, importe);
     QCOMPARE(filas(*frm).at(0).unidad, QStringLiteral("PIEZA"));
     QVERIFY(!frm->Motor->bEliminaArtSinExistencia);
+    verificaOrden(*frm);
+  }
+
+  // With the quantity asked after every scan ([Config] Cantidad), the line is checked against
+  // the stock once, for the quantity the prompt leaves it with, however the prompt ends
+  // (answered or cancelled): a line beyond the stock leaves the ticket, as "5*code" would.
+  void cantidadAlEscanearSinExistencia_data()
+  {
+    const QString sin = QStringLiteral("Información: Artículo sin disponibilidad en el almacén");
+    const QString minimo = QStringLiteral("Información: El artículo alcanzó la disponibilidad mínima del almacén");
+    QTest::addColumn<int>("existencia");
+    QTest::addColumn<bool>("acepta");
+    QTest::addColumn<double>("cantidad");
+    QTest::addColumn<int>("queda");   // the line's quantity; 0: the line was refused
+    QTest::addColumn<QStringList>("avisos");
+    QTest::newRow("sin existencia, cancelada") << 0 << false << 0.0 << 0 << QStringList{sin};
+    QTest::newRow("sin existencia, mayor") << 0 << true << 5.0 << 0 << QStringList{sin};
+    QTest::newRow("sin existencia, la misma") << 0 << true << 1.0 << 0 << QStringList{sin};
+    QTest::newRow("dos, cancelada") << 2 << false << 0.0 << 1 << QStringList();
+    QTest::newRow("dos, mayor") << 2 << true << 5.0 << 0 << QStringList{sin};
+    QTest::newRow("dos, exacta") << 2 << true << 2.0 << 2 << QStringList{minimo};
+  }
+
+  void cantidadAlEscanearSinExistencia()
+  {
+    QFETCH(int, existencia);
+    QFETCH(bool, acepta);
+    QFETCH(double, cantidad);
+    QFETCH(int, queda);
+    QFETCH(QStringList, avisos);
+    ejecuta(QStringLiteral("UPDATE config SET cantidadnegativa = 'N'"));
+    ini(QStringLiteral("Config"), QStringLiteral("MsgBajoInventario"), QStringLiteral("S"));
+    ini(QStringLiteral("Config"), QStringLiteral("Cantidad"), QStringLiteral("S"));
+    ejecuta(QStringLiteral("UPDATE articulos SET minimo = 0"));
+    ejecuta(QStringLiteral("UPDATE almacen_existencia SET existencia = :e WHERE cvearticulo = :a"),
+            {{QStringLiteral("e"), existencia}, {QStringLiteral("a"), claveDe(kAtun)}});
+    auto frm = abre();
+    QVERIFY(frm->Config.bCantidadAuto);
+    respondeCantidad(cantidad, acepta);
+    testenv::Escanea(*frm, codigoDe(kAtun));
+    QCOMPARE(DialogTester::pendingModals(), 0);
+    QCOMPARE(testenv::mensajes(), avisos);
+    QVERIFY(!frm->Motor->bEliminaArtSinExistencia);
+    if (queda == 0) {
+      QCOMPARE(frm->CurrentTicket->Count(), 0);
+      QCOMPARE(filas(*frm).size(), 0);
+      return;
+    }
+    QCOMPARE(frm->CurrentTicket->Count(), 1);
+    QCOMPARE(frm->CurrentTicket->Items(0)->Cantidad, Currency(queda));
     verificaOrden(*frm);
   }
 
