@@ -109,6 +109,12 @@ QString MensajeCajaInvalida(const QString& texto) {
       .arg(texto);
 }
 
+QString MensajeCajaNoValida(const QString& texto) {
+  return QStringLiteral("El número de caja de esta estación (config.ini, [Config] Caja) no es válido: \"%1\". "
+                        "Corrija el número de caja en la configuración.")
+      .arg(texto);
+}
+
 int CajaConfigurada(const QString& texto) {
   const QString numero = texto.trimmed();
   if (numero.isEmpty()) return 1;

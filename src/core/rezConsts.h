@@ -81,6 +81,8 @@ int CajaConfigurada(const QString& texto);
 int CajaConfigurada();
 // The message CajaConfigurada throws for a register number that is none.
 QString MensajeCajaInvalida(const QString& texto);
+// The same for a window that stores documents under the register, naming no cash.
+QString MensajeCajaNoValida(const QString& texto);
 
 extern bool bImprimirEtiqueta;
 extern money::Currency cComisionTarjeta;

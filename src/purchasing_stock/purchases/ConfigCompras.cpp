@@ -31,6 +31,17 @@ int EnteroTexto(const QString& texto) {
   return v;
 }
 
+// The register purchases are stored under: empty is 0; a text that is no whole number from 0
+// up is told in Spanish, as a purchase under it would be counted by no cut.
+int CajaCompras(const QString& texto) {
+  const QString t = texto.trimmed();
+  if (t.isEmpty()) return 0;
+  bool ok = false;
+  const int v = t.toInt(&ok);
+  if (!ok || v < 0) throw std::invalid_argument(rezConsts::MensajeCajaNoValida(texto).toStdString());
+  return v;
+}
+
 int EnteroClave(const ini::TIniFile& f, const QString& clave, const QString& defecto) {
   return EnteroTexto(f.ReadString(kSeccionCustom, clave, defecto));
 }
@@ -109,7 +120,7 @@ void TConfigCompras::RecuperaConfig(db::TZConnection& Conexion) {
     const ini::TIniFile f(rezConsts::ArchivoConfiguracion());
     FindInCode = f.ReadBool(kConfig, QStringLiteral("FindInCode"), false);
     IsEnabledCobrarEnter = f.ReadBool(kConfig, QStringLiteral("CobrarEnterCompras"), false);
-    iCaja = EnteroTexto(f.ReadString(kConfig, QStringLiteral("Caja"), QString()));
+    iCaja = CajaCompras(f.ReadString(kConfig, QStringLiteral("Caja"), QString()));
     Barra = f.ReadString(kCompras, QStringLiteral("Barra"), QString()) == QLatin1String("S");
     bCantidadAuto = f.ReadString(kCompras, QStringLiteral("Cantidad"), QString()) == QLatin1String("S");
     bArtProveedor = f.ReadBool(kCompras, QStringLiteral("ArtProveedor"), false);

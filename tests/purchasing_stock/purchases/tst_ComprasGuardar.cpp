@@ -12,7 +12,9 @@
 
 #include "core/dialogs/Cantidad.h"
 #include "core/dm.h"
+#include "core/rezConsts.h"
 #include "core/rezFunc.h"
+#include "platform/ini/IniFiles.h"
 #include "fakes/Teclado.h"
 #include "platform/db/Sql.h"
 #include "platform/ui/Dialogs.h"
@@ -979,6 +981,46 @@ private slots:
     testenv::PulsaCompra(frm(), Qt::Key_F10);
     QCOMPARE(testenv::mensajes(), QStringList{QStringLiteral("Error!!!: Selecciona un proveedor.")});
     QCOMPARE(testenv::UltimaCompra(), 0);
+  }
+
+  // The purchase is stored under this workstation's register; a text that is no register number
+  // keeps the screen from opening, told in Spanish, instead of storing purchases under a number
+  // no cut counts.
+  void cajaDeLaEstacion_data()
+  {
+    QTest::addColumn<QString>("caja");   // "-" no key at all
+    QTest::addColumn<int>("guardada");   // -1: the screen does not open
+    QTest::newRow("sin clave") << "-" << 0;
+    QTest::newRow("vacia") << "" << 0;
+    QTest::newRow("con blancos") << " 2 " << 2;
+    QTest::newRow("letras") << "abc" << -1;
+    QTest::newRow("negativa") << "-2" << -1;
+  }
+  void cajaDeLaEstacion()
+  {
+    QFETCH(QString, caja);
+    QFETCH(int, guardada);
+    {
+      ini::TIniFile f(folder_->file(QStringLiteral("config.ini")));
+      if (caja == QLatin1String("-"))
+        f.DeleteKey(QStringLiteral("Config"), QStringLiteral("Caja"));
+      else
+        f.WriteString(QStringLiteral("Config"), QStringLiteral("Caja"), caja);
+    }
+    if (guardada < 0) {
+      try {
+        abre();
+        QFAIL("the purchase screen opened");
+      } catch (const std::exception& e) {
+        QCOMPARE(QString::fromUtf8(e.what()), rezConsts::MensajeCajaNoValida(caja));
+      }
+      return;
+    }
+    abre();
+    QCOMPARE(frm().iCaja, guardada);
+    const int compra = compraGuardada();
+    QVERIFY(compra > 0);
+    QCOMPARE(valor(QStringLiteral("SELECT caja FROM compras WHERE clave = :p"), compra).toInt(), guardada);
   }
 };
 
