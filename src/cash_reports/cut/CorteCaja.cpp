@@ -336,6 +336,13 @@ void TfrmCorteCaja::btnDoCorteZClick()
     dtFechaFinal = fin;
     iUsuarioCorte = iUsuario;
     TipoCorte = tkParcial;
+    // The window's amounts, window and box are this cut's from here on, no longer those of the
+    // stored cut selected in the list: nothing is printed under that cut's name.
+    {
+      const QSignalBlocker sin(lstCortes->selectionModel());
+      lstCortes->selectionModel()->clearSelection();
+      lstCortes->viewport()->update();
+    }
     reposo.iniciado = true;
     DoCorteZ(dtFechaInicial, dtFechaFinal);
   });
