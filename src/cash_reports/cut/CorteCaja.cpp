@@ -336,6 +336,13 @@ void TfrmCorteCaja::btnDoCorteZClick()
     dtFechaFinal = fin;
     iUsuarioCorte = iUsuario;
     TipoCorte = tkParcial;
+    // The window's amounts, window and box are this cut's from here on, no longer those of the
+    // stored cut selected in the list: nothing is printed under that cut's name.
+    {
+      const QSignalBlocker sin(lstCortes->selectionModel());
+      lstCortes->selectionModel()->clearSelection();
+      lstCortes->viewport()->update();
+    }
     reposo.iniciado = true;
     DoCorteZ(dtFechaInicial, dtFechaFinal);
   });
@@ -474,10 +481,12 @@ void TfrmCorteCaja::LoadCortes()
                                                     "FROM cortes c "
                                                     "LEFT JOIN usuarios u ON (c.usuario = u.clave) "
                                                     "WHERE c.FechaHoraFinal >= :dia "
-                                                    "AND c.FechaHoraFinal <= :fin "
+                                                    "AND c.FechaHoraFinal < :siguiente "
                                                     "ORDER BY c.FechaHoraFinal"));
+  // The whole day: a cut's end keeps its milliseconds, so one ending within 23:59:59 is this
+  // day's; one ending at midnight is the next day's.
   sql.p(QStringLiteral("dia"), QDateTime(dia, QTime(0, 0, 0)));
-  sql.p(QStringLiteral("fin"), QDateTime(dia, QTime(23, 59, 59)));
+  sql.p(QStringLiteral("siguiente"), QDateTime(dia.addDays(1), QTime(0, 0, 0)));
   auto& q = sql.Abre();
   while (!q.Eof()) {
     auto item = std::make_unique<CorteCajaTypes::TCorteItem>();

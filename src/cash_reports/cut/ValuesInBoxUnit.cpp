@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <atomic>
+#include <stdexcept>
 
 using money::Currency;
 
@@ -70,8 +71,12 @@ TCajaThread::TCajaThread(QObject* receptor)
   // thread object is freed after the notification has run.
   if (receptor)
     connect(this, &QThread::finished, receptor, [this] {
-      if (Exito && OnNotifyData)
-        OnNotifyData(Total);
+      if (Exito) {
+        if (OnNotifyData)
+          OnNotifyData(Total);
+      } else if (OnError) {
+        OnError(Error);
+      }
     });
   connect(this, &QThread::finished, this, &QObject::deleteLater);
 }
@@ -84,10 +89,10 @@ void TCajaThread::run()
 {
   try {
     if (!rezConsts::PoolConexiones)
-      return;
+      throw std::runtime_error("No hay conexiones para calcular el efectivo en caja");
     FixedConnPool::TConnectionRef Connections = rezConsts::PoolConexiones->GetConnection();
     if (!Connections || !Connections->Connection())
-      return;
+      throw std::runtime_error("No hay conexiones para calcular el efectivo en caja");
     db::TZConnection& c = *Connections->Connection();
     // The server's clock, which stamps the box's movements: now as they were stamped.
     const QDateTime ahora = db::AhoraServidor(c);
@@ -101,9 +106,13 @@ void TCajaThread::run()
     Total = CalculaEfectivoCaja(c, iCaja, inicio, fin, &Inicial);
     Exito = true;
   } catch (const std::exception& e) {
-    // No result: the receiver keeps its estimate until the next computation.
-    qWarning("Efectivo en caja: %s", e.what());
+    Error = QString::fromUtf8(e.what());
+  } catch (...) {
+    Error = QStringLiteral("Error desconocido");
   }
+  // No result: the receiver keeps its estimate until the next computation (OnError says why).
+  if (!Exito)
+    qWarning("Efectivo en caja: %s", qUtf8Printable(Error));
 }
 
 } // namespace ValuesInBoxUnit

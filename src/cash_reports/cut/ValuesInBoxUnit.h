@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QString>
 #include <QThread>
 #include <QTime>
 #include <functional>
@@ -17,6 +18,7 @@ class TZConnection;
 namespace ValuesInBoxUnit {
 
 using TNotifyData = std::function<void(money::Currency Value)>;
+using TNotifyError = std::function<void(const QString& Mensaje)>;
 
 // The latest cut hour of the box on that day, 00:00:00 without one: the start of a window of
 // one day (CalculaEfectivoCaja of a day).
@@ -47,6 +49,9 @@ public:
   ~TCajaThread() override;
 
   TNotifyData OnNotifyData;   // called once on success, never on failure
+  // Called once, instead, when no amount was computed (no connection, a failed sum), with the
+  // reason; a receiver that shows the amount on request tells the user with it.
+  TNotifyError OnError;
   int Tag = 0;
   // The opening cash of the shift the amount counts (recorded in the same window), valid when
   // OnNotifyData is called.
@@ -63,6 +68,7 @@ private:
   money::Currency Total;
   money::Currency Inicial;
   bool Exito = false;
+  QString Error;
 };
 
 } // namespace ValuesInBoxUnit

@@ -66,8 +66,9 @@ void TfrmCantidadComent::showEvent(QShowEvent* e) {
 void TfrmCantidadComent::FormShow() {
   setWindowTitle(sTitulo);
   FImporte.reset();
-  // A whole-number box still takes a typed fraction; its whole part is what counts.
-  CajaCantidad::Prepara(txtCantidad, 4,
+  // Cash is counted in centavos: an amount takes two places. A whole-number box still takes
+  // a typed fraction; its whole part is what counts.
+  CajaCantidad::Prepara(txtCantidad, bDecimales ? 2 : 4,
                         bDecimales ? ui::FormatFloat(QStringLiteral("0.00"), rCantidad)
                                    : ui::FormatFloat(QStringLiteral("0"), std::trunc(rCantidad)));
 }

@@ -7,6 +7,7 @@
 //   dlg.bDecimales = true;
 //   if (ui::ExecModal(dlg) == QDialog::Accepted && dlg.Importe()) { *dlg.Importe(); dlg.Comentario; }
 //
+// The amount takes two decimal places when decimals are allowed (cash, in centavos).
 // "Aceptar" with an empty amount box does nothing; an amount above [Config] CantidadMaxima
 // (default 10000000), or a text that is no number, is refused with "La cantidad es
 // Incorrecta!!!" (rCantidad := 1, the dialog stays open). Without decimals the amount taken

@@ -441,6 +441,11 @@ void TfrmConfig::MuestraEfectivoCaja()
     ui::MessageBox(QStringLiteral("La cantidad en caja es: ") + ui::CurrToStr(total), QStringLiteral("Ventas"),
                    ui::MB_OK);
   };
+  // Asked for, the amount never fails in silence.
+  hilo->OnError = [](const QString& mensaje) {
+    ui::MessageBox(QStringLiteral("No se pudo calcular la cantidad en caja: ") + mensaje, QStringLiteral("Ventas"),
+                   ui::MB_OK | ui::MB_ICONERROR);
+  };
   hilo->start();
 }
 

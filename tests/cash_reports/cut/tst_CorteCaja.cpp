@@ -915,6 +915,49 @@ private Q_SLOTS:
     QCOMPARE(w.lblTotalEnCaja->text(), CorteCajaTypes::TextoImporte(Currency()));
   }
 
+  // A cut's end keeps its milliseconds: one that ends within the last second of a day is
+  // listed on that day (and not on the next), and selected it shows its count.
+  void corteDelUltimoSegundo() {
+    const QDate dia = QDate::currentDate();
+    CorteLote::Ahora = [dia] { return QDateTime(dia, QTime(23, 59, 59, 500)); };
+    TfrmCorteCaja w;
+    testenv::muestra(&w);
+    const int antes = w.mdlCortes->Count();
+    cuenta(w.grpBilletes, {0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0});
+    respondeCorte(QStringLiteral("1"));
+    testenv::clic(w.btnDoCorteZ);
+    espera(w);
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM CORTEUSUARIOS")), QStringLiteral("1"));
+    QCOMPARE(w.mdlCortes->Count(), antes + 1);
+    testenv::clicFila(w.lstCortes, antes, 0);
+    espera(w);
+    QCOMPARE(w.grpBilletes->txtTotal->text(), QStringLiteral("2.00"));
+    w.dtInicio->setDate(dia.addDays(1));
+    QCOMPARE(w.mdlCortes->Count(), 0);
+  }
+
+  // A new cut that is not stored leaves nothing to print under the stored cut selected before
+  // it: the window's amounts, window and box are no longer that cut's.
+  void corteNoGuardadoNoSeImprime() {
+    escribeDia();
+    TfrmCorteCaja w;
+    testenv::muestra(&w);
+    testenv::clicFila(w.lstCortes, 0, 0);   // the 07:00 cut
+    espera(w);
+    QVERIFY(w.lstCortes->selectionModel()->hasSelection());
+    CteThreadUnit::TCorteComun::AntesDeConsulta = [](const QString& clase) {
+      if (clase == QLatin1String("TVentasTotales"))
+        throw std::runtime_error("sin conexión");
+    };
+    respondeCorte(QStringLiteral("1"));
+    testenv::clic(w.btnDoCorteZ);
+    espera(w);
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM CORTEUSUARIOS")), QStringLiteral("0"));
+    testenv::clic(w.btnPrintCorte);
+    QCOMPARE(DialogTester::last().text, QStringLiteral("Seleccione un corte"));
+    QCOMPARE(impresos(), QStringList());
+  }
+
   // --- Cuts of one box and of every box, mixed ------------------------------------------
 
   // Two boxes through a day: a cut of box 1 at 10:00, a cut of every box at 12:00 (typed 0 at

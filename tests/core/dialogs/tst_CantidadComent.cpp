@@ -44,6 +44,8 @@ private Q_SLOTS:
     QTest::newRow("máximo configurado, encima") << "1000" << true << "1000.5" << "" << "rechazo" << "";
     QTest::newRow("sin decimales toma la parte entera") << "-" << false << "25.75" << "ñandú" << "25.0000" << "ÑANDÚ";
     QTest::newRow("negativo no se rechaza") << "-" << true << "-30.5" << "" << "-30.5000" << "";
+    // Cash is in centavos: a third place is not taken.
+    QTest::newRow("más de dos decimales") << "-" << true << "150.1259" << "" << "150.1200" << "";
     QTest::newRow("solo un signo no es número") << "-" << true << "-" << "" << "rechazo" << "";
   }
   void accept() {

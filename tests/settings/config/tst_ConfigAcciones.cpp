@@ -4,6 +4,7 @@
 #include "support/MovimientosCaja.h"
 #include "support/TestEnv.h"
 
+#include "cash_reports/CteThreadUnit.h"
 #include "cash_reports/cut/ValuesInBoxUnit.h"
 #include "core/data/FixedConnPool.h"
 #include "core/dm.h"
@@ -25,6 +26,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 
 using Config::TfrmConfig;
@@ -196,10 +198,32 @@ private Q_SLOTS:
   }
 
   // "Mostrar $" shows the drawer's amount since the box's latest cut, even when it arrives after
-  // the window closed.
+  // the window closed; an amount that could not be computed (no connection, a failed sum) is
+  // told, never left unanswered.
+  void mostrarEfectivo_data()
+  {
+    QTest::addColumn<bool>("conPool");
+    QTest::addColumn<QString>("falla");
+    QTest::addColumn<QString>("mensaje");
+    QTest::newRow("calculado") << true << QString() << QStringLiteral("La cantidad en caja es: 800");
+    QTest::newRow("sin conexiones") << false << QString()
+                                    << QStringLiteral("No se pudo calcular la cantidad en caja: No hay conexiones para "
+                                                      "calcular el efectivo en caja");
+    QTest::newRow("falla una suma") << true << QStringLiteral("TRetiroEfectivo")
+                                    << QStringLiteral("No se pudo calcular la cantidad en caja: falla de prueba");
+  }
   void mostrarEfectivo()
   {
-    rezConsts::PoolConexiones = new FixedConnPool::TFixedConnectionPool(2, 20000, 5);
+    QFETCH(bool, conPool);
+    QFETCH(QString, falla);
+    QFETCH(QString, mensaje);
+    CteThreadUnit::TCorteComun::AntesDeConsulta = [falla](const QString& clase) {
+      if (clase == falla)
+        throw std::runtime_error("falla de prueba");
+    };
+    const auto restaura = qScopeGuard([] { CteThreadUnit::TCorteComun::AntesDeConsulta = nullptr; });
+    if (conPool)
+      rezConsts::PoolConexiones = new FixedConnPool::TFixedConnectionPool(2, 20000, 5);
     testenv::EscribeMovimientos(dm::dmDatos->sqlBase, {"R 00:00:01 1000 ayer", "CORTE 00:00:02 ayer", "I 00:00:00 500",
                                                        "V T 00:00:01 300 1"});
     {
@@ -209,7 +233,7 @@ private Q_SLOTS:
     }
     QTRY_COMPARE_WITH_TIMEOUT(ValuesInBoxUnit::TCajaThread::Vivos(), 0, 30000);
     QTRY_COMPARE_WITH_TIMEOUT(DialogTester::records().size(), 1, 5000);
-    QCOMPARE(DialogTester::last().text, QStringLiteral("La cantidad en caja es: 800"));
+    QCOMPARE(DialogTester::last().text, mensaje);
     QCOMPARE(DialogTester::last().caption, QStringLiteral("Ventas"));
   }
 
