@@ -264,12 +264,28 @@ void TfrmVentas::GuardaPrecioCatalogo(TArticuloItem& r, Currency Precio, const A
       .p(QStringLiteral("unidad"), r.ClaveUnidad)
       .Ejecuta();
   if (r.IsMultiPrecio) {
+    // The first tier of the line's article and unit takes the price. Its margin is over what
+    // the unit costs: a pack costs its pieces.
+    Currency costoUnidad = costo;
+    if (r.IsEquivalencia) {
+      const QVariant base = db::TSql(conn, QStringLiteral("SELECT cantidad_base FROM equivalencias "
+                                                          "WHERE articulo = :articulo AND unidad_equi = :unidad"))
+                                .p(QStringLiteral("articulo"), r.Clave)
+                                .p(QStringLiteral("unidad"), r.ClaveUnidad)
+                                .Escalar();
+      if (base.isValid() && base.value<Currency>() > Currency())
+        costoUnidad = costo.multiply(base.value<Currency>(), money::threadRoundingMode());
+    }
+    const std::optional<Currency> margenUnidad = ArticulosTypes::PorcentajeSobreCosto(Precio, costoUnidad);
     db::TSql upd(conn, QStringLiteral("UPDATE MultipreciosDet SET precio = :precio") +
-                           (margen ? QStringLiteral(", MargenUtilidad = :margen") : QString()) +
-                           QStringLiteral(" WHERE Multiprecio = :multiprecio AND orden = 0"));
-    upd.c(QStringLiteral("precio"), Precio).p(QStringLiteral("multiprecio"), r.MultiPrecio);
-    if (margen)
-      upd.c(QStringLiteral("margen"), *margen);
+                           (margenUnidad ? QStringLiteral(", MargenUtilidad = :margen") : QString()) +
+                           QStringLiteral(" WHERE orden = 0 AND Multiprecio IN (SELECT clave FROM MultiPrecios "
+                                          "WHERE articulo = :articulo AND unidad = :unidad)"));
+    upd.c(QStringLiteral("precio"), Precio)
+        .p(QStringLiteral("articulo"), r.Clave)
+        .p(QStringLiteral("unidad"), r.ClaveUnidad);
+    if (margenUnidad)
+      upd.c(QStringLiteral("margen"), *margenUnidad);
     upd.Ejecuta();
   }
   tr.Commit();
