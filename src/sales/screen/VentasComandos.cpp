@@ -157,6 +157,11 @@ void TfrmVentas::mnuPrecioClick()
       CambiarMultiprecio::TfrmCambiarMultiprecio dlg(this);
       dlg.FindPrecio(r->Clave);
       dlg.Listar();
+      // Each level at the price the level box gives this line: a line sold in another unit
+      // (a pack) at that unit's price, never at the article's price of one piece.
+      for (int i = 0; i < 4; ++i)
+        if (const std::optional<Currency> precio = PrecioNivelRenglon(*r, i + 1))
+          dlg.SetPrecio(i, *precio);
       dlg.SetActivePrice(NivelSeleccionado() - 1);
       if (ui::ExecModal(dlg) == QDialog::Accepted) {
         if (dlg.GetPrecio() > Currency() && !AutorizacionVigente(autorizacion, sinCambio)) {

@@ -503,6 +503,11 @@ void TfrmVentas::mnuPrecio1Click(int Nivel)
   CodigoFoco();
 }
 
+std::optional<Currency> TfrmVentas::PrecioNivelRenglon(const TArticuloItem& Renglon, int Nivel)
+{
+  return PrecioNivel(*Motor, Renglon, Nivel);
+}
+
 bool TfrmVentas::FijaPrecioNivel(TArticuloItem& Renglon, Currency Precio)
 {
   const auto cambia = [&](TArticuloItem& p) {

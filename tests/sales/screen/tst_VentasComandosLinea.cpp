@@ -11,6 +11,7 @@
 #include "core/rezConsts.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/ui/DialogTesterMeanwhile.h"
+#include "platform/ui/Formats.h"
 #include "sales/screen/dialogs/CambiarMultiprecio.h"
 #include "sales/screen/Ventas.h"
 #include "sales/motor/VentasTypes.h"
@@ -367,6 +368,36 @@ private slots:
     QCOMPARE(captions.size(), 4);
     QCOMPARE(testenv::Mensajes(), QStringList{QStringLiteral("Preco no válido: El precio seleccionado no se encuentra activo.")});
     QCOMPARE(frm->CurrentTicket->FocusedItem->Precio, c("18.75"));
+  }
+
+  // By price levels on a line sold by the pack: the chooser offers the pack's price, as the
+  // level box and "Lista de Precios" price a pack, and the line keeps it; never the article's
+  // price of one piece.
+  void precioPorNivelEnPaquete()
+  {
+    rezConsts::bTipoPrecioL = true;
+    const int refresco = testenv::ClaveDe(kRefresco);
+    testenv::Ejecuta(QStringLiteral("UPDATE equivalencias SET codigo = 'PAQ-REFRESCO-6' WHERE articulo = :a "
+                                    "AND unidad_equi = (SELECT clave FROM unidades WHERE nombre = 'PAQUETE')"),
+                     {{QStringLiteral("a"), refresco}});
+    auto frm = abre();
+    testenv::Escanea(*frm, QStringLiteral("PAQ-REFRESCO-6"));
+    const TArticuloItem* r = frm->CurrentTicket->FocusedItem;
+    QVERIFY(r && r->IsEquivalencia);
+    const Currency paquete = r->Precio;
+    QVERIFY(paquete != dinero(QStringLiteral("SELECT precio1 FROM articulos WHERE clave = :c"), {{QStringLiteral("c"), refresco}}));
+    QString ofrecido;
+    DialogTester::queueModal([&ofrecido](QDialog& d) {
+      auto& dlg = static_cast<CambiarMultiprecio::TfrmCambiarMultiprecio&>(d);
+      ofrecido = dlg.lstPrecios->topLevelItem(0)->text(1);
+      dlg.lstPrecios->setCurrentItem(dlg.lstPrecios->topLevelItem(0));
+      QTest::keyClick(dlg.lstPrecios, Qt::Key_Return);
+    });
+    testenv::Pulsa(*frm, Qt::Key_F3);
+    QCOMPARE(ofrecido, ui::FormatCurr(QStringLiteral("#,##0.00"), paquete));
+    QCOMPARE(r->Precio, paquete);
+    QCOMPARE(r->PrecioOriginal, paquete);
+    QCOMPARE(frm->rTotal, paquete);
   }
 
   // Without a line the chooser names the levels only and sets the ticket's level.
