@@ -881,6 +881,8 @@ void TfrmVentas::mnuCantidadClick()
         Motor->AplicaDescuentoVolumen(p);
       })) {
     TVenta& venta = *CurrentTicket;
+    // The quantity typed is the line's: a weight still asked for it does not replace it later.
+    VentasRejilla::DescartaPesoPedido(*this, *r);
     const Currency anterior = r->Cantidad;
     r->Cantidad = DeDoble(dlg.rCantidad);
     AplicaMultiPrecio(*r);

@@ -30,6 +30,7 @@
 #include "sales/motor/VentaGuardado.h"
 #include "sales/screen/dialogs/VentaRecupera.h"
 #include "sales/screen/VentasAreas.h"
+#include "sales/screen/VentasRejilla.h"
 #include "sales/screen/VentasThreads.h"
 
 #include <QAction>
@@ -350,6 +351,8 @@ void TfrmVentas::CantidadenPrecio1Click()
           Motor->AplicaDescuentoVolumen(p);
         })) {
       TVenta& venta = *CurrentTicket;
+      // The quantity paid for is the line's: a weight still asked for it does not replace it.
+      VentasRejilla::DescartaPesoPedido(*this, *r);
       const Currency anterior = r->Cantidad;
       r->Cantidad = CantidadDeImporte(importe, r->Precio);
       Motor->AplicaDescuentoVolumen(*r);

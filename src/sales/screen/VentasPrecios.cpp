@@ -445,6 +445,8 @@ void TfrmVentas::CambiaUnidad(int Unidad)
     }
   }
 
+  // A weight still asked in the unit the line leaves would be counted in the new one.
+  VentasRejilla::DescartaPesoPedido(*this, *r);
   r->CodigoEq = codigoEq;
   VentasTypes::FijaPrecio(*r, precio);
   r->PrecioBackup = precio;
