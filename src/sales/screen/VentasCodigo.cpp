@@ -874,7 +874,17 @@ void TfrmVentas::mnuCantidadClick()
   dlg.rCantidad = r->Cantidad.toDouble();
   dlg.SetDecimales(3);
   dlg.bDecimales = r->Tipo == 0 || r->IsEquivalencia;
-  if (ui::ExecModal(dlg) == QDialog::Accepted && (dlg.rCantidad > 0 || devolucion) &&
+  const bool aceptada = ui::ExecModal(dlg) == QDialog::Accepted;
+  if (aceptada && devolucion && dlg.rCantidad < 0) {
+    // A return takes back 0 or more of what was sold: a negative quantity would take the goods
+    // out of stock, refund a negative amount and leave the customer more to return than sold.
+    ReproduceError();
+    ui::MessageBox(QStringLiteral("La cantidad a devolver no puede ser negativa."), kErrorCantidad,
+                   ui::MB_OK | ui::MB_ICONERROR);
+    CodigoFoco();
+    return;
+  }
+  if (aceptada && (dlg.rCantidad > 0 || devolucion) &&
       CabeCambio(r, [&](TArticuloItem& p) {
         p.Cantidad = DeDoble(dlg.rCantidad);
         AplicaMultiPrecio(p);
