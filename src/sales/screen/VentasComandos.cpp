@@ -438,7 +438,11 @@ void TfrmVentas::mnuCancelarVentaActualClick()
   ServicioComisionItem = nullptr;
   venta.Clear();
   // The next sale on this ticket starts clean, as after a sale: not paid by card, with the
-  // configured layaway days, referring to no sale a return gave back nor order it delivered.
+  // configured layaway days, referring to no sale a return gave back nor order it delivered,
+  // with its discounts and not at cost (also when the lines were deleted one by one before).
+  FijaSinDescuento(false);
+  VentaAlCosto = false;
+  venta.AlCosto = false;
   venta.VentaRef = QStringLiteral("null");
   venta.PorDevolver = {};
   venta.ClavePedido.clear();
