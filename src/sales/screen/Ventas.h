@@ -39,6 +39,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QTimer;
 class QComboBox;
@@ -237,6 +238,10 @@ public:
   // that level does. False, and the line as it was, when the ticket could not hold it
   // (CabeCambio). The caller runs the ticket's promotions and prices the line (PreciaRenglon).
   bool FijaPrecioNivel(TArticuloItem& Renglon, Currency Precio);
+  // The price of level Nivel (1 to 4) for the line, as the level box and "Lista de Precios"
+  // price it: the article's level price, or in another unit (a pack) that unit's price. None
+  // when the line's code is no longer in the catalogue.
+  std::optional<Currency> PrecioNivelRenglon(const TArticuloItem& Renglon, int Nivel);
   // The shown ticket's "no discounts" mark ("Eliminar descuentos"): the ticket keeps it
   // (TVenta::SinDescuento), and FSinDescuento and the pricing engine follow the ticket shown.
   void FijaSinDescuento(bool Valor);

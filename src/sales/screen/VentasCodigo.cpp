@@ -437,7 +437,17 @@ void PideCantidadRenglon(TfrmVentas& f, TArticuloItem& r, bool Verifica)
   dlg.rCantidad = r.Cantidad.toDouble();
   dlg.SetDecimales(3);
   dlg.bDecimales = r.Tipo == 0 || r.IsEquivalencia;
-  if (ui::ExecModal(dlg) != QDialog::Accepted || !(dlg.rCantidad > 0 || devolucion) ||
+  if (ui::ExecModal(dlg) != QDialog::Accepted)
+    return;
+  if (devolucion && dlg.rCantidad < 0) {
+    // A return takes back 0 or more of what was sold: a negative quantity would take the goods
+    // out of stock, refund a negative amount and leave the customer more to return than sold.
+    SuenaError(f.Config);
+    ui::MessageBox(QStringLiteral("La cantidad a devolver no puede ser negativa."), kErrorCantidad,
+                   ui::MB_OK | ui::MB_ICONERROR);
+    return;
+  }
+  if (!(dlg.rCantidad > 0 || devolucion) ||
       !f.CabeCambio(&r, [&](TArticuloItem& p) {
         p.Cantidad = DeDoble(dlg.rCantidad);
         f.AplicaMultiPrecio(p);
@@ -445,6 +455,8 @@ void PideCantidadRenglon(TfrmVentas& f, TArticuloItem& r, bool Verifica)
       }))
     return;
   TVenta& venta = r.Parent ? *r.Parent : *f.CurrentTicket;
+  // The quantity typed is the line's: a weight still asked for it does not replace it later.
+  VentasRejilla::DescartaPesoPedido(f, r);
   const Currency anterior = r.Cantidad;
   r.Cantidad = DeDoble(dlg.rCantidad);
   f.AplicaMultiPrecio(r);

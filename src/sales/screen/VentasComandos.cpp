@@ -30,6 +30,7 @@
 #include "sales/motor/VentaGuardado.h"
 #include "sales/screen/dialogs/VentaRecupera.h"
 #include "sales/screen/VentasAreas.h"
+#include "sales/screen/VentasRejilla.h"
 #include "sales/screen/VentasThreads.h"
 
 #include <QAction>
@@ -157,6 +158,11 @@ void TfrmVentas::mnuPrecioClick()
       CambiarMultiprecio::TfrmCambiarMultiprecio dlg(this);
       dlg.FindPrecio(r->Clave);
       dlg.Listar();
+      // Each level at the price the level box gives this line: a line sold in another unit
+      // (a pack) at that unit's price, never at the article's price of one piece.
+      for (int i = 0; i < 4; ++i)
+        if (const std::optional<Currency> precio = PrecioNivelRenglon(*r, i + 1))
+          dlg.SetPrecio(i, *precio);
       dlg.SetActivePrice(NivelSeleccionado() - 1);
       if (ui::ExecModal(dlg) == QDialog::Accepted) {
         if (dlg.GetPrecio() > Currency() && !AutorizacionVigente(autorizacion, sinCambio)) {
@@ -264,12 +270,28 @@ void TfrmVentas::GuardaPrecioCatalogo(TArticuloItem& r, Currency Precio, const A
       .p(QStringLiteral("unidad"), r.ClaveUnidad)
       .Ejecuta();
   if (r.IsMultiPrecio) {
+    // The first tier of the line's article and unit takes the price. Its margin is over what
+    // the unit costs: a pack costs its pieces.
+    Currency costoUnidad = costo;
+    if (r.IsEquivalencia) {
+      const QVariant base = db::TSql(conn, QStringLiteral("SELECT cantidad_base FROM equivalencias "
+                                                          "WHERE articulo = :articulo AND unidad_equi = :unidad"))
+                                .p(QStringLiteral("articulo"), r.Clave)
+                                .p(QStringLiteral("unidad"), r.ClaveUnidad)
+                                .Escalar();
+      if (base.isValid() && base.value<Currency>() > Currency())
+        costoUnidad = costo.multiply(base.value<Currency>(), money::threadRoundingMode());
+    }
+    const std::optional<Currency> margenUnidad = ArticulosTypes::PorcentajeSobreCosto(Precio, costoUnidad);
     db::TSql upd(conn, QStringLiteral("UPDATE MultipreciosDet SET precio = :precio") +
-                           (margen ? QStringLiteral(", MargenUtilidad = :margen") : QString()) +
-                           QStringLiteral(" WHERE Multiprecio = :multiprecio AND orden = 0"));
-    upd.c(QStringLiteral("precio"), Precio).p(QStringLiteral("multiprecio"), r.MultiPrecio);
-    if (margen)
-      upd.c(QStringLiteral("margen"), *margen);
+                           (margenUnidad ? QStringLiteral(", MargenUtilidad = :margen") : QString()) +
+                           QStringLiteral(" WHERE orden = 0 AND Multiprecio IN (SELECT clave FROM MultiPrecios "
+                                          "WHERE articulo = :articulo AND unidad = :unidad)"));
+    upd.c(QStringLiteral("precio"), Precio)
+        .p(QStringLiteral("articulo"), r.Clave)
+        .p(QStringLiteral("unidad"), r.ClaveUnidad);
+    if (margenUnidad)
+      upd.c(QStringLiteral("margen"), *margenUnidad);
     upd.Ejecuta();
   }
   tr.Commit();
@@ -329,6 +351,8 @@ void TfrmVentas::CantidadenPrecio1Click()
           Motor->AplicaDescuentoVolumen(p);
         })) {
       TVenta& venta = *CurrentTicket;
+      // The quantity paid for is the line's: a weight still asked for it does not replace it.
+      VentasRejilla::DescartaPesoPedido(*this, *r);
       const Currency anterior = r->Cantidad;
       r->Cantidad = CantidadDeImporte(importe, r->Precio);
       Motor->AplicaDescuentoVolumen(*r);
@@ -414,7 +438,11 @@ void TfrmVentas::mnuCancelarVentaActualClick()
   ServicioComisionItem = nullptr;
   venta.Clear();
   // The next sale on this ticket starts clean, as after a sale: not paid by card, with the
-  // configured layaway days, referring to no sale a return gave back nor order it delivered.
+  // configured layaway days, referring to no sale a return gave back nor order it delivered,
+  // with its discounts and not at cost (also when the lines were deleted one by one before).
+  FijaSinDescuento(false);
+  VentaAlCosto = false;
+  venta.AlCosto = false;
   venta.VentaRef = QStringLiteral("null");
   venta.PorDevolver = {};
   venta.ClavePedido.clear();

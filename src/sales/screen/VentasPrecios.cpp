@@ -445,6 +445,8 @@ void TfrmVentas::CambiaUnidad(int Unidad)
     }
   }
 
+  // A weight still asked in the unit the line leaves would be counted in the new one.
+  VentasRejilla::DescartaPesoPedido(*this, *r);
   r->CodigoEq = codigoEq;
   VentasTypes::FijaPrecio(*r, precio);
   r->PrecioBackup = precio;
@@ -501,6 +503,11 @@ void TfrmVentas::mnuPrecio1Click(int Nivel)
   AplicaPromociones(*CurrentTicket);
   PreciaRenglon(*r);
   CodigoFoco();
+}
+
+std::optional<Currency> TfrmVentas::PrecioNivelRenglon(const TArticuloItem& Renglon, int Nivel)
+{
+  return PrecioNivel(*Motor, Renglon, Nivel);
 }
 
 bool TfrmVentas::FijaPrecioNivel(TArticuloItem& Renglon, Currency Precio)

@@ -567,6 +567,21 @@ void PesoPedidoPara(Ventas::TfrmVentas& Ventas, const TArticuloItem& Renglon)
   BasculaUnit::EsperaRespuesta(&Ventas, [&Ventas] { return Ventas.RQPeso; });
 }
 
+void DescartaPesoPedido(Ventas::TfrmVentas& Ventas, const TArticuloItem& Renglon)
+{
+  if (!Ventas.RQPeso)
+    return;
+  // Without a recorded request the reading goes to the focused line.
+  const QVariant pedido = Ventas.property(kRenglonPeso);
+  const bool delRenglon = pedido.isValid() ? pedido.toULongLong() == Renglon.Id
+                                           : Ventas.CurrentTicket && Ventas.CurrentTicket->FocusedItem == &Renglon;
+  if (!delRenglon)
+    return;
+  Ventas.RQPeso = false;
+  Ventas.setProperty(kRenglonPeso, QVariant());
+  BasculaUnit::RespuestaRecibida(&Ventas);
+}
+
 bool MismasUnidades(const QToolBar& Barra, std::initializer_list<const QMenu*> Menus,
                     const VentasTypes::TEquivalenciasManager* Unidades)
 {

@@ -82,6 +82,10 @@ bool MismasUnidades(const QToolBar& Barra, std::initializer_list<const QMenu*> M
 // line once it has left the ticket. A reading that is no weight is told once per request and
 // the request stays open. Every request for a line's weight goes through here.
 void PesoPedidoPara(Ventas::TfrmVentas& Ventas, const VentasTypes::TArticuloItem& Renglon);
+// The line's quantity or unit was set otherwise (typed, or another unit chosen): a weight still
+// asked for it is no longer awaited, so a late reading never replaces what the cashier set nor
+// counts kilos in the new unit. A request for another line stays open.
+void DescartaPesoPedido(Ventas::TfrmVentas& Ventas, const VentasTypes::TArticuloItem& Renglon);
 
 // The width given to a column of a grid (TRejillaRenglones::AnchoDado; for any other view,
 // the column's width).

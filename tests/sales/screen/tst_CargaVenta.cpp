@@ -103,6 +103,45 @@ private slots:
     QCOMPARE(frm->rTotal, c("22.50"));
   }
 
+  // F7 on a line of a return takes what comes back, 0 included; a negative quantity would take
+  // goods out of stock, refund a negative amount and leave the customer holding more than was
+  // sold (to be returned again later): it is refused with a message and the line keeps its
+  // quantity.
+  void cantidadDevueltaNegativa_data()
+  {
+    QTest::addColumn<double>("tecleada");
+    QTest::addColumn<bool>("rechazada");
+    QTest::newRow("negativa") << -2.0 << true;
+    QTest::newRow("cero") << 0.0 << false;
+  }
+  void cantidadDevueltaNegativa()
+  {
+    QFETCH(double, tecleada);
+    QFETCH(bool, rechazada);
+    auto frm = testenv::AbreVentas();
+    const testenv::VentaHecha v = testenv::Vende(*frm, {QStringLiteral("5*") + testenv::CodigoDe(kLapiz)});
+    testenv::PreparaDevolucion(*frm, v.venta);
+    QCOMPARE(frm->CurrentTicket->Count(), 1);
+    auto f7 = [&frm](double q) {
+      DialogTester::queueModalResult([q](QDialog& d) {
+        static_cast<Cantidad::TfrmCantidad&>(d).rCantidad = q;
+        return int(QDialog::Accepted);
+      });
+      frm->activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(frm.get()));
+      frm->lstArticulos->setFocus();
+      QTest::keyClick(frm->lstArticulos, Qt::Key_F7);
+    };
+    f7(1);
+    DialogTester::clear();
+    f7(tecleada);
+    const TArticuloItem* r = frm->CurrentTicket->Items(0);
+    QCOMPARE(r->Cantidad, rechazada ? Currency(1) : Currency());
+    QCOMPARE(frm->rTotal, rechazada ? c("6.50") : Currency());
+    QCOMPARE(testenv::Mensajes(), rechazada ? QStringList{QStringLiteral("Error en Cantidad: La cantidad a devolver no puede ser negativa.")}
+                                            : QStringList());
+  }
+
   // Nothing to load: every unit returned already, or a key that names no sale (no customer,
   // level 1).
   void nadaQueCargar_data()

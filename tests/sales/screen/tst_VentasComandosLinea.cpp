@@ -11,6 +11,7 @@
 #include "core/rezConsts.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/ui/DialogTesterMeanwhile.h"
+#include "platform/ui/Formats.h"
 #include "sales/screen/dialogs/CambiarMultiprecio.h"
 #include "sales/screen/Ventas.h"
 #include "sales/motor/VentasTypes.h"
@@ -220,6 +221,63 @@ private slots:
              antes);
   }
 
+  // F3 with manual prices and the update box on a line priced by quantity tiers (by the piece
+  // or by the pack): the first tier of the line's unit takes the price typed, with its margin
+  // over what that unit costs (a pack costs its pieces); the other tiers and the other unit's
+  // tiers stay as they were.
+  void precioManualActualizaEscalas_data()
+  {
+    QTest::addColumn<bool>("paquete");
+    QTest::newRow("pieza") << false;
+    QTest::newRow("paquete") << true;
+  }
+  void precioManualActualizaEscalas()
+  {
+    QFETCH(bool, paquete);
+    ini(QStringLiteral("REZ"), QStringLiteral("AutoPrecio"), QStringLiteral("1"));
+    const int refresco = testenv::ClaveDe(kRefresco);
+    const QVariantMap art{{QStringLiteral("a"), refresco}};
+    testenv::Ejecuta(QStringLiteral("UPDATE equivalencias SET codigo = 'PAQ-REFRESCO-6' WHERE articulo = :a "
+                                    "AND unidad_equi = (SELECT clave FROM unidades WHERE nombre = 'PAQUETE')"),
+                     art);
+    testenv::Ejecuta(QStringLiteral("UPDATE articulos SET ult_costo = 10 WHERE clave = :a"), art);
+    const int pieza = Valor(QStringLiteral("SELECT unidade FROM articulos WHERE clave = :a"), art).toInt();
+    const int paq = Valor(QStringLiteral("SELECT unidad_equi FROM equivalencias WHERE codigo = 'PAQ-REFRESCO-6'")).toInt();
+    const Currency piezas =
+        dinero(QStringLiteral("SELECT cantidad_base FROM equivalencias WHERE codigo = 'PAQ-REFRESCO-6'"));
+    QVERIFY(piezas > Currency(1));
+    // Tiers 900 by the piece, 901 by the pack.
+    int clave = 900;
+    for (int unidad : {pieza, paq}) {
+      testenv::Ejecuta(QStringLiteral("INSERT INTO MultiPrecios (clave, articulo, unidad) VALUES (:m, :a, :u)"),
+                       {{QStringLiteral("m"), clave}, {QStringLiteral("a"), refresco}, {QStringLiteral("u"), unidad}});
+      for (const char* tramo : {"50, 1, 99, 0, 3", "40, 100, 9999, 1, 2"})
+        testenv::Ejecuta(QStringLiteral("INSERT INTO MultiPreciosDet (MultiPrecio, precio, minimo, maximo, orden, "
+                                        "MargenUtilidad) VALUES (:m, ") +
+                             QLatin1String(tramo) + QStringLiteral(")"),
+                         {{QStringLiteral("m"), clave}});
+      ++clave;
+    }
+    rezConsts::bTipoPrecioM = true;
+    auto frm = abre();
+    testenv::Escanea(*frm, paquete ? QStringLiteral("PAQ-REFRESCO-6") : codigo(kRefresco));
+    const TArticuloItem* r = frm->CurrentTicket->FocusedItem;
+    QVERIFY(r->IsMultiPrecio);
+    // A quarter over the unit's cost.
+    const Currency precio =
+        Currency(10).multiply(paquete ? piezas : Currency(1), money::RoundingMode::Nearest).multiply(c("1.25"), money::RoundingMode::Nearest);
+    testenv::TecleaNumero(QString::number(precio.toDouble(), 'f', 2), true);
+    testenv::Pulsa(*frm, Qt::Key_F3);
+    QCOMPARE(r->Precio, precio);
+    const QString tramos = QStringLiteral("SELECT LIST(precio || '/' || MargenUtilidad, ' ') FROM "
+                                          "(SELECT precio, MargenUtilidad FROM MultiPreciosDet WHERE MultiPrecio = :m "
+                                          "ORDER BY orden)");
+    const QString elegido = precio.toSqlText() + QStringLiteral("/25.0000 40.0000/2.0000");
+    const QString intacto = QStringLiteral("50.0000/3.0000 40.0000/2.0000");
+    QCOMPARE(Valor(tramos, {{QStringLiteral("m"), 900}}).toString(), paquete ? intacto : elegido);
+    QCOMPARE(Valor(tramos, {{QStringLiteral("m"), 901}}).toString(), paquete ? elegido : intacto);
+  }
+
   // A price of 0 is ignored; without the box the catalogue stays.
   void precioManualCeroSinActualizar()
   {
@@ -310,6 +368,36 @@ private slots:
     QCOMPARE(captions.size(), 4);
     QCOMPARE(testenv::Mensajes(), QStringList{QStringLiteral("Preco no válido: El precio seleccionado no se encuentra activo.")});
     QCOMPARE(frm->CurrentTicket->FocusedItem->Precio, c("18.75"));
+  }
+
+  // By price levels on a line sold by the pack: the chooser offers the pack's price, as the
+  // level box and "Lista de Precios" price a pack, and the line keeps it; never the article's
+  // price of one piece.
+  void precioPorNivelEnPaquete()
+  {
+    rezConsts::bTipoPrecioL = true;
+    const int refresco = testenv::ClaveDe(kRefresco);
+    testenv::Ejecuta(QStringLiteral("UPDATE equivalencias SET codigo = 'PAQ-REFRESCO-6' WHERE articulo = :a "
+                                    "AND unidad_equi = (SELECT clave FROM unidades WHERE nombre = 'PAQUETE')"),
+                     {{QStringLiteral("a"), refresco}});
+    auto frm = abre();
+    testenv::Escanea(*frm, QStringLiteral("PAQ-REFRESCO-6"));
+    const TArticuloItem* r = frm->CurrentTicket->FocusedItem;
+    QVERIFY(r && r->IsEquivalencia);
+    const Currency paquete = r->Precio;
+    QVERIFY(paquete != dinero(QStringLiteral("SELECT precio1 FROM articulos WHERE clave = :c"), {{QStringLiteral("c"), refresco}}));
+    QString ofrecido;
+    DialogTester::queueModal([&ofrecido](QDialog& d) {
+      auto& dlg = static_cast<CambiarMultiprecio::TfrmCambiarMultiprecio&>(d);
+      ofrecido = dlg.lstPrecios->topLevelItem(0)->text(1);
+      dlg.lstPrecios->setCurrentItem(dlg.lstPrecios->topLevelItem(0));
+      QTest::keyClick(dlg.lstPrecios, Qt::Key_Return);
+    });
+    testenv::Pulsa(*frm, Qt::Key_F3);
+    QCOMPARE(ofrecido, ui::FormatCurr(QStringLiteral("#,##0.00"), paquete));
+    QCOMPARE(r->Precio, paquete);
+    QCOMPARE(r->PrecioOriginal, paquete);
+    QCOMPARE(frm->rTotal, paquete);
   }
 
   // Without a line the chooser names the levels only and sets the ticket's level.

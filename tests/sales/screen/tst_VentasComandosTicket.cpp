@@ -247,6 +247,33 @@ private slots:
     DialogTester::clear();
   }
 
+  // The discounts taken off (Ctrl+E) a ticket whose lines were then deleted one by one: Ctrl+Y
+  // on the empty ticket starts the next sale with its discounts, as the same ticket has after
+  // a restart (its stored rows are gone). With a 4 % discount on tickets of 10.00 or more, a
+  // tuna (19.50) is 18.72 again.
+  void cancelaVaciaDevuelveDescuentos()
+  {
+    testenv::Ejecuta(QStringLiteral("INSERT INTO descuentos (total, porcentaje, cantidad, fechaini, fechafin) "
+                                    "VALUES (10, 4, 0, :d, :h)"),
+                     {{QStringLiteral("d"), QDate::currentDate().addDays(-1)},
+                      {QStringLiteral("h"), QDate::currentDate().addDays(1)}});
+    auto frm = abre();
+    testenv::Escanea(*frm, codigo(kAtun));
+    DialogTester::queueAnswer(ui::IDOK);   // "Se eliminarán todos los descuentos"
+    testenv::Pulsa(*frm, Qt::Key_E, Qt::ControlModifier);
+    QCOMPARE(frm->rTotal, *Currency::parse(QStringLiteral("19.50")));
+    DialogTester::queueAnswer(ui::IDOK);   // "¿Desea eliminar el artículo seleccionado?"
+    testenv::Pulsa(*frm, Qt::Key_F10);
+    QCOMPARE(frm->CurrentTicket->Count(), 0);
+    DialogTester::clear();
+    testenv::Pulsa(*frm, Qt::Key_Y, Qt::ControlModifier);
+    QVERIFY(testenv::Mensajes().isEmpty());
+    QVERIFY(!frm->FSinDescuento);
+    QVERIFY(!frm->CurrentTicket->SinDescuento);
+    testenv::Escanea(*frm, codigo(kAtun));
+    QCOMPARE(frm->rTotal, *Currency::parse(QStringLiteral("18.72")));
+  }
+
   // --- Document type ---------------------------------------------------------------------------
 
   // A return starts from an empty ticket: with lines the chooser refuses it and stays open.

@@ -1,6 +1,7 @@
 // The sales screen's ticket grid: cell texts and colours, the unit items of the focused line,
 // the description search and its box, and weights from a scale behind a pseudo-terminal.
 #include "support/BasculaPrueba.h"
+#include "support/ComandosVentas.h"
 #include "support/PantallaVentas.h"
 #include "support/RenglonesVentas.h"
 #include "support/TestEnv.h"
@@ -997,6 +998,60 @@ private slots:
       QCOMPARE(a->Cantidad, c("0.75"));
       QCOMPARE(testenv::ColumnaGuardada(*frm, *a, QStringLiteral("cantidad")).toDouble(), 0.75);
     }
+  }
+
+  // A weight asked for a line whose unit or quantity the cashier then sets otherwise: the
+  // reading that arrives afterwards changes nothing (kilos are not counted as boxes, the
+  // quantity typed stays), and the request is no longer open.
+  void pesoTardioTrasCambioDelRenglon_data()
+  {
+    QTest::addColumn<bool>("otraUnidad");
+    QTest::newRow("otra unidad") << true;
+    QTest::newRow("cantidad tecleada") << false;
+  }
+  void pesoTardioTrasCambioDelRenglon()
+  {
+    QFETCH(bool, otraUnidad);
+    const QString platano = QStringLiteral("PLATANO TABASCO%");
+    // The bananas are sold by the box of 20 kg too.
+    {
+      db::TSql q(dm::dmDatos->sqlBase,
+                 QStringLiteral("INSERT INTO equivalencias (articulo, unidad_equi, cantidad_base, unidad_base, codigo) "
+                                "SELECT clave, (SELECT clave FROM unidades WHERE nombre = 'CAJA'), 20, unidade, "
+                                "'CAJA-PLATANO' FROM articulos WHERE desc_larga LIKE :d"));
+      q.p(QStringLiteral("d"), platano).Ejecuta();
+      db::TSql p(dm::dmDatos->sqlBase,
+                 QStringLiteral("INSERT INTO precios (articulo, unidad, precio) SELECT clave, "
+                                "(SELECT clave FROM unidades WHERE nombre = 'CAJA'), 300 FROM articulos WHERE desc_larga LIKE :d"));
+      p.p(QStringLiteral("d"), platano).Ejecuta();
+    }
+    config().WriteString(QStringLiteral("REZ"), QStringLiteral("PesoManual"), QStringLiteral("1"));
+    abreBascula(QByteArray());   // the scale answers when the test says
+    auto frm = testenv::AbreVentas();
+    TArticuloItem* r = testenv::AgregaRenglon(*frm, testenv::CodigoDe(platano));
+    QVERIFY(r->Tipo == 0);
+    const int caja = db::TSql(dm::dmDatos->sqlBase, QStringLiteral("SELECT clave FROM unidades WHERE nombre = 'CAJA'"))
+                         .Escalar()
+                         .toInt();
+    QVERIFY(r->EqManager().FindEqFromUnit(caja));
+    frm->SolicitarPeso1Click();
+    QVERIFY(frm->RQPeso);
+    if (otraUnidad) {
+      frm->CambiaUnidad(caja);
+      QCOMPARE(r->ClaveUnidad, caja);
+    } else {
+      testenv::TecleaNumero(QStringLiteral("2"));
+      testenv::Pulsa(*frm, Qt::Key_F7);
+      QCOMPARE(r->Cantidad, Currency(2));
+    }
+    const Currency cantidad = r->Cantidad;
+    const Currency importe = r->Importe;
+    bascula_->Equipo().write(QByteArray("  0.750 kg\r"));
+    QTRY_COMPARE(frm->lblPesoBascula->text(), QStringLiteral("0.750"));
+    QCOMPARE(r->Cantidad, cantidad);
+    QCOMPARE(r->Importe, importe);
+    QCOMPARE(testenv::ColumnaGuardada(*frm, *r, QStringLiteral("cantidad")).toDouble(), cantidad.toDouble());
+    QVERIFY(!frm->RQPeso);
   }
 
   // A weight beyond the stock, where stock may not go negative, is refused as a typed quantity

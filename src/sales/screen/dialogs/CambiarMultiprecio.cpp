@@ -142,6 +142,14 @@ void TfrmCambiarMultiprecio::SetActivePrice(int Index)
   lstPrecios->setFocus();
 }
 
+void TfrmCambiarMultiprecio::SetPrecio(int Index, money::Currency Valor)
+{
+  if (Index < 0 || Index >= PreciosManager.Count() || Index >= lstPrecios->topLevelItemCount())
+    return;
+  PreciosManager.Items(Index)->Precio = Valor;
+  lstPrecios->topLevelItem(Index)->setText(1, ui::FormatCurr(QStringLiteral("#,##0.00"), Valor));
+}
+
 bool TfrmCambiarMultiprecio::eventFilter(QObject* watched, QEvent* e)
 {
   if (watched == lstPrecios && e->type() == QEvent::KeyPress) {

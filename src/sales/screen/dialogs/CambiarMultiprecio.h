@@ -68,6 +68,9 @@ public:
   void ShowOnlyPriceName();
   void Listar();
   void SetActivePrice(int Index);
+  // The price row Index (0 to 3) offers, in place of the one Listar read: a caller that prices
+  // the level otherwise (a line sold in another unit). An index outside the list changes nothing.
+  void SetPrecio(int Index, money::Currency Valor);
   money::Currency GetPrecio() const { return Precio; }
   int GetSelectedPrice() const { return SelectedPrice; }
 
