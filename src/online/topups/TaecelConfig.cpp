@@ -192,6 +192,9 @@ TfrmTaecelConfig::TfrmTaecelConfig(QWidget* owner) : QDialog(owner) {
   auto* fs = new QFormLayout(saldos);
   lblSaldoRecargas = new QLabel(QStringLiteral("$0.00"), saldos);
   lblSaldoPagoServicios = new QLabel(QStringLiteral("$0.00"), saldos);
+  // The balances are shown as the service wrote them: markup in them is text, not formatting.
+  lblSaldoRecargas->setTextFormat(Qt::PlainText);
+  lblSaldoPagoServicios->setTextFormat(Qt::PlainText);
   fs->addRow(QStringLiteral("Saldo Recargas:"), lblSaldoRecargas);
   fs->addRow(QStringLiteral("Saldo Pago de Servicios:"), lblSaldoPagoServicios);
   vg->addWidget(saldos);

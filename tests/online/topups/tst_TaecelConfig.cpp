@@ -64,6 +64,13 @@ protected:
   }
 };
 
+// What a label shows, as a user selecting it would copy it.
+QString mostrado(QLabel* l) {
+  l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  l->setSelection(0, int(l->text().size()));
+  return l->selectedText();
+}
+
 } // namespace
 
 class TestTaecelConfig : public QObject {
@@ -112,6 +119,9 @@ private Q_SLOTS:
                                    << "$1,234.50" << "$99.00" << QStringList();
     QTest::newRow("one entry only") << QList<RespuestaTaecel>{r(200, cuerpoSaldos({"10.00"}))} << "$10.00" << "$"
                                     << QStringList();
+    // The balances are shown as the service wrote them: markup in them is text, not formatting.
+    QTest::newRow("markup shown as sent") << QList<RespuestaTaecel>{r(200, cuerpoSaldos({"<b>1.00</b>", "&lt;2.00"}))}
+                                          << "$<b>1.00</b>" << "$&lt;2.00" << QStringList();
     QTest::newRow("refused") << QList<RespuestaTaecel>{r(200, R"({"success":false,"error":14,"message":"Acceso denegado","data":[]})")}
                              << "$0.00" << "$0.00" << QStringList{"Obtener Saldos: Acceso denegado Codigo de error = 14"};
     QTest::newRow("status 500") << QList<RespuestaTaecel>{r(500, "oops")} << "$0.00" << "$0.00"
@@ -133,8 +143,8 @@ private Q_SLOTS:
     registra();
     fake_->guion(kBalance, guion);
     TfrmTaecelConfig w;
-    QCOMPARE(w.lblSaldoRecargas->text(), recargas);
-    QCOMPARE(w.lblSaldoPagoServicios->text(), servicios);
+    QCOMPARE(mostrado(w.lblSaldoRecargas), recargas);
+    QCOMPARE(mostrado(w.lblSaldoPagoServicios), servicios);
     const QStringList vistos = testenv::mensajes();
     QCOMPARE(vistos.size(), mensajes.size());
     for (int i = 0; i < mensajes.size(); ++i) QVERIFY2(vistos[i].startsWith(mensajes[i]), qPrintable(vistos[i]));
