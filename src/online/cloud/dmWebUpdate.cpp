@@ -14,6 +14,8 @@
 #include <QPointer>
 #include <QThread>
 
+#include <algorithm>
+
 namespace dmWebUpdate {
 
 TdmUpdate* dmUpdate = nullptr;
@@ -249,7 +251,12 @@ void TdmUpdate::ObtienePasswordInstalador(const QString& Token) {
   Paso([Token](TManager& m) { m.GetPassword(Token); },
        [this](TManager& m, const TFalla& falla) {
          auto* r = m.ResponseUpdatePass();
-         if (falla || !r || r->response()->status() != 200) {
+         // The password is the one line of the installer's input: one holding a line break or
+         // another control character would hand the installer more than a password.
+         const auto esControl = [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; };
+         if (falla || !r || r->response()->status() != 200 ||
+             std::any_of(r->response()->result()->password().cbegin(), r->response()->result()->password().cend(),
+                         esControl)) {
            FallaCadena(falla.value_or(QString()));
            return;
          }

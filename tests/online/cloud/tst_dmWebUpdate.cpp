@@ -370,6 +370,10 @@ private Q_SLOTS:
     QTest::newRow("hash mismatch") << "sha" << kSinArchivo;
     QTest::newRow("HTTP 500") << "500" << kSinArchivo;
     QTest::newRow("password refused") << "password" << kSinArchivo;
+    // The password goes to the installer's input as one line: one holding a line break would
+    // answer the installer's later questions with what follows it.
+    QTest::newRow("password with a line break") << "passwordSalto" << kSinArchivo;
+    QTest::newRow("password with a control character") << "passwordControl" << kSinArchivo;
     QTest::newRow("launcher fails to start") << "lanzador" << QStringLiteral("No se pudo ejecutar la aplicación");
     // Without a size or hash announced, the body alone must still be a file.
     QTest::newRow("the service's refusal in place of the file") << "rechazoJson" << kSinArchivo;
@@ -393,6 +397,13 @@ private Q_SLOTS:
       g.http = 500;
     else if (caso == QLatin1String("password"))
       nube_->setGuion(ApiRest::Constantes::NombrePassword(), Json({{QStringLiteral("status"), 401}}));
+    else if (caso == QLatin1String("passwordSalto") || caso == QLatin1String("passwordControl"))
+      nube_->setGuion(ApiRest::Constantes::NombrePassword(),
+                      Json({{QStringLiteral("status"), 200},
+                            {QStringLiteral("result"),
+                             QJsonObject{{QStringLiteral("password"), caso == QLatin1String("passwordSalto")
+                                                                          ? QStringLiteral("s3cr3t\ny\n")
+                                                                          : QStringLiteral("s3cr3t\x04")}}}}));
     else if (caso == QLatin1String("lanzador"))
       lanzador_.Acepta = false;
     if (caso == QLatin1String("rechazoJson") || caso == QLatin1String("vacio")) {
@@ -415,6 +426,8 @@ private Q_SLOTS:
     }
     QCOMPARE(carpetasTemporales(), antes);
     QVERIFY(dmWebUpdate::sRutaInstalador.isEmpty());
+    if (caso != QLatin1String("lanzador"))
+      QVERIFY(lanzador_.Iniciados.isEmpty());
     barraLimpia();
   }
 
