@@ -168,7 +168,10 @@ void TdmUpdate::Paso(std::function<void(TManager&)> llamada, std::function<void(
       try {
         llamada(manager);
       } catch (const ApiRest::Transporte::EVencido& e) {
-        falla = QString::fromStdString(e.what());
+        falla = kSinArchivo + QStringLiteral("\r\n") + QString::fromStdString(e.what());
+      } catch (const ApiRest::Transporte::EArchivo& e) {
+        // A disk that refused the file is not a file missing on the service.
+        falla = QStringLiteral("No se pudo guardar la actualización en este equipo.\r\n") + QString::fromStdString(e.what());
       } catch (...) {
         falla = QString();
       }
@@ -278,12 +281,12 @@ void TdmUpdate::ObtienePasswordInstalador(const QString& Token) {
        });
 }
 
-void TdmUpdate::FallaCadena(const QString& Vencido) {
+void TdmUpdate::FallaCadena(const QString& Mensaje) {
   LimpiaBarra();
   InstaladorActualizacion::QuitaDescarga(sRutaInstalador);
   sRutaInstalador.clear();
   FCadena.store(false);
-  ui::MessageDlg(Vencido.isEmpty() ? kSinArchivo : kSinArchivo + QStringLiteral("\r\n") + Vencido, ui::mtError, ui::mbOK);
+  ui::MessageDlg(Mensaje.isEmpty() ? kSinArchivo : Mensaje, ui::mtError, ui::mbOK);
 }
 
 // --- Commands of the main window -------------------------------------------------------------
