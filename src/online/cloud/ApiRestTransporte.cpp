@@ -249,7 +249,7 @@ TDescarga Descarga(const QString& url, const QString& json, const QString* token
   if (fin == TFin::Terminada)
     vacia();
   if (!escrito)
-    throw ERed(QStringLiteral("%1: no se pudo escribir el archivo (%2)").arg(url, destino.errorString()));
+    throw EArchivo(QStringLiteral("%1: no se pudo escribir el archivo (%2)").arg(url, destino.errorString()));
   if (fueraDeMedida)
     throw ERed(QStringLiteral("%1: el servicio no envió un archivo de hasta %2 bytes con su tamaño").arg(url).arg(maximo));
   RevisaPlazos(*respuesta, url, fin, limite);

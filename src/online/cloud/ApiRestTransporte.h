@@ -42,6 +42,13 @@ public:
   using ERed::ERed;
 };
 
+// The reply could not be kept on this machine: its file or folder could not be made or
+// written (a full disk, a folder without room or rights). The text names the file.
+class EArchivo : public ERed {
+public:
+  using ERed::ERed;
+};
+
 // The service's base address: config.ini [Servicios] UrlNube when present, else the one
 // built into the program (rezFunc::ObtieneUrlServicio).
 QString UrlBase();
@@ -86,8 +93,8 @@ struct TDescarga {
 // Like Envia, but the reply body goes into destino as it arrives instead of into memory;
 // avance (when given) gets the bytes so far and the announced length (-1: none) after each
 // piece, on the calling thread. A null json sends a GET instead of the POST. Throws ERed on
-// a failed exchange (also one that broke off or stalled) and when destino refuses a write,
-// EConversion for a token as Envia does.
+// a failed exchange (also one that broke off or stalled), EArchivo when destino refuses a
+// write, EConversion for a token as Envia does.
 // With maximo >= 0 the reply must announce its length, at most maximo bytes: one that does
 // not is broken off at its first bytes (ERed), before they reach destino.
 TDescarga Descarga(const QString& url, const QString& json, const QString* token, QIODevice& destino,

@@ -33,8 +33,9 @@ public:
   // Downloads WebFileName with Token (kept in Token()) from the base address into a new file
   // in a new temporary folder (FileName, set before anything is sent); the body streams into
   // the file, within the transport's wait without progress and its download limit. What arrived
-  // is in Descargado(). Throws when the file cannot be written or the exchange failed; the
-  // folder is then left for the caller to remove.
+  // is in Descargado(). Throws Transporte::EArchivo when the folder or the file cannot be made
+  // or written, another ERed when the exchange failed; the folder is then left for the caller
+  // to remove.
   void GetUpdateFile(const QString& Token);
   // Asks the base address for the installer's password; the reply replaces ResponseUpdatePass
   // (null when it was empty). Throws on a failed call.

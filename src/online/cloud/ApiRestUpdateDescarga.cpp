@@ -15,10 +15,14 @@ void TManagerUpdate::GetUpdateFile(const QString& Token) {
   FUltimoPorcentaje = -1;
   // The file keeps the extension of the file on the service (a package manager goes by it).
   const QString extension = QFileInfo(FWebFileName).suffix();
-  FFileName = rezFunc::NombreArchivoTemporal(extension.isEmpty() ? QStringLiteral(".exe") : QLatin1Char('.') + extension);
+  try {
+    FFileName = rezFunc::NombreArchivoTemporal(extension.isEmpty() ? QStringLiteral(".exe") : QLatin1Char('.') + extension);
+  } catch (const rezFunc::EInOutError& e) {
+    throw Transporte::EArchivo(QString::fromUtf8(e.what()));
+  }
   QFile archivo(FFileName);
   if (!archivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
-    throw Transporte::ERed(QStringLiteral("%1: %2").arg(FFileName, archivo.errorString()));
+    throw Transporte::EArchivo(QStringLiteral("%1: %2").arg(FFileName, archivo.errorString()));
   FRequestGenerateToken->name() = Constantes::NombreArchivo();
   FRequestGenerateToken->param()->filename() = FWebFileName;
   FDescargado = Transporte::Descarga(Transporte::UrlBase(), FRequestGenerateToken->ToJsonString(), &FToken, archivo,
@@ -26,7 +30,7 @@ void TManagerUpdate::GetUpdateFile(const QString& Token) {
                                      MaximoBytes, Cancela);
   archivo.close();
   if (archivo.error() != QFileDevice::NoError)
-    throw Transporte::ERed(QStringLiteral("%1: %2").arg(FFileName, archivo.errorString()));
+    throw Transporte::EArchivo(QStringLiteral("%1: %2").arg(FFileName, archivo.errorString()));
 }
 
 void TManagerUpdate::GetPassword(const QString& Token) {

@@ -14,6 +14,8 @@
 #include <QPointer>
 #include <QThread>
 
+#include <algorithm>
+
 namespace dmWebUpdate {
 
 TdmUpdate* dmUpdate = nullptr;
@@ -166,7 +168,10 @@ void TdmUpdate::Paso(std::function<void(TManager&)> llamada, std::function<void(
       try {
         llamada(manager);
       } catch (const ApiRest::Transporte::EVencido& e) {
-        falla = QString::fromStdString(e.what());
+        falla = kSinArchivo + QStringLiteral("\r\n") + QString::fromStdString(e.what());
+      } catch (const ApiRest::Transporte::EArchivo& e) {
+        // A disk that refused the file is not a file missing on the service.
+        falla = QStringLiteral("No se pudo guardar la actualización en este equipo.\r\n") + QString::fromStdString(e.what());
       } catch (...) {
         falla = QString();
       }
@@ -249,7 +254,12 @@ void TdmUpdate::ObtienePasswordInstalador(const QString& Token) {
   Paso([Token](TManager& m) { m.GetPassword(Token); },
        [this](TManager& m, const TFalla& falla) {
          auto* r = m.ResponseUpdatePass();
-         if (falla || !r || r->response()->status() != 200) {
+         // The password is the one line of the installer's input: one holding a line break or
+         // another control character would hand the installer more than a password.
+         const auto esControl = [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; };
+         if (falla || !r || r->response()->status() != 200 ||
+             std::any_of(r->response()->result()->password().cbegin(), r->response()->result()->password().cend(),
+                         esControl)) {
            FallaCadena(falla.value_or(QString()));
            return;
          }
@@ -271,12 +281,12 @@ void TdmUpdate::ObtienePasswordInstalador(const QString& Token) {
        });
 }
 
-void TdmUpdate::FallaCadena(const QString& Vencido) {
+void TdmUpdate::FallaCadena(const QString& Mensaje) {
   LimpiaBarra();
   InstaladorActualizacion::QuitaDescarga(sRutaInstalador);
   sRutaInstalador.clear();
   FCadena.store(false);
-  ui::MessageDlg(Vencido.isEmpty() ? kSinArchivo : kSinArchivo + QStringLiteral("\r\n") + Vencido, ui::mtError, ui::mbOK);
+  ui::MessageDlg(Mensaje.isEmpty() ? kSinArchivo : Mensaje, ui::mtError, ui::mbOK);
 }
 
 // --- Commands of the main window -------------------------------------------------------------

@@ -79,8 +79,8 @@ public:
 
 private:
   using TManager = ApiRest::Update::TManagerUpdate;
-  // How a step's call ended: nothing when without error; else the text of a call that ran
-  // out of time, empty for any other error.
+  // How a step's call ended: nothing when without error; else what the user is told, empty
+  // for the update file not found.
   using TFalla = std::optional<QString>;
   // One step of the chain: llamada on a new thread with its own manager, then continuacion
   // on the main thread (the thread waits for it) with how the call ended.
@@ -88,8 +88,8 @@ private:
   void DescargaInstalador(const QString& Token);
   void ObtienePasswordInstalador(const QString& Token);
   // The end of a chain that failed: status bar cleared, the file and its folder gone, and
-  // the user told (with why, when a call ran out of time).
-  void FallaCadena(const QString& Vencido = QString());
+  // the user told: Mensaje, or that the update file was not found when it is empty.
+  void FallaCadena(const QString& Mensaje = QString());
   void LimpiaBarra();
 
   std::atomic<bool> FCadena{false};

@@ -577,9 +577,13 @@ void TTaecelRecargasForm::done(int r) {
                    ui::MB_OK | ui::MB_ICONWARNING);
     return;
   }
-  ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
-  ini.WriteInteger(QStringLiteral("TaecelServices"), QStringLiteral("Top"), y());
-  ini.WriteInteger(QStringLiteral("TaecelServices"), QStringLiteral("Left"), x());
+  // A position that cannot be written is not kept; the screen closes all the same.
+  try {
+    ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
+    ini.WriteInteger(QStringLiteral("TaecelServices"), QStringLiteral("Top"), y());
+    ini.WriteInteger(QStringLiteral("TaecelServices"), QStringLiteral("Left"), x());
+  } catch (const ini::EIniFileException&) {
+  }
   QDialog::done(r);
 }
 

@@ -19,6 +19,7 @@
 
 #include <QButtonGroup>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -132,9 +133,8 @@ void TfrmKeyNip::showEvent(QShowEvent* e) {
 }
 
 void TfrmKeyNip::done(int r) {
-  ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
-  ini.WriteString(kSeccionKeyNip, QStringLiteral("Posy"), QString::number(y()));
-  ini.WriteString(kSeccionKeyNip, QStringLiteral("Posx"), QString::number(x()));
+  // A position that cannot be written is not kept; the dialog closes all the same.
+  ui::GuardaPosicion(this, rezConsts::ArchivoConfiguracion(), kSeccionKeyNip);
   QDialog::done(r);
 }
 
@@ -192,6 +192,9 @@ TfrmTaecelConfig::TfrmTaecelConfig(QWidget* owner) : QDialog(owner) {
   auto* fs = new QFormLayout(saldos);
   lblSaldoRecargas = new QLabel(QStringLiteral("$0.00"), saldos);
   lblSaldoPagoServicios = new QLabel(QStringLiteral("$0.00"), saldos);
+  // The balances are shown as the service wrote them: markup in them is text, not formatting.
+  lblSaldoRecargas->setTextFormat(Qt::PlainText);
+  lblSaldoPagoServicios->setTextFormat(Qt::PlainText);
   fs->addRow(QStringLiteral("Saldo Recargas:"), lblSaldoRecargas);
   fs->addRow(QStringLiteral("Saldo Pago de Servicios:"), lblSaldoPagoServicios);
   vg->addWidget(saldos);
@@ -335,15 +338,27 @@ void TfrmTaecelConfig::GuardaConfiguracion() {
 }
 
 void TfrmTaecelConfig::btnAceptarClick() {
-  GuardaConfiguracion();
+  try {
+    GuardaConfiguracion();
+  } catch (const ini::EIniFileException&) {
+    // Options that could not be saved are not taken as saved: the window stays open.
+    ui::MessageBox(QStringLiteral("No se pudieron guardar las opciones en %1; la ventana sigue abierta.")
+                       .arg(QFileInfo(rezConsts::ArchivoConfiguracion()).fileName()),
+                   windowTitle(), ui::MB_OK | ui::MB_ICONERROR);
+    return;
+  }
   accept();
 }
 
 void TfrmTaecelConfig::done(int r) {
   if (x() != FSaveConfig.Left || y() != FSaveConfig.Top) {
-    ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
-    if (x() != FSaveConfig.Left) ini.WriteInteger(kSeccion, QStringLiteral("Left"), x());
-    if (y() != FSaveConfig.Top) ini.WriteInteger(kSeccion, QStringLiteral("Top"), y());
+    // A position that cannot be written is not kept; the window closes all the same.
+    try {
+      ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
+      if (x() != FSaveConfig.Left) ini.WriteInteger(kSeccion, QStringLiteral("Left"), x());
+      if (y() != FSaveConfig.Top) ini.WriteInteger(kSeccion, QStringLiteral("Top"), y());
+    } catch (const ini::EIniFileException&) {
+    }
   }
   QDialog::done(r);
 }

@@ -370,7 +370,14 @@ private Q_SLOTS:
     QTest::newRow("hash mismatch") << "sha" << kSinArchivo;
     QTest::newRow("HTTP 500") << "500" << kSinArchivo;
     QTest::newRow("password refused") << "password" << kSinArchivo;
+    // The password goes to the installer's input as one line: one holding a line break would
+    // answer the installer's later questions with what follows it.
+    QTest::newRow("password with a line break") << "passwordSalto" << kSinArchivo;
+    QTest::newRow("password with a control character") << "passwordControl" << kSinArchivo;
     QTest::newRow("launcher fails to start") << "lanzador" << QStringLiteral("No se pudo ejecutar la aplicación");
+    // A disk that refuses the file is told as such, not as a file missing on the service.
+    QTest::newRow("temporary folder that cannot be written") << "disco"
+                                                             << QStringLiteral("No se pudo guardar la actualización en este equipo.\r\n");
     // Without a size or hash announced, the body alone must still be a file.
     QTest::newRow("the service's refusal in place of the file") << "rechazoJson" << kSinArchivo;
     QTest::newRow("an empty body in place of the file") << "vacio" << kSinArchivo;
@@ -393,6 +400,13 @@ private Q_SLOTS:
       g.http = 500;
     else if (caso == QLatin1String("password"))
       nube_->setGuion(ApiRest::Constantes::NombrePassword(), Json({{QStringLiteral("status"), 401}}));
+    else if (caso == QLatin1String("passwordSalto") || caso == QLatin1String("passwordControl"))
+      nube_->setGuion(ApiRest::Constantes::NombrePassword(),
+                      Json({{QStringLiteral("status"), 200},
+                            {QStringLiteral("result"),
+                             QJsonObject{{QStringLiteral("password"), caso == QLatin1String("passwordSalto")
+                                                                          ? QStringLiteral("s3cr3t\ny\n")
+                                                                          : QStringLiteral("s3cr3t\x04")}}}}));
     else if (caso == QLatin1String("lanzador"))
       lanzador_.Acepta = false;
     if (caso == QLatin1String("rechazoJson") || caso == QLatin1String("vacio")) {
@@ -403,18 +417,28 @@ private Q_SLOTS:
     }
     sirveArchivo(g);
     const QStringList antes = carpetasTemporales();
+    if (caso == QLatin1String("disco"))
+      qputenv("TMPDIR", "/proc");   // no folder can be made there, not even by root
+    const auto temporal = qScopeGuard([this] { qputenv("TMPDIR", temporal_.path().toLocal8Bit()); });
     ui::DialogTester::queueModalResult(int(QDialog::Accepted));
     dmWebUpdate::ComprobarActualizaciones();
     modulo_->EsperaFin();
     QVERIFY(!modulo_->CadenaActiva());
     QCOMPARE(terminos_, 0);
-    QCOMPARE(ui::DialogTester::last().text, mensaje);
+    if (caso == QLatin1String("disco")) {
+      const QString texto = ui::DialogTester::last().text;
+      QVERIFY2(texto.startsWith(mensaje) && texto.contains(QLatin1String("/proc/")), qPrintable(texto));
+    } else {
+      QCOMPARE(ui::DialogTester::last().text, mensaje);
+    }
     if (caso == QLatin1String("token")) {
       QCOMPARE(ui::DialogTester::last().caption, ApiRest::Constantes::TituloTokenRechazado());
       QCOMPARE(mensaje.count(QLatin1String("\r\n")), 2);
     }
     QCOMPARE(carpetasTemporales(), antes);
     QVERIFY(dmWebUpdate::sRutaInstalador.isEmpty());
+    if (caso != QLatin1String("lanzador"))
+      QVERIFY(lanzador_.Iniciados.isEmpty());
     barraLimpia();
   }
 

@@ -19,6 +19,9 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QButtonGroup>
+#include <QDir>
+#include <QFile>
+#include <QScopeGuard>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -60,6 +63,13 @@ protected:
     return nullptr;
   }
 };
+
+// What a label shows, as a user selecting it would copy it.
+QString mostrado(QLabel* l) {
+  l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  l->setSelection(0, int(l->text().size()));
+  return l->selectedText();
+}
 
 } // namespace
 
@@ -109,6 +119,9 @@ private Q_SLOTS:
                                    << "$1,234.50" << "$99.00" << QStringList();
     QTest::newRow("one entry only") << QList<RespuestaTaecel>{r(200, cuerpoSaldos({"10.00"}))} << "$10.00" << "$"
                                     << QStringList();
+    // The balances are shown as the service wrote them: markup in them is text, not formatting.
+    QTest::newRow("markup shown as sent") << QList<RespuestaTaecel>{r(200, cuerpoSaldos({"<b>1.00</b>", "&lt;2.00"}))}
+                                          << "$<b>1.00</b>" << "$&lt;2.00" << QStringList();
     QTest::newRow("refused") << QList<RespuestaTaecel>{r(200, R"({"success":false,"error":14,"message":"Acceso denegado","data":[]})")}
                              << "$0.00" << "$0.00" << QStringList{"Obtener Saldos: Acceso denegado Codigo de error = 14"};
     QTest::newRow("status 500") << QList<RespuestaTaecel>{r(500, "oops")} << "$0.00" << "$0.00"
@@ -130,8 +143,8 @@ private Q_SLOTS:
     registra();
     fake_->guion(kBalance, guion);
     TfrmTaecelConfig w;
-    QCOMPARE(w.lblSaldoRecargas->text(), recargas);
-    QCOMPARE(w.lblSaldoPagoServicios->text(), servicios);
+    QCOMPARE(mostrado(w.lblSaldoRecargas), recargas);
+    QCOMPARE(mostrado(w.lblSaldoPagoServicios), servicios);
     const QStringList vistos = testenv::mensajes();
     QCOMPARE(vistos.size(), mensajes.size());
     for (int i = 0; i < mensajes.size(); ++i) QVERIFY2(vistos[i].startsWith(mensajes[i]), qPrintable(vistos[i]));
@@ -433,6 +446,60 @@ private Q_SLOTS:
     QCOMPARE(testenv::scalar(conn(), "SELECT TRIM(Nombre) FROM TaecelBolsas"), QStringLiteral("ANTERIOR"));
     w.btnCatalogoProducts->click();
     QCOMPARE(testenv::scalar(conn(), "SELECT TRIM(Nombre) FROM TaecelBolsas"), QStringLiteral("A"));
+  }
+
+  // A config.ini that cannot be written (a folder in its place, a full disk) never keeps the
+  // window or its key and NIP dialog from closing: the position is not kept, a key entered is
+  // stored and the dialog closes with OK; options that could not be saved are told and the
+  // window stays open, so that nothing reads as saved.
+  void cierraSinConfig_data() {
+    QTest::addColumn<QString>("accion");
+    QTest::addColumn<int>("resultado");
+    QTest::addColumn<QStringList>("mensajes");
+    QTest::newRow("Cancelar") << "cancelar" << int(QDialog::Rejected) << QStringList();
+    QTest::newRow("Aceptar without changes") << "aceptar" << int(QDialog::Accepted) << QStringList();
+    QTest::newRow("Aceptar with a changed option")
+        << "opcion" << -1
+        << QStringList{"Configuración de Recargas Electrónicas: No se pudieron guardar las opciones en config.ini; "
+                       "la ventana sigue abierta."};
+    QTest::newRow("key and NIP, Aceptar") << "llave" << int(ui::mrOk) << QStringList();
+    QTest::newRow("key and NIP, Cancelar") << "llaveCancelar" << int(ui::mrCancel) << QStringList();
+  }
+  void cierraSinConfig() {
+    QFETCH(QString, accion);
+    QFETCH(int, resultado);
+    QFETCH(QStringList, mensajes);
+    const QString archivo = rezConsts::ArchivoConfiguracion();
+    QVERIFY(QFile::rename(archivo, archivo + ".guardado"));
+    QVERIFY(QDir().mkdir(archivo));
+    const auto restaura = qScopeGuard([archivo] {
+      QDir(archivo).removeRecursively();
+      QFile::rename(archivo + ".guardado", archivo);
+    });
+    QVERIFY_THROWS_EXCEPTION(ini::EIniFileException, ini::TIniFile(archivo).WriteString("Prueba", "Valor", "1"));
+    if (accion.startsWith("llave")) {
+      TfrmKeyNip k;
+      k.show();
+      k.move(20, 30);
+      k.txtKey->setText("K3");
+      k.txtNip->setText("N3");
+      (accion == "llave" ? k.btnAceptar : k.btnCancelar)->click();
+      QVERIFY(!k.isVisible());
+      QCOMPARE(k.result(), resultado);
+      QCOMPARE(testenv::scalar(conn(), "SELECT COUNT(*) FROM TAECELDATOSREGISTRO WHERE TKey = 'K3'").toInt(),
+               accion == "llave" ? 1 : 0);
+    } else {
+      TfrmTaecelConfig w;
+      w.show();
+      w.move(20, 30);
+      if (accion == "opcion") w.chkIsRecargasEnabled->setChecked(true);
+      (accion == "cancelar" ? w.btnCancelar : w.btnAceptar)->click();
+      QCOMPARE(w.isVisible(), resultado < 0);
+      if (resultado >= 0) QCOMPARE(w.result(), resultado);
+      else w.btnCancelar->click();
+      QVERIFY(!w.isVisible());
+    }
+    QCOMPARE(testenv::mensajes(), mensajes);
   }
 
   // --- Menu -------------------------------------------------------------------------------------

@@ -45,6 +45,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabBar>
 
 #include <random>
@@ -1238,6 +1239,25 @@ private Q_SLOTS:
     QCOMPARE(testenv::mensajes(), QStringList{"Recargas: Recargas realizadas sin pago registrado:\r"
                                               "TransID TX-60, número 5512345678, monto 50.00, 02/01/2026 10:11"});
     w.close();
+  }
+
+  // A config.ini that cannot be written (a folder in its place, a full disk) does not keep the
+  // screen from closing: only its position is not kept.
+  void cierraSinConfig() {
+    const QString archivo = rezConsts::ArchivoConfiguracion();
+    QVERIFY(QFile::rename(archivo, archivo + ".guardado"));
+    QVERIFY(QDir().mkdir(archivo));
+    const auto restaura = qScopeGuard([archivo] {
+      QDir(archivo).removeRecursively();
+      QFile::rename(archivo + ".guardado", archivo);
+    });
+    DialogTester::clear();
+    TTaecelRecargasForm w;
+    testenv::muestra(&w);
+    w.btnCancelar->click();
+    QVERIFY(!w.isVisible());
+    QCOMPARE(w.result(), int(QDialog::Rejected));
+    QVERIFY(testenv::mensajes().isEmpty());
   }
 
   // A cut of the top-up's box stored by a workstation whose clock runs ten minutes ahead of this
