@@ -494,6 +494,10 @@ void TfrmCompras::FormClose()
   synlog::Log(synlog::sllInfo,
               QStringLiteral("procedure TfrmCompras.FormClose(Sender: TObject; var Action: TCloseAction);"));
   FCerrado = true;
+  // The scale lets go of the screen before anything that may fail: a layout that cannot be
+  // written must not leave the scale calling a closed (or freed) screen, nor keep the name
+  // "Compras" from the screen opened next.
+  DesconectaBascula();
   ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
   QList<int> anchos, posiciones;
   QHeaderView* h = lstArticulos->header();
@@ -505,7 +509,6 @@ void TfrmCompras::FormClose()
     posiciones << h->visualIndex(col);
   }
   ConfigCompras::GuardaConfig(ini, SaveConfig, mnuBarra->isChecked(), chkPrintActive->isChecked(), anchos, posiciones);
-  DesconectaBascula();
 }
 
 } // namespace Compras

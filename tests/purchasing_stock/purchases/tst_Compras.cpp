@@ -1,6 +1,9 @@
 // The purchase screen as a whole: its purchase tabs (numbering, closing, a closed purchase
 // taken up again), its settings as they show on screen (columns of a fresh config.ini, the
-// write-back of a resized column, the default document type), and its layout at 1366x768.
+// write-back of a resized column and a write-back that fails, the default document type), and
+// its layout at 1366x768.
+#include "support/BasculaPrueba.h"
+#include "support/DiscoLleno.h"
 #include "support/PantallaCompras.h"
 #include "support/TestEnv.h"
 #include "support/Ventanas.h"
@@ -173,6 +176,27 @@ private slots:
       if (!antes.contains(l))
         nuevas << l;
     QCOMPARE(nuevas, QStringList{QStringLiteral("wdAlmacen=180")});
+  }
+
+  // A close that cannot write its layout to config.ini is told, and the scale lets go of the
+  // screen all the same: the purchase screen opened next takes the weights.
+  void cierreSinConfiguracionSueltaBascula()
+  {
+    testenv::BasculaPrueba bascula;
+    const QString falla = bascula.Abre(QByteArray("  1.250 kg\r"));
+    QVERIFY2(falla.isEmpty(), qPrintable(falla));
+    testenv::ArticuloCompra(QStringLiteral("PC-GRANEL"), QStringLiteral("GRANEL"), 0, QStringLiteral("20"));
+    auto cerrada = testenv::AbreCompras();
+    cerrada->lstArticulos->header()->resizeSection(ConfigCompras::colIeps, 180);
+    DialogTester::clear();
+    {
+      const testenv::DiscoLleno lleno(16);
+      cerrada->close();
+    }
+    QVERIFY(!DialogTester::records().isEmpty());
+    auto frm = testenv::AbreCompras();
+    testenv::CapturaCompra(*frm, QStringLiteral("PC-GRANEL"));
+    QTRY_COMPARE(frm->CurrentCompra->GetItem(0)->Cantidad, *money::Currency::parse(QStringLiteral("1.25")));
   }
 
   // A font size that is no number is reported and the screen still opens, with the defaults.
