@@ -1,5 +1,5 @@
 // The purchase screen as a whole: its purchase tabs (numbering, closing, a closed purchase
-// taken up again), its settings as they show on screen (columns of a fresh config.ini, the
+// taken up again, the keys between them), its settings as they show on screen (columns of a fresh config.ini, the
 // write-back of a resized column and a write-back that fails, the default document type), and
 // its layout at 1366x768.
 #include "support/BasculaPrueba.h"
@@ -21,6 +21,7 @@
 #include "purchasing_stock/purchases/ConfigCompras.h"
 #include "sales/screen/VentasRejilla.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -115,6 +116,32 @@ private slots:
     testenv::PulsaCompra(*frm, Qt::Key_N, Qt::ControlModifier);
     QCOMPARE(captions(*frm), (QStringList{"Compra - 1", "Compra - 3", "Compra - 4"}));
     QCOMPARE(frm->TaskBar->ActiveTab(), 2);
+  }
+
+  // The purchases' tabs from the keyboard: Ctrl+PgDown shows the next purchase and Ctrl+PgUp
+  // the previous one, as a click on its tab does; at either end the key changes nothing, and
+  // the administrator types on in the code box.
+  void pestanasConElTeclado()
+  {
+    testenv::ArticuloCompra(QStringLiteral("PC-1"), QStringLiteral("UNO"), 3, QStringLiteral("10"));
+    auto frm = testenv::AbreCompras();
+    testenv::CapturaCompra(*frm, QStringLiteral("2*PC-1"));
+    testenv::PulsaCompra(*frm, Qt::Key_N, Qt::ControlModifier);
+    testenv::CapturaCompra(*frm, QStringLiteral("3*PC-1"));
+    ComprasTypes::TCompra* segunda = frm->CurrentCompra;
+    testenv::PulsaCompra(*frm, Qt::Key_PageUp, Qt::ControlModifier);
+    QCOMPARE(frm->TaskBar->ActiveTab(), 0);
+    QVERIFY(frm->CurrentCompra != segunda);
+    QCOMPARE(frm->txtTotal->text(), QStringLiteral("$20.00"));
+    testenv::PulsaCompra(*frm, Qt::Key_PageUp, Qt::ControlModifier);
+    QCOMPARE(frm->TaskBar->ActiveTab(), 0);
+    testenv::PulsaCompra(*frm, Qt::Key_PageDown, Qt::ControlModifier);
+    testenv::PulsaCompra(*frm, Qt::Key_PageDown, Qt::ControlModifier);
+    QCOMPARE(frm->TaskBar->ActiveTab(), 1);
+    QCOMPARE(frm->CurrentCompra, segunda);
+    QCOMPARE(frm->Modelo->rowCount(), 1);
+    QCOMPARE(frm->txtTotal->text(), QStringLiteral("$30.00"));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(frm->txtCodigo));
   }
 
   // A closed purchase's rows stay; the next new tab takes them up, lines included.
