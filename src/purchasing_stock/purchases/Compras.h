@@ -252,6 +252,10 @@ private:
   void CambiaRenglon(TArticuloItem& Renglon, const std::function<void()>& Cambio,
                      const std::function<void()>& Catalogo = {});
   void CambiaImpuesto(int Tipo, const QString& ClaveSat);
+  // Catalogo changes the article's taxes in the catalogue; then every line of the article, in
+  // the purchase on screen (with its row, in the same transaction) and in the other open
+  // purchases, takes them again, so that every figure shown and saved follows the catalogue.
+  void CambiaImpuestosArticulo(int Articulo, const std::function<void()>& Catalogo);
   // The type of the current purchase as a name ("GASTO", "MERCANCIA", "AJUSTE").
   bool EsGasto() const;
   // Why an article may not become a line of the current purchase, however the line comes:

@@ -355,22 +355,54 @@ void TfrmCompras::CambiaImpuesto(int Tipo, const QString& ClaveSat)
               .Ejecuta();
         };
       }
-      if (cambia) {
-        try {
-          CambiaRenglon(*r, [r] { ComprasAreas::CargaImpuestos(Conexion(), *r); }, catalogo);
-        } catch (...) {
-          // The catalogue is as it was: so are the line's taxes.
-          ComprasAreas::CargaImpuestos(Conexion(), *r);
-          ComprasTypes::CalculaImpuestos(*r);
-          ComprasTypes::RecalculaRenglon(*r);
-          RefrescaLista();
-          CalculaTotales();
-          throw;
-        }
-      }
+      if (cambia)
+        CambiaImpuestosArticulo(articulo, catalogo);
     }
   }
   CodigoFoco();
+}
+
+void TfrmCompras::CambiaImpuestosArticulo(int Articulo, const std::function<void()>& Catalogo)
+{
+  // Every line of the article in the purchase on screen takes the catalogue's taxes with its
+  // row, in the catalogue's transaction: all of them or, on failure, none.
+  std::vector<TArticuloItem*> lineas;
+  for (const auto& l : CurrentCompra->List())
+    if (l->Clave == Articulo)
+      lineas.push_back(l.get());
+  const auto recarga = [](TArticuloItem& l) {
+    ComprasAreas::CargaImpuestos(Conexion(), l);
+    ComprasTypes::CalculaImpuestos(l);
+    ComprasTypes::RecalculaRenglon(l);
+  };
+  std::vector<std::pair<TArticuloItem*, TCopiaRenglon>> antes;
+  try {
+    db::TTransaccion t(Conexion());
+    Catalogo();
+    for (TArticuloItem* l : lineas) {
+      antes.emplace_back(l, TCopiaRenglon(*l));
+      ActualizaRenglon(*l, [l] { ComprasAreas::CargaImpuestos(Conexion(), *l); });
+    }
+    t.Commit();
+  } catch (...) {
+    // The catalogue is as it was: so are the lines' taxes.
+    for (auto& [l, copia] : antes)
+      copia.Restaura(*l);
+    for (TArticuloItem* l : lineas)
+      recarga(*l);
+    RefrescaLista();
+    CalculaTotales();
+    throw;
+  }
+  // The other open purchases of the window show and save the article with the same taxes
+  // (their rows take the rates again from the catalogue when they are read back).
+  for (const auto& compra : ComprasManager->List())
+    if (compra.get() != CurrentCompra)
+      for (const auto& l : compra->List())
+        if (l->Clave == Articulo)
+          recarga(*l);
+  RefrescaLista();
+  CalculaTotales();
 }
 
 // --- Selling price ----------------------------------------------------------------------------
