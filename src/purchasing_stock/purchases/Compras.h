@@ -256,6 +256,11 @@ private:
   // the purchase on screen (with its row, in the same transaction) and in the other open
   // purchases, takes them again, so that every figure shown and saved follows the catalogue.
   void CambiaImpuestosArticulo(int Articulo, const std::function<void()>& Catalogo);
+  // Catalogo changes the selling price of the article in that unit; then every line of the
+  // article in that unit, in the purchase on screen and in the other open purchases (their rows
+  // included, in the same transaction), shows that price and its margin.
+  void CambiaPrecioArticulo(int Articulo, int Unidad, const money::Currency& Precio,
+                            const std::function<void()>& Catalogo);
   // The type of the current purchase as a name ("GASTO", "MERCANCIA", "AJUSTE").
   bool EsGasto() const;
   // Why an article may not become a line of the current purchase, however the line comes:

@@ -407,6 +407,42 @@ void TfrmCompras::CambiaImpuestosArticulo(int Articulo, const std::function<void
 
 // --- Selling price ----------------------------------------------------------------------------
 
+void TfrmCompras::CambiaPrecioArticulo(int Articulo, int Unidad, const Currency& Precio,
+                                       const std::function<void()>& Catalogo)
+{
+  // The lines of the purchase on screen in that unit of the article take the price with their
+  // rows, the rows of the other open purchases with one statement, after the catalogue's
+  // statements and in their transaction: all of them or, on failure, none.
+  std::vector<std::pair<TArticuloItem*, TCopiaRenglon>> antes;
+  try {
+    db::TTransaccion t(Conexion());
+    Catalogo();
+    for (const auto& l : CurrentCompra->List())
+      if (l->Clave == Articulo && l->Unidad == Unidad) {
+        TArticuloItem* linea = l.get();
+        antes.emplace_back(linea, TCopiaRenglon(*linea));
+        ActualizaRenglon(*linea, [linea, Precio] { linea->Precio = Precio; });
+      }
+    Areas->ActualizaPrecio(Articulo, Unidad, Precio, CurrentCompra->Ticket);
+    t.Commit();
+  } catch (...) {
+    for (auto& [l, copia] : antes)
+      copia.Restaura(*l);
+    RefrescaLista();
+    CalculaTotales();
+    throw;
+  }
+  // The other open purchases in memory show the price their rows now hold.
+  for (const auto& compra : ComprasManager->List())
+    if (compra.get() != CurrentCompra)
+      for (const auto& l : compra->List())
+        if (l->Clave == Articulo && l->Unidad == Unidad) {
+          l->Precio = Precio;
+          l->Utilidad = ComprasTypes::UtilidadRenglon(*l);
+        }
+  RefrescaLista();
+}
+
 void TfrmCompras::mnuCambiarPrecioClick()
 {
   TArticuloItem* r = Seleccionado(CurrentCompra);
@@ -424,7 +460,7 @@ void TfrmCompras::mnuCambiarPrecioClick()
       const int articulo = r->Clave;
       const int unidad = r->Unidad;
       try {
-        CambiaRenglon(*r, [r, valor] { r->Precio = valor; },
+        CambiaPrecioArticulo(articulo, unidad, valor,
                       [articulo, unidad, valor, autorizacion] {
                         // The leave still stands: the price prompt may have stayed open while it
                         // was taken away.

@@ -433,6 +433,36 @@ private slots:
     QCOMPARE(moneda(QStringLiteral("SELECT precio FROM juegos WHERE articulo = %1").arg(art)), precio);
   }
 
+  // A new selling price (Ctrl+F3) reaches every line of the article in that unit, in this
+  // purchase and in another open one, rows included: no line shows, nor brings back after a
+  // restart, the price the catalogue no longer has.
+  void precioDeTodasLasLineas()
+  {
+    testenv::ArticuloCompra(QStringLiteral("PC-1"), QStringLiteral("UNO"), 3, QStringLiteral("20"));
+    testenv::ArticuloCompra(QStringLiteral("PC-2"), QStringLiteral("DOS"), 3, QStringLiteral("20"));
+    auto frm = testenv::AbreCompras();
+    testenv::CapturaCompra(*frm, QStringLiteral("PC-1"));
+    testenv::CapturaCompra(*frm, QStringLiteral("PC-2"));
+    DialogTester::queueAnswer(ui::IDYES);   // the article again
+    testenv::CapturaCompra(*frm, QStringLiteral("2*PC-1"));
+    testenv::PulsaCompra(*frm, Qt::Key_N, Qt::ControlModifier);
+    testenv::CapturaCompra(*frm, QStringLiteral("PC-1"));
+    frm->TaskBar->SetActiveTab(0);
+    selecciona(*frm, 0);
+    DialogTester::clear();
+    testenv::TecleaNumero(QStringLiteral("25.50"));
+    testenv::PulsaCompra(*frm, Qt::Key_F3, Qt::ControlModifier);
+    QCOMPARE(DialogTester::pendingModals(), 0);
+    QCOMPARE(linea(*frm, 2).Precio, c("25.5"));
+    QCOMPARE(linea(*frm, 2).Utilidad, c("27.5"));
+    QCOMPARE(frm->Modelo->index(2, ConfigCompras::colPrecio).data().toString(), QStringLiteral("25.50"));
+    QCOMPARE(linea(*frm, 1).Precio, c("15"));
+    QCOMPARE(columna(*frm, QStringLiteral("precio")), (QStringList{"0 25.5000", "1 15.0000", "2 25.5000"}));
+    frm->TaskBar->SetActiveTab(1);
+    QCOMPARE(linea(*frm, 0).Precio, c("25.5"));
+    QCOMPARE(columna(*frm, QStringLiteral("precio")), QStringList{"0 25.5000"});
+  }
+
   // A row that cannot be written (gone from ComprasBackupDet: another workstation saved or
   // discarded the purchase) undoes the whole command: the catalogue's price and taxes stay as
   // they were, it is told, and the purchase shows as its rows hold it, without lines.
