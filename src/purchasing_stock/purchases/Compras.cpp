@@ -224,6 +224,18 @@ void TfrmCompras::CreaMenu()
           [this] { ppmMenu->popup(btnMenu->mapToGlobal(QPoint(0, btnMenu->height()))); });
   connect(cmbAlmacen, qOverload<int>(&QComboBox::activated), this,
           [this](int) { Protege([this] { cmbAlmacenChange(); }); });
+  // The purchases' tabs from the keyboard: the next and the previous purchase, as a click on
+  // its tab shows it. Keys of the screen, not items of its menu.
+  mnuCompraSiguiente = new QAction(QStringLiteral("Compra siguiente"), this);
+  mnuCompraSiguiente->setObjectName(QStringLiteral("mnuCompraSiguiente"));
+  mnuCompraSiguiente->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown));
+  mnuCompraAnterior = new QAction(QStringLiteral("Compra anterior"), this);
+  mnuCompraAnterior->setObjectName(QStringLiteral("mnuCompraAnterior"));
+  mnuCompraAnterior->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageUp));
+  addAction(mnuCompraSiguiente);
+  addAction(mnuCompraAnterior);
+  Liga(mnuCompraSiguiente, [this] { MuestraCompraVecina(1); });
+  Liga(mnuCompraAnterior, [this] { MuestraCompraVecina(-1); });
   // The tabs, the bar, the context menus and the grid's current row.
   ConectaPantalla(ppmMenu, mnuBarra);
 }
@@ -494,6 +506,10 @@ void TfrmCompras::FormClose()
   synlog::Log(synlog::sllInfo,
               QStringLiteral("procedure TfrmCompras.FormClose(Sender: TObject; var Action: TCloseAction);"));
   FCerrado = true;
+  // The scale lets go of the screen before anything that may fail: a layout that cannot be
+  // written must not leave the scale calling a closed (or freed) screen, nor keep the name
+  // "Compras" from the screen opened next.
+  DesconectaBascula();
   ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
   QList<int> anchos, posiciones;
   QHeaderView* h = lstArticulos->header();
@@ -505,7 +521,6 @@ void TfrmCompras::FormClose()
     posiciones << h->visualIndex(col);
   }
   ConfigCompras::GuardaConfig(ini, SaveConfig, mnuBarra->isChecked(), chkPrintActive->isChecked(), anchos, posiciones);
-  DesconectaBascula();
 }
 
 } // namespace Compras

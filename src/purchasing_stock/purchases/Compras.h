@@ -151,6 +151,9 @@ public:
   void TaskBarCloseTab(int Index, bool& Close) override;
   void mnuCerrarCompraActivaClick();
   void TaskBarTabChange() override;
+  // Ctrl+PgDown (Paso 1) and Ctrl+PgUp (-1): the purchase of the next or previous tab is
+  // shown, as a click on that tab shows it; nothing past either end.
+  void MuestraCompraVecina(int Paso);
 
   // --- Import from a stored purchase (ComprasImportar.cpp) -------------------------------
   // Ctrl+F5: the purchase search picks a stored purchase whose lines are appended.
@@ -228,6 +231,8 @@ public:
   VentasRejilla::TModeloRejilla* Modelo = nullptr;
   QLineEdit* txtDescuento = nullptr;
   QList<QPushButton*> Botones;             // the action bar (pnlBotones): btn1 .. btn11
+  QAction* mnuCompraSiguiente = nullptr;   // Ctrl+PgDown
+  QAction* mnuCompraAnterior = nullptr;    // Ctrl+PgUp
 
 private:
   void CreaControles();
@@ -247,6 +252,15 @@ private:
   void CambiaRenglon(TArticuloItem& Renglon, const std::function<void()>& Cambio,
                      const std::function<void()>& Catalogo = {});
   void CambiaImpuesto(int Tipo, const QString& ClaveSat);
+  // Catalogo changes the article's taxes in the catalogue; then every line of the article, in
+  // the purchase on screen (with its row, in the same transaction) and in the other open
+  // purchases, takes them again, so that every figure shown and saved follows the catalogue.
+  void CambiaImpuestosArticulo(int Articulo, const std::function<void()>& Catalogo);
+  // Catalogo changes the selling price of the article in that unit; then every line of the
+  // article in that unit, in the purchase on screen and in the other open purchases (their rows
+  // included, in the same transaction), shows that price and its margin.
+  void CambiaPrecioArticulo(int Articulo, int Unidad, const money::Currency& Precio,
+                            const std::function<void()>& Catalogo);
   // The type of the current purchase as a name ("GASTO", "MERCANCIA", "AJUSTE").
   bool EsGasto() const;
   // Why an article may not become a line of the current purchase, however the line comes:

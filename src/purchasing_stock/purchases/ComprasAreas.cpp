@@ -195,6 +195,19 @@ void TComprasAreas::ActualizaEncabezado(const TCompra& Compra) {
                     });
 }
 
+void TComprasAreas::ActualizaPrecio(int Articulo, int Unidad, const money::Currency& Precio, int ExceptoTicket) {
+  db::TSql upd(FConexion, QStringLiteral("UPDATE ComprasBackupDet SET precio = :precio WHERE caja = :caja AND "
+                                         "usuario = :usuario AND clave = :articulo AND unidad = :unidad AND "
+                                         "ticket <> :ticket"));
+  upd.c(QStringLiteral("precio"), Precio)
+      .p(QStringLiteral("caja"), Caja)
+      .p(QStringLiteral("usuario"), Usuario)
+      .p(QStringLiteral("articulo"), Articulo)
+      .p(QStringLiteral("unidad"), Unidad)
+      .p(QStringLiteral("ticket"), ExceptoTicket);
+  upd.Ejecuta();
+}
+
 bool TComprasAreas::LeeCompra(int Ticket, TCompra& Compra, int cveAlmacen) {
   db::TSql sel(FConexion, QStringLiteral("SELECT * FROM ComprasBackupDet") + CondicionDocumento() +
                               QStringLiteral(" ORDER BY orden"));

@@ -68,6 +68,10 @@ public:
   // Clave in cveCompra; null for a new purchase).
   void ActualizaEncabezado(const TCompra& Compra);
 
+  // The selling price of every row of this register and user of the article in that unit,
+  // but the rows of the purchase ExceptoTicket (which the caller rewrites line by line).
+  void ActualizaPrecio(int Articulo, int Unidad, const money::Currency& Precio, int ExceptoTicket);
+
   // Reads the purchase's rows, ordered by orden, into Compra. No row: false, Compra unchanged.
   // Otherwise Compra's lines are freed; NombreDocumento, NombreProveedor, CveProveedor, Fecha,
   // FechaCaptura and TipoDocumento (the stored letter) come from the first row; so do IsModify

@@ -355,25 +355,93 @@ void TfrmCompras::CambiaImpuesto(int Tipo, const QString& ClaveSat)
               .Ejecuta();
         };
       }
-      if (cambia) {
-        try {
-          CambiaRenglon(*r, [r] { ComprasAreas::CargaImpuestos(Conexion(), *r); }, catalogo);
-        } catch (...) {
-          // The catalogue is as it was: so are the line's taxes.
-          ComprasAreas::CargaImpuestos(Conexion(), *r);
-          ComprasTypes::CalculaImpuestos(*r);
-          ComprasTypes::RecalculaRenglon(*r);
-          RefrescaLista();
-          CalculaTotales();
-          throw;
-        }
-      }
+      if (cambia)
+        CambiaImpuestosArticulo(articulo, catalogo);
     }
   }
   CodigoFoco();
 }
 
+void TfrmCompras::CambiaImpuestosArticulo(int Articulo, const std::function<void()>& Catalogo)
+{
+  // Every line of the article in the purchase on screen takes the catalogue's taxes with its
+  // row, in the catalogue's transaction: all of them or, on failure, none.
+  std::vector<TArticuloItem*> lineas;
+  for (const auto& l : CurrentCompra->List())
+    if (l->Clave == Articulo)
+      lineas.push_back(l.get());
+  const auto recarga = [](TArticuloItem& l) {
+    ComprasAreas::CargaImpuestos(Conexion(), l);
+    ComprasTypes::CalculaImpuestos(l);
+    ComprasTypes::RecalculaRenglon(l);
+  };
+  std::vector<std::pair<TArticuloItem*, TCopiaRenglon>> antes;
+  try {
+    db::TTransaccion t(Conexion());
+    Catalogo();
+    for (TArticuloItem* l : lineas) {
+      antes.emplace_back(l, TCopiaRenglon(*l));
+      ActualizaRenglon(*l, [l] { ComprasAreas::CargaImpuestos(Conexion(), *l); });
+    }
+    t.Commit();
+  } catch (...) {
+    // The catalogue is as it was: so are the lines' taxes.
+    for (auto& [l, copia] : antes)
+      copia.Restaura(*l);
+    for (TArticuloItem* l : lineas)
+      recarga(*l);
+    RefrescaLista();
+    CalculaTotales();
+    throw;
+  }
+  // The other open purchases of the window show and save the article with the same taxes
+  // (their rows take the rates again from the catalogue when they are read back).
+  for (const auto& compra : ComprasManager->List())
+    if (compra.get() != CurrentCompra)
+      for (const auto& l : compra->List())
+        if (l->Clave == Articulo)
+          recarga(*l);
+  RefrescaLista();
+  CalculaTotales();
+}
+
 // --- Selling price ----------------------------------------------------------------------------
+
+void TfrmCompras::CambiaPrecioArticulo(int Articulo, int Unidad, const Currency& Precio,
+                                       const std::function<void()>& Catalogo)
+{
+  // The lines of the purchase on screen in that unit of the article take the price with their
+  // rows, the rows of the other open purchases with one statement, after the catalogue's
+  // statements and in their transaction: all of them or, on failure, none.
+  std::vector<std::pair<TArticuloItem*, TCopiaRenglon>> antes;
+  try {
+    db::TTransaccion t(Conexion());
+    Catalogo();
+    for (const auto& l : CurrentCompra->List())
+      if (l->Clave == Articulo && l->Unidad == Unidad) {
+        TArticuloItem* linea = l.get();
+        antes.emplace_back(linea, TCopiaRenglon(*linea));
+        ActualizaRenglon(*linea, [linea, Precio] { linea->Precio = Precio; });
+      }
+    Areas->ActualizaPrecio(Articulo, Unidad, Precio, CurrentCompra->Ticket);
+    t.Commit();
+  } catch (...) {
+    for (auto& [l, copia] : antes)
+      copia.Restaura(*l);
+    RefrescaLista();
+    CalculaTotales();
+    throw;
+  }
+  // The other open purchases in memory show the price their rows now hold.
+  for (const auto& compra : ComprasManager->List())
+    if (compra.get() != CurrentCompra)
+      for (const auto& l : compra->List())
+        if (l->Clave == Articulo && l->Unidad == Unidad) {
+          l->Precio = Precio;
+          l->Utilidad = ComprasTypes::UtilidadRenglon(*l);
+        }
+  RefrescaLista();
+}
 
 void TfrmCompras::mnuCambiarPrecioClick()
 {
@@ -392,7 +460,7 @@ void TfrmCompras::mnuCambiarPrecioClick()
       const int articulo = r->Clave;
       const int unidad = r->Unidad;
       try {
-        CambiaRenglon(*r, [r, valor] { r->Precio = valor; },
+        CambiaPrecioArticulo(articulo, unidad, valor,
                       [articulo, unidad, valor, autorizacion] {
                         // The leave still stands: the price prompt may have stayed open while it
                         // was taken away.

@@ -99,6 +99,14 @@ void TfrmCompras::TaskBarTabChange()
   CalculaTotales();
 }
 
+void TfrmCompras::MuestraCompraVecina(int Paso)
+{
+  const int i = TaskBar->ActiveTab() + Paso;
+  if (ComprasManager->Loaded && i >= 0 && i < TaskBar->TabCount())
+    TaskBar->SetActiveTab(i);
+  CodigoFoco();
+}
+
 void TfrmCompras::RecuperaCompraFromDB(int Ticket)
 {
   if (!CurrentCompra)

@@ -1,6 +1,9 @@
 // The purchase screen as a whole: its purchase tabs (numbering, closing, a closed purchase
-// taken up again), its settings as they show on screen (columns of a fresh config.ini, the
-// write-back of a resized column, the default document type), and its layout at 1366x768.
+// taken up again, the keys between them), its settings as they show on screen (columns of a fresh config.ini, the
+// write-back of a resized column and a write-back that fails, the default document type), and
+// its layout at 1366x768.
+#include "support/BasculaPrueba.h"
+#include "support/DiscoLleno.h"
 #include "support/PantallaCompras.h"
 #include "support/TestEnv.h"
 #include "support/Ventanas.h"
@@ -18,6 +21,7 @@
 #include "purchasing_stock/purchases/ConfigCompras.h"
 #include "sales/screen/VentasRejilla.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -114,6 +118,32 @@ private slots:
     QCOMPARE(frm->TaskBar->ActiveTab(), 2);
   }
 
+  // The purchases' tabs from the keyboard: Ctrl+PgDown shows the next purchase and Ctrl+PgUp
+  // the previous one, as a click on its tab does; at either end the key changes nothing, and
+  // the administrator types on in the code box.
+  void pestanasConElTeclado()
+  {
+    testenv::ArticuloCompra(QStringLiteral("PC-1"), QStringLiteral("UNO"), 3, QStringLiteral("10"));
+    auto frm = testenv::AbreCompras();
+    testenv::CapturaCompra(*frm, QStringLiteral("2*PC-1"));
+    testenv::PulsaCompra(*frm, Qt::Key_N, Qt::ControlModifier);
+    testenv::CapturaCompra(*frm, QStringLiteral("3*PC-1"));
+    ComprasTypes::TCompra* segunda = frm->CurrentCompra;
+    testenv::PulsaCompra(*frm, Qt::Key_PageUp, Qt::ControlModifier);
+    QCOMPARE(frm->TaskBar->ActiveTab(), 0);
+    QVERIFY(frm->CurrentCompra != segunda);
+    QCOMPARE(frm->txtTotal->text(), QStringLiteral("$20.00"));
+    testenv::PulsaCompra(*frm, Qt::Key_PageUp, Qt::ControlModifier);
+    QCOMPARE(frm->TaskBar->ActiveTab(), 0);
+    testenv::PulsaCompra(*frm, Qt::Key_PageDown, Qt::ControlModifier);
+    testenv::PulsaCompra(*frm, Qt::Key_PageDown, Qt::ControlModifier);
+    QCOMPARE(frm->TaskBar->ActiveTab(), 1);
+    QCOMPARE(frm->CurrentCompra, segunda);
+    QCOMPARE(frm->Modelo->rowCount(), 1);
+    QCOMPARE(frm->txtTotal->text(), QStringLiteral("$30.00"));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(frm->txtCodigo));
+  }
+
   // A closed purchase's rows stay; the next new tab takes them up, lines included.
   void compraCerradaVuelve()
   {
@@ -173,6 +203,27 @@ private slots:
       if (!antes.contains(l))
         nuevas << l;
     QCOMPARE(nuevas, QStringList{QStringLiteral("wdAlmacen=180")});
+  }
+
+  // A close that cannot write its layout to config.ini is told, and the scale lets go of the
+  // screen all the same: the purchase screen opened next takes the weights.
+  void cierreSinConfiguracionSueltaBascula()
+  {
+    testenv::BasculaPrueba bascula;
+    const QString falla = bascula.Abre(QByteArray("  1.250 kg\r"));
+    QVERIFY2(falla.isEmpty(), qPrintable(falla));
+    testenv::ArticuloCompra(QStringLiteral("PC-GRANEL"), QStringLiteral("GRANEL"), 0, QStringLiteral("20"));
+    auto cerrada = testenv::AbreCompras();
+    cerrada->lstArticulos->header()->resizeSection(ConfigCompras::colIeps, 180);
+    DialogTester::clear();
+    {
+      const testenv::DiscoLleno lleno(16);
+      cerrada->close();
+    }
+    QVERIFY(!DialogTester::records().isEmpty());
+    auto frm = testenv::AbreCompras();
+    testenv::CapturaCompra(*frm, QStringLiteral("PC-GRANEL"));
+    QTRY_COMPARE(frm->CurrentCompra->GetItem(0)->Cantidad, *money::Currency::parse(QStringLiteral("1.25")));
   }
 
   // A font size that is no number is reported and the screen still opens, with the defaults.

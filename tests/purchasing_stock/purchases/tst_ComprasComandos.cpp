@@ -311,6 +311,56 @@ private slots:
     QCOMPARE(columna(*frm, QStringLiteral("ieps")), QStringList{QStringLiteral("0 ") + ieps});
   }
 
+  // A tax taken from the article through one of its lines leaves every line of the article,
+  // in this purchase (rows included) and in another open one: the amounts shown and saved are
+  // those the purchases have when they are read back.
+  void impuestosDeTodasLasLineas()
+  {
+    const int art = testenv::ArticuloCompra(QStringLiteral("PC-1"), QStringLiteral("UNO"), 3, QStringLiteral("10"));
+    const int otro = testenv::ArticuloCompra(QStringLiteral("PC-2"), QStringLiteral("DOS"), 3, QStringLiteral("10"));
+    db::TSql(conn(), QStringLiteral("DELETE FROM ArticulosImpuestos")).Ejecuta();
+    db::TSql(conn(), QStringLiteral("DELETE FROM impuestos")).Ejecuta();
+    impuesto(1, "IVA 16", "16", "002");
+    impuesto(2, "IEPS 8", "8", "003");
+    for (int a : {art, otro})
+      for (int i : {1, 2})
+        db::TSql(conn(), QStringLiteral("INSERT INTO ArticulosImpuestos (articulo, impuesto) VALUES (:a, :i)"))
+            .p(QStringLiteral("a"), a)
+            .p(QStringLiteral("i"), i)
+            .Ejecuta();
+    auto frm = testenv::AbreCompras();
+    frm->mnuBarra->trigger();
+    testenv::CapturaCompra(*frm, QStringLiteral("PC-1"));
+    testenv::CapturaCompra(*frm, QStringLiteral("PC-2"));
+    DialogTester::queueAnswer(ui::IDYES);   // the article again
+    testenv::CapturaCompra(*frm, QStringLiteral("2*PC-1"));
+    testenv::PulsaCompra(*frm, Qt::Key_N, Qt::ControlModifier);
+    testenv::CapturaCompra(*frm, QStringLiteral("PC-1"));
+    QCOMPARE(frm->txtIeps->text(), QStringLiteral("0.80"));
+    frm->TaskBar->SetActiveTab(0);
+    QCOMPARE(frm->txtIeps->text(), QStringLiteral("3.20"));
+    selecciona(*frm, 0);
+    DialogTester::queueModal([](QDialog& d) {
+      auto& p = static_cast<BusquedaImpuestos::TfrmBusquedaImpuestos&>(d);
+      QAbstractItemModel* m = p.lstImpuestos->model();
+      for (int i = 0; i < m->rowCount(); ++i)
+        for (int col = 0; col < m->columnCount(); ++col)
+          if (m->index(i, col).data().toString().trimmed() == QLatin1String("SIN IEPS"))
+            p.lstImpuestos->setCurrentIndex(m->index(i, col));
+      p.btnAceptar->click();
+    });
+    QTest::mouseClick(frm->Botones[10], Qt::LeftButton);
+    QCOMPARE(DialogTester::pendingModals(), 0);
+    QCOMPARE(impuestosDe(art), QStringList{"IVA 16"});
+    QCOMPARE(linea(*frm, 2).IEPS, c("0"));
+    QCOMPARE(frm->Modelo->index(2, ConfigCompras::colIeps).data().toString(), QStringLiteral("0.00"));
+    QCOMPARE(columna(*frm, QStringLiteral("ieps")), (QStringList{"0 0.0000", "1 8.0000", "2 0.0000"}));
+    QCOMPARE(frm->txtIeps->text(), QStringLiteral("0.80"));
+    frm->TaskBar->SetActiveTab(1);
+    QCOMPARE(linea(*frm, 0).IEPS, c("0"));
+    QCOMPARE(frm->txtIeps->text(), QStringLiteral("0.00"));
+  }
+
   // Ctrl+F3: a holder of A07 passes, anyone else needs the supervisor; 0 is refused. The
   // leave taken away at another workstation while the price is typed changes nothing and is
   // told; another privilege taken away does not stand in the way.
@@ -381,6 +431,36 @@ private slots:
     QCOMPARE(moneda(QStringLiteral("SELECT precio1 FROM articulos WHERE clave = %1").arg(art)), precio);
     QCOMPARE(moneda(QStringLiteral("SELECT precio FROM precios WHERE articulo = %1").arg(art)), precio);
     QCOMPARE(moneda(QStringLiteral("SELECT precio FROM juegos WHERE articulo = %1").arg(art)), precio);
+  }
+
+  // A new selling price (Ctrl+F3) reaches every line of the article in that unit, in this
+  // purchase and in another open one, rows included: no line shows, nor brings back after a
+  // restart, the price the catalogue no longer has.
+  void precioDeTodasLasLineas()
+  {
+    testenv::ArticuloCompra(QStringLiteral("PC-1"), QStringLiteral("UNO"), 3, QStringLiteral("20"));
+    testenv::ArticuloCompra(QStringLiteral("PC-2"), QStringLiteral("DOS"), 3, QStringLiteral("20"));
+    auto frm = testenv::AbreCompras();
+    testenv::CapturaCompra(*frm, QStringLiteral("PC-1"));
+    testenv::CapturaCompra(*frm, QStringLiteral("PC-2"));
+    DialogTester::queueAnswer(ui::IDYES);   // the article again
+    testenv::CapturaCompra(*frm, QStringLiteral("2*PC-1"));
+    testenv::PulsaCompra(*frm, Qt::Key_N, Qt::ControlModifier);
+    testenv::CapturaCompra(*frm, QStringLiteral("PC-1"));
+    frm->TaskBar->SetActiveTab(0);
+    selecciona(*frm, 0);
+    DialogTester::clear();
+    testenv::TecleaNumero(QStringLiteral("25.50"));
+    testenv::PulsaCompra(*frm, Qt::Key_F3, Qt::ControlModifier);
+    QCOMPARE(DialogTester::pendingModals(), 0);
+    QCOMPARE(linea(*frm, 2).Precio, c("25.5"));
+    QCOMPARE(linea(*frm, 2).Utilidad, c("27.5"));
+    QCOMPARE(frm->Modelo->index(2, ConfigCompras::colPrecio).data().toString(), QStringLiteral("25.50"));
+    QCOMPARE(linea(*frm, 1).Precio, c("15"));
+    QCOMPARE(columna(*frm, QStringLiteral("precio")), (QStringList{"0 25.5000", "1 15.0000", "2 25.5000"}));
+    frm->TaskBar->SetActiveTab(1);
+    QCOMPARE(linea(*frm, 0).Precio, c("25.5"));
+    QCOMPARE(columna(*frm, QStringLiteral("precio")), QStringList{"0 25.5000"});
   }
 
   // A row that cannot be written (gone from ComprasBackupDet: another workstation saved or
