@@ -101,7 +101,21 @@ void TBascula::SetSpeedScan(int Value)
   if (Value == FSpeedScan)
     return;
   FSpeedScan = Value;
-  FTimer->setInterval(Value);
+  if (Value > 0)
+    FTimer->setInterval(Value);
+  AplicaEscaneo();
+}
+
+void TBascula::AplicaEscaneo()
+{
+  // A timer of no interval would fire on every turn of the event loop: "P" after "P", as fast
+  // as the line takes them, until the port's queue is full and every write waits on it.
+  if (FEscaneo && FSpeedScan > 0) {
+    if (!FTimer->isActive())
+      FTimer->start();
+  } else {
+    FTimer->stop();
+  }
 }
 
 QByteArray TBascula::GetWeight() const
@@ -127,11 +141,12 @@ std::optional<QByteArray> TBascula::PesoReciente() const
 
 void TBascula::SetStartScan(bool Value)
 {
-  if (Value)
+  FEscaneo = Value;
+  FPause = !Value;
+  if (Value && FSpeedScan > 0)
     FTimer->start();
   else
-    FTimer->stop();
-  FPause = !Value;
+    AplicaEscaneo();
 }
 
 void TBascula::SetPause(bool Value)

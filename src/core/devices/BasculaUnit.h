@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QString>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -62,6 +63,8 @@ public:
   int TipoEscaneo() const { return FTipoEscaneo; }
   void SetTipoEscaneo(int Value) { FTipoEscaneo = Value; }
   int SpeedScan() const { return FSpeedScan; }
+  // The poll interval in ms. 0 (or less) polls nothing: the scale is read from what it sends
+  // by itself (a scale that streams its weight).
   void SetSpeedScan(int Value);
   QByteArray Weight() const { return GetWeight(); }
   QByteArray GetWeight() const;
@@ -70,18 +73,21 @@ public:
   // its last text is then an old weight, not the one on it.
   std::optional<QByteArray> PesoReciente() const;
   // Two polls and a second.
-  int VigenciaMs() const { return 2 * FSpeedScan + 1000; }
+  int VigenciaMs() const { return 2 * std::max(FSpeedScan, 0) + 1000; }
   void SetWeight(const QByteArray& Value);
   void SetStartScan(bool Value);
   bool Pause() const { return FPause; }
   void SetPause(bool Value);
-  // Whether the poll timer runs.
+  // Whether the poll timer runs (never with a SpeedScan of 0 or less).
   bool Scanning() const;
 
 private:
   void RS232ReceiveCallBack(const QByteArray& Data);
   void Deliver(const QByteArray& Data);
   void Poll();
+  // Runs the poll timer at FSpeedScan while polling is asked for (StartScan) and the interval
+  // is a time; stops it otherwise.
+  void AplicaEscaneo();
 
   mutable std::recursive_mutex CriticalSection;
   std::vector<TReceiveCallBackItem> FListCallBack;
@@ -95,6 +101,7 @@ private:
   QByteArray FWeight = QByteArrayLiteral("0.0");
   QElapsedTimer FRecibido;   // since FWeight came; invalid before the first text
   bool FPause = false;
+  bool FEscaneo = false;   // StartScan was set to true
 };
 
 // The main window's scale opening, at start-up and after the settings window:

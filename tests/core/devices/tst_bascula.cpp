@@ -226,6 +226,43 @@ private Q_SLOTS:
     QTRY_VERIFY(scale->polls() >= 2);
   }
 
+  // A sampling interval of 0 (the settings box goes down to it) or less is no interval: nothing
+  // is polled, and a scale that sends its weight by itself is still read. A timer without an
+  // interval sent "P" on every turn of the event loop.
+  void samplingIntervalOfNoTimePollsNothing_data()
+  {
+    QTest::addColumn<QString>("speedScan");
+    QTest::newRow("0") << "0";
+    QTest::newRow("negative") << "-100";
+  }
+  void samplingIntervalOfNoTimePollsNothing()
+  {
+    QFETCH(QString, speedScan);
+    writeRez({{"TipoEscaneo", "1"}, {"SpeedScan", speedScan}});
+    scale->setFrame(QByteArray());   // a scale that streams: it answers no "P"
+    TBascula b;
+    b.LoadConfigValues();
+    QVERIFY(b.Open());
+    QTest::qWait(500);
+    QCOMPARE(scale->polls(), 0);
+    QVERIFY(!b.Scanning());
+
+    scale->write("  1.500 kg\r");
+    QTRY_COMPARE(b.Weight(), QByteArray("  1.500 kg\r"));
+    QCOMPARE(b.PesoReciente().value_or(QByteArray()), QByteArray("  1.500 kg\r"));
+
+    // Paused and resumed, it still polls nothing; a real interval set later polls again.
+    b.SetPause(true);
+    b.SetPause(false);
+    QTest::qWait(300);
+    QCOMPARE(scale->polls(), 0);
+    b.SetSpeedScan(100);
+    QVERIFY(b.Scanning());
+    QTRY_VERIFY(scale->polls() >= 2);
+    b.SetSpeedScan(0);
+    QVERIFY(!b.Scanning());
+  }
+
   void sendWithAndWithoutTheDelimiter_data()
   {
     QTest::addColumn<QString>("sendDelimiter");
