@@ -118,8 +118,13 @@ QString TextoEstadoBascula(bool Activa);
 QString SoloPeso(const QString& Trama);
 // The weight a frame reports, as the weighing windows take it: its digits, points and sign
 // ("  1.250 kg\r" -> 1.25, "+001.250kg" -> 1.25). Empty when that is no number or a negative
-// one ("-0.500kg", "kg", "1.2.3"): such a reading is refused and the weight asked again.
+// one ("-0.500kg", "kg", "1.2.3"), or a weight in another unit than kilograms (UnidadAjena):
+// such a reading is refused and the weight asked again.
 std::optional<money::Currency> PesoLeido(const QString& Trama);
+// The unit a frame gives its weight in when that is not the kilogram the weighing windows take
+// ("lb", "oz", "g"): the letters right after the number ("  2.756 lb\r" -> "lb"). Empty for
+// kilograms ("kg") and for a frame that names no unit.
+QString UnidadAjena(const QString& Trama);
 // How long a weighing window waits for the scale to answer its request before telling
 // SinRespuesta; the request stays open, and a late weight still fills it.
 constexpr int kEsperaRespuestaMs = 3000;
@@ -134,7 +139,8 @@ void EsperaRespuesta(QObject* Ventana, std::function<bool()> PedidoAbierto);
 // A text from the scale reached the window's open request: the scale answered.
 void RespuestaRecibida(QObject* Ventana);
 // The message that refuses such a reading, the one the till gives: "'<frame>' no es un valor
-// numérico válido" (the frame without its blanks and control characters).
+// numérico válido" (the frame without its blanks and control characters); for a weight in
+// another unit, "La báscula envió el peso en <unit> ('<frame>'); póngala en kilogramos (kg).".
 QString PesoNoValido(const QString& Trama);
 // The weight a reading gives for the weight request open in a weighing window (PesoLeido). A
 // reading that is no weight leaves the request open and is refused once per request: the first
