@@ -7,6 +7,7 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QObject>
+#include <QStringList>
 #include <QTimer>
 #include <QVariant>
 #include <stdexcept>
@@ -101,7 +102,21 @@ void TBascula::SetSpeedScan(int Value)
   if (Value == FSpeedScan)
     return;
   FSpeedScan = Value;
-  FTimer->setInterval(Value);
+  if (Value > 0)
+    FTimer->setInterval(Value);
+  AplicaEscaneo();
+}
+
+void TBascula::AplicaEscaneo()
+{
+  // A timer of no interval would fire on every turn of the event loop: "P" after "P", as fast
+  // as the line takes them, until the port's queue is full and every write waits on it.
+  if (FEscaneo && FSpeedScan > 0) {
+    if (!FTimer->isActive())
+      FTimer->start();
+  } else {
+    FTimer->stop();
+  }
 }
 
 QByteArray TBascula::GetWeight() const
@@ -127,11 +142,12 @@ std::optional<QByteArray> TBascula::PesoReciente() const
 
 void TBascula::SetStartScan(bool Value)
 {
-  if (Value)
+  FEscaneo = Value;
+  FPause = !Value;
+  if (Value && FSpeedScan > 0)
     FTimer->start();
   else
-    FTimer->stop();
-  FPause = !Value;
+    AplicaEscaneo();
 }
 
 void TBascula::SetPause(bool Value)
@@ -223,11 +239,41 @@ std::optional<money::Currency> PesoLeido(const QString& Trama)
     if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.') || c == QLatin1Char('-') ||
         c == QLatin1Char('+'))
       texto += c;
+  // A quantity is counted in kilograms: 2.756 lb or 1250 g read as such would be 2.756 kg and
+  // 1250 kg (a scale switched to another unit with its own key).
+  if (!UnidadAjena(Trama).isEmpty())
+    return std::nullopt;
   // The scale writes its weight with a point, whatever the regional settings.
   const std::optional<money::Currency> peso = money::Currency::parse(texto);
   if (!peso || *peso < money::Currency())
     return std::nullopt;
   return peso;
+}
+
+QString UnidadAjena(const QString& Trama)
+{
+  auto esDigito = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
+  auto esLetra = [](QChar c) {
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+  };
+  // The letters that follow the weight's last digit, blanks between them allowed.
+  qsizetype i = Trama.size();
+  while (i > 0 && !esDigito(Trama.at(i - 1)))
+    --i;
+  if (i == 0)
+    return {};
+  while (i < Trama.size() && !esLetra(Trama.at(i)) && Trama.at(i) <= QLatin1Char(' '))
+    ++i;
+  qsizetype fin = i;
+  while (fin < Trama.size() && esLetra(Trama.at(fin)))
+    ++fin;
+  const QString unidad = Trama.mid(i, fin - i);
+  static const QStringList kOtras{QStringLiteral("lb"), QStringLiteral("lbs"), QStringLiteral("oz"),
+                                  QStringLiteral("g"),  QStringLiteral("gr"),  QStringLiteral("grs")};
+  for (const QString& otra : kOtras)
+    if (unidad.compare(otra, Qt::CaseInsensitive) == 0)
+      return unidad;
+  return {};
 }
 
 QString SinRespuesta()
@@ -268,6 +314,9 @@ QString PesoNoValido(const QString& Trama)
   for (const QChar c : Trama)
     if (c >= QLatin1Char(' '))
       texto += c;
+  if (const QString unidad = UnidadAjena(Trama); !unidad.isEmpty())
+    return QStringLiteral("La báscula envió el peso en %1 ('%2'); póngala en kilogramos (kg).")
+        .arg(unidad, texto.trimmed());
   return QStringLiteral("'%1' no es un valor numérico válido").arg(texto.trimmed());
 }
 

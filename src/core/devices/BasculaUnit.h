@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QString>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -62,6 +63,8 @@ public:
   int TipoEscaneo() const { return FTipoEscaneo; }
   void SetTipoEscaneo(int Value) { FTipoEscaneo = Value; }
   int SpeedScan() const { return FSpeedScan; }
+  // The poll interval in ms. 0 (or less) polls nothing: the scale is read from what it sends
+  // by itself (a scale that streams its weight).
   void SetSpeedScan(int Value);
   QByteArray Weight() const { return GetWeight(); }
   QByteArray GetWeight() const;
@@ -70,18 +73,21 @@ public:
   // its last text is then an old weight, not the one on it.
   std::optional<QByteArray> PesoReciente() const;
   // Two polls and a second.
-  int VigenciaMs() const { return 2 * FSpeedScan + 1000; }
+  int VigenciaMs() const { return 2 * std::max(FSpeedScan, 0) + 1000; }
   void SetWeight(const QByteArray& Value);
   void SetStartScan(bool Value);
   bool Pause() const { return FPause; }
   void SetPause(bool Value);
-  // Whether the poll timer runs.
+  // Whether the poll timer runs (never with a SpeedScan of 0 or less).
   bool Scanning() const;
 
 private:
   void RS232ReceiveCallBack(const QByteArray& Data);
   void Deliver(const QByteArray& Data);
   void Poll();
+  // Runs the poll timer at FSpeedScan while polling is asked for (StartScan) and the interval
+  // is a time; stops it otherwise.
+  void AplicaEscaneo();
 
   mutable std::recursive_mutex CriticalSection;
   std::vector<TReceiveCallBackItem> FListCallBack;
@@ -95,6 +101,7 @@ private:
   QByteArray FWeight = QByteArrayLiteral("0.0");
   QElapsedTimer FRecibido;   // since FWeight came; invalid before the first text
   bool FPause = false;
+  bool FEscaneo = false;   // StartScan was set to true
 };
 
 // The main window's scale opening, at start-up and after the settings window:
@@ -111,8 +118,13 @@ QString TextoEstadoBascula(bool Activa);
 QString SoloPeso(const QString& Trama);
 // The weight a frame reports, as the weighing windows take it: its digits, points and sign
 // ("  1.250 kg\r" -> 1.25, "+001.250kg" -> 1.25). Empty when that is no number or a negative
-// one ("-0.500kg", "kg", "1.2.3"): such a reading is refused and the weight asked again.
+// one ("-0.500kg", "kg", "1.2.3"), or a weight in another unit than kilograms (UnidadAjena):
+// such a reading is refused and the weight asked again.
 std::optional<money::Currency> PesoLeido(const QString& Trama);
+// The unit a frame gives its weight in when that is not the kilogram the weighing windows take
+// ("lb", "oz", "g"): the letters right after the number ("  2.756 lb\r" -> "lb"). Empty for
+// kilograms ("kg") and for a frame that names no unit.
+QString UnidadAjena(const QString& Trama);
 // How long a weighing window waits for the scale to answer its request before telling
 // SinRespuesta; the request stays open, and a late weight still fills it.
 constexpr int kEsperaRespuestaMs = 3000;
@@ -127,7 +139,8 @@ void EsperaRespuesta(QObject* Ventana, std::function<bool()> PedidoAbierto);
 // A text from the scale reached the window's open request: the scale answered.
 void RespuestaRecibida(QObject* Ventana);
 // The message that refuses such a reading, the one the till gives: "'<frame>' no es un valor
-// numérico válido" (the frame without its blanks and control characters).
+// numérico válido" (the frame without its blanks and control characters); for a weight in
+// another unit, "La báscula envió el peso en <unit> ('<frame>'); póngala en kilogramos (kg).".
 QString PesoNoValido(const QString& Trama);
 // The weight a reading gives for the weight request open in a weighing window (PesoLeido). A
 // reading that is no weight leaves the request open and is refused once per request: the first

@@ -59,6 +59,52 @@ private Q_SLOTS:
     QCOMPARE(SoloPeso(trama), peso);
   }
 
+  // The weight a frame gives a weighing window, and the refusal of one that gives none. A
+  // quantity is counted in kilograms: a scale switched to pounds (its own kg/lb key) or grams
+  // gave 2.756 kg for a kilogram, or 1000 kg.
+  void pesoLeido_data()
+  {
+    QTest::addColumn<QString>("trama");
+    QTest::addColumn<QString>("peso");      // empty: refused
+    QTest::addColumn<QString>("mensaje");   // the refusal; empty when taken
+    QTest::newRow("kg") << "  1.250 kg\r" << "1.25" << "";
+    QTest::newRow("KG pegado") << "1.250KG\r" << "1.25" << "";
+    QTest::newRow("estado y kg") << "ST,GS,+001.250kg\r\n" << "1.25" << "";
+    QTest::newRow("sin unidad") << "001.250\r" << "1.25" << "";
+    QTest::newRow("marco STX ETX") << "\x02  0.750 kg\x03\r" << "0.75" << "";
+    QTest::newRow("negativo") << "-0.500kg\r" << "" << "'-0.500kg' no es un valor numérico válido";
+    QTest::newRow("sin numero") << "kg\r" << "" << "'kg' no es un valor numérico válido";
+    QTest::newRow("libras") << "  2.756 lb\r" << ""
+                            << "La báscula envió el peso en lb ('2.756 lb'); póngala en kilogramos (kg).";
+    QTest::newRow("LBS pegado") << "ST,GS,+002.756LBS\r\n" << ""
+                                << "La báscula envió el peso en LBS ('ST,GS,+002.756LBS'); póngala en kilogramos (kg).";
+    QTest::newRow("onzas") << "  44.09 oz\r" << ""
+                           << "La báscula envió el peso en oz ('44.09 oz'); póngala en kilogramos (kg).";
+    QTest::newRow("gramos") << "  1250 g\r" << ""
+                            << "La báscula envió el peso en g ('1250 g'); póngala en kilogramos (kg).";
+    QTest::newRow("gr") << "1250gr\r" << "" << "La báscula envió el peso en gr ('1250gr'); póngala en kilogramos (kg).";
+  }
+  void pesoLeido()
+  {
+    QFETCH(QString, trama);
+    QFETCH(QString, peso);
+    QFETCH(QString, mensaje);
+    const std::optional<money::Currency> leido = PesoLeido(trama);
+    QCOMPARE(leido.has_value(), !peso.isEmpty());
+    if (leido)
+      QCOMPARE(*leido, money::Currency::parse(peso).value());
+    bool avisado = false;
+    try {
+      QCOMPARE(PesoDelPedido(trama, avisado), leido);
+      QVERIFY(mensaje.isEmpty());
+    } catch (const std::runtime_error& e) {
+      QCOMPARE(QString::fromUtf8(e.what()), mensaje);
+      QVERIFY(avisado);
+      // Told once per request: the same reading again gives nothing, in silence.
+      QVERIFY(!PesoDelPedido(trama, avisado));
+    }
+  }
+
   void init()
   {
     folder = std::make_unique<QTemporaryDir>();
@@ -224,6 +270,43 @@ private Q_SLOTS:
     b.SetPause(false);
     QVERIFY(b.Scanning());
     QTRY_VERIFY(scale->polls() >= 2);
+  }
+
+  // A sampling interval of 0 (the settings box goes down to it) or less is no interval: nothing
+  // is polled, and a scale that sends its weight by itself is still read. A timer without an
+  // interval sent "P" on every turn of the event loop.
+  void samplingIntervalOfNoTimePollsNothing_data()
+  {
+    QTest::addColumn<QString>("speedScan");
+    QTest::newRow("0") << "0";
+    QTest::newRow("negative") << "-100";
+  }
+  void samplingIntervalOfNoTimePollsNothing()
+  {
+    QFETCH(QString, speedScan);
+    writeRez({{"TipoEscaneo", "1"}, {"SpeedScan", speedScan}});
+    scale->setFrame(QByteArray());   // a scale that streams: it answers no "P"
+    TBascula b;
+    b.LoadConfigValues();
+    QVERIFY(b.Open());
+    QTest::qWait(500);
+    QCOMPARE(scale->polls(), 0);
+    QVERIFY(!b.Scanning());
+
+    scale->write("  1.500 kg\r");
+    QTRY_COMPARE(b.Weight(), QByteArray("  1.500 kg\r"));
+    QCOMPARE(b.PesoReciente().value_or(QByteArray()), QByteArray("  1.500 kg\r"));
+
+    // Paused and resumed, it still polls nothing; a real interval set later polls again.
+    b.SetPause(true);
+    b.SetPause(false);
+    QTest::qWait(300);
+    QCOMPARE(scale->polls(), 0);
+    b.SetSpeedScan(100);
+    QVERIFY(b.Scanning());
+    QTRY_VERIFY(scale->polls() >= 2);
+    b.SetSpeedScan(0);
+    QVERIFY(!b.Scanning());
   }
 
   void sendWithAndWithoutTheDelimiter_data()
