@@ -186,7 +186,21 @@ void TfrmVentas::RecuperaVentaFromDB(int aTicket)
   consulta.p(QStringLiteral("ticket"), aTicket).p(QStringLiteral("caja"), iCaja).p(QStringLiteral("usuario"), iUsuario);
   auto& rs = AbreConLog(consulta);
 
-  if (rs.Eof()) {
+  // A return is never rebuilt: its rows keep neither the sale it gives back nor the sold line
+  // each of its lines returns, so nothing could hold it to what is left of that sale (its lines
+  // would be priced at today's prices and refunded as lines of no sale). The screen drops open
+  // returns when it opens; a return whose tab was closed goes here, when a tab takes its number.
+  const bool devolucion =
+      !rs.Eof() && rs.FieldByName(QStringLiteral("comprobante")).AsString().trimmed().left(1).toUpper() == QStringLiteral("D");
+  if (devolucion) {
+    rs.Close();
+    synlog::Log(synlog::sllInfo, QStringLiteral("Devolución abierta del ticket %1 descartada: no se reabre.").arg(aTicket));
+    Areas->EliminaDocumento(aTicket);
+    venta->Comprobante.clear();
+    venta->PorDevolver = {};
+  }
+
+  if (devolucion || rs.Eof()) {
     venta->Cliente = 0;
     venta->Descuento = 0;
     venta->VentaRef = QStringLiteral("null");

@@ -6,6 +6,7 @@
 #include "support/RenglonesVentas.h"
 #include "support/TestEnv.h"
 #include "support/VentasFixture.h"
+#include "support/VentasGuardadas.h"
 
 #include "core/dm.h"
 #include "core/rezConsts.h"
@@ -433,6 +434,41 @@ private slots:
     QCOMPARE(frm->TaskBar->TabCount(), 1);
     QCOMPARE(frm->CurrentTicket->Ticket, 5);
     QCOMPARE(filasGuardadas(2), QStringList());
+  }
+
+  // A return whose tab was closed leaves its rows, and a new tab takes that stored ticket: the
+  // return does not come back, since its rows name neither the sale it gives back nor the sold
+  // line of each of its lines (rebuilt, it would refund each line at today's price with nothing
+  // to check it against). Its rows go and the tab opens empty, of the default type.
+  void devolucionCerradaNoVuelve()
+  {
+    auto frm = testenv::AbreVentas();
+    const QString tipo = frm->txtComprobante->text();
+    const testenv::VentaHecha v = testenv::Vende(*frm, {QStringLiteral("5*") + testenv::CodigoDe(kLapiz)});
+    testenv::PreparaDevolucion(*frm, v.venta);
+    QCOMPARE(frm->txtComprobante->text(), QStringLiteral("DEVOLUCION"));
+    QCOMPARE(frm->CurrentTicket->Count(), 1);
+    const int devolucion = frm->CurrentTicket->Ticket;
+    frm->TaskBarAddClick();
+    QCOMPARE(frm->TaskBar->TabCount(), 2);
+    cierraTab(*frm, 0);
+    QCOMPARE(frm->TaskBar->TabCount(), 1);
+
+    frm->TaskBarAddClick();
+    QCOMPARE(frm->CurrentTicket->Ticket, devolucion);
+    verificaMostrado(*frm);
+    QCOMPARE(frm->CurrentTicket->Count(), 0);
+    QCOMPARE(frm->txtComprobante->text(), tipo);
+    QCOMPARE(frm->CurrentTicket->Comprobante, tipo);
+    QCOMPARE(frm->CurrentTicket->VentaRef, QStringLiteral("null"));
+    QCOMPARE(filasGuardadas(devolucion), QStringList());
+    // A line scanned now is a line of the default document, stored as such.
+    testenv::Escanea(*frm, testenv::CodigoDe(kLeche));
+    QCOMPARE(frm->CurrentTicket->Count(), 1);
+    QCOMPARE(testenv::Valor(QStringLiteral("SELECT comprobante FROM ventasareas WHERE ticket = :t"),
+                            {{QStringLiteral("t"), devolucion}})
+                 .toString(),
+             frm->CurrentTicket->TipoComprobante);
   }
 
   // A ticket marked for card payment stores its prices with the commission and shows the
