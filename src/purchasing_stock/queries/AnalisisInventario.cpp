@@ -249,7 +249,12 @@ void TfrmAnalisisInventario::CargaFase(TDetalleManager& Lista, int Historial, in
              QStringLiteral("SELECT hd.Articulo, hd.Orden, a.desc_larga, hd.Existencia, hd.CantidadEqui, u.nombre, he.Evento,\n"
                             "COALESCE(CASE WHEN he.Evento IN (0, 1) THEN\n"
                             " (SELECT FIRST 1 NULLIF(cd.almacen, 0) FROM comprasdet cd\n"
-                            "  WHERE cd.compra = he.CveMovto AND cd.orden = hd.Orden) END, he.Almacen, 0) AS Almacen\n"
+                            "  WHERE cd.compra = he.CveMovto AND cd.orden = hd.Orden) END, he.Almacen, 0) AS Almacen,\n"
+                            // A count's header keeps the count's key: the stock each article was
+                            // counted against is in the count's applied lines.
+                            "CASE WHEN he.Evento = 11 AND hd.Modulo = 1 THEN\n"
+                            " (SELECT FIRST 1 id.existencia FROM inventdet id\n"
+                            "  WHERE id.inventario = he.CveMovto AND id.articulo = hd.Articulo) END AS Contada\n"
                             "FROM HistorialExistencia he\n"
                             "JOIN HistorialExistenciaDet hd ON (hd.historial = he.clave)\n"
                             "LEFT JOIN Articulos a ON (hd.articulo = a.clave)\n"
@@ -268,6 +273,7 @@ void TfrmAnalisisInventario::CargaFase(TDetalleManager& Lista, int Historial, in
     d->NombreUnidad = r.Fields(5).AsString().trimmed();
     d->Evento = r.Fields(6).AsInteger();
     d->Almacen = r.Fields(7).AsInteger();
+    if (!r.Fields(8).IsNull()) d->ExistenciaContada = r.Fields(8).AsCurrency();
     d->Tag = Lista.Count() - 1;
   }
 }

@@ -26,6 +26,8 @@ const int kSigno[] = {1, -1, -1, 1, 1, -1, 1, -1, -1, 1, 0, 0};
 
 bool Valido(int e) { return e >= 0 && e <= kUltimoEvento; }
 
+constexpr int kEventoConteo = 11;   // "Modificación en Inventarios Físicos"
+
 } // namespace
 
 QString NombreEvento(int Evento) { return Valido(Evento) ? QString::fromUtf8(kNombres[Evento]) : QString(); }
@@ -90,6 +92,8 @@ std::optional<QString> VerificaExistencias(TDetalleManager& Antes, TDetalleManag
     const int signo = kSigno[d->Evento];
     const Currency esperado = signo > 0 ? antes + q : signo < 0 ? antes - q : q;
     d->ErrorFound = d->Existencia != esperado;
+    if (d->ErrorFound && d->Evento == kEventoConteo && c->ExistenciaContada)
+      d->ErrorFound = d->Existencia != antes + (q - *c->ExistenciaContada);
   }
   return etiqueta;
 }

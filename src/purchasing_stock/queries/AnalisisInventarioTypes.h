@@ -69,6 +69,10 @@ public:
   Currency CantidadEqui = Currency(1);
   Currency ExistenciaTotal;   // the row's moved quantity in base units
   int Almacen = 0;            // the warehouse whose stock the row's line moves
+  // A count's on-change row (event 11): the stock the article was counted against, when the
+  // count's stored lines tell it. The apply moves the stock it finds by what the count
+  // corrected (counted less this), so a sale between capture and apply stays on the shelf.
+  std::optional<Currency> ExistenciaContada;
 };
 
 // The item-and-list pattern of the viewer's lists: the list owns its items.
@@ -122,7 +126,9 @@ using TDetalleManager = TListaItems<TDetalleItem>;
 // its moved quantities, and never against a line of another warehouse. Rows pair by line and article
 // (Orden, Clave), the n-th of each phase with the n-th of the others, so they pair by position
 // as long as the phases hold the same rows. An after row without a before or on-change partner
-// is marked. Events above 11 are not checked.
+// is marked. Events above 11 are not checked. A count's after row (event 11) is right when it
+// is the quantity counted, or, when the stock counted against is known, the before row moved
+// by what the count corrected (what moved between capture and apply stays).
 // The label text of the last after row's event, or nothing when no after row set one.
 std::optional<QString> VerificaExistencias(TDetalleManager& Antes, TDetalleManager& Cambio, TDetalleManager& Despues);
 

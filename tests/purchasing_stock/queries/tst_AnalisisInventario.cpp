@@ -1,11 +1,12 @@
 // The stock-movement history viewer over histories written by the real saves (purchases,
-// their cancellation, sales, returns and sale cancellations): each listed with its name and no
+// their cancellation, sales, returns, sale cancellations and counts): each listed with its name and no
 // after row marked, a purchase and a cancellation with a kit line (which moves nothing) not
 // marked, an after row
 // altered by hand marked, the filters, and the F2 / F3 look-ups. The check itself is also
 // driven on rows of its own: every event's rule, repeated articles (in one warehouse or in
 // two), unit factors, missing partners and unknown events.
 #include "support/CatalogoCompras.h"
+#include "support/ConteoFixture.h"
 #include "support/PantallaVentas.h"
 #include "support/VentasGuardadas.h"
 #include "support/Ventanas.h"
@@ -15,6 +16,7 @@
 #include "platform/db/Sql.h"
 #include "platform/ui/Dialogs.h"
 #include "purchasing_stock/queries/AnalisisInventario.h"
+#include "purchasing_stock/counts/Inventario.h"
 #include "purchasing_stock/purchases/CompraGuardado.h"
 #include "sales/screen/dialogs/CancelaVenta.h"
 #include "sales/PagoTypes.h"
@@ -339,6 +341,45 @@ private Q_SLOTS:
     w_->chkMovimiento->setChecked(true);
     testenv::clic(w_->btnBuscar);
     QCOMPARE(listados(), (QStringList{o + "/1"}));
+  }
+
+  // A count applied through the count window moves the stock it finds by what the count
+  // corrected: three articles counted 8, 8 and 7 against 10, 10 and 5; before the apply another
+  // register sells one of the second (its shelf ends at 7, not 8) and the third loses its stock
+  // row (the apply makes it at the count). Each after row is what the apply left: none marked.
+  // An after row altered by hand (neither what was counted nor what the apply left) still is.
+  void conteos() {
+    const int a = testenv::ArticuloConteo(QStringLiteral("T9101"), QStringLiteral("CONTADO QUIETO"), 3, QStringLiteral("10"));
+    const int b = testenv::ArticuloConteo(QStringLiteral("T9102"), QStringLiteral("CONTADO Y VENDIDO"), 3, QStringLiteral("10"));
+    const int s = testenv::ArticuloConteo(QStringLiteral("T9103"), QStringLiteral("CONTADO SIN FILA"), 3, QStringLiteral("5"));
+    auto frm = testenv::AbreConteos();
+    testenv::CreaConteo(*frm, QStringLiteral("CONTEO HOY"));
+    testenv::AbreConteo(*frm, QStringLiteral("CONTEO HOY"));
+    for (const char* c : {"8*T9101", "8*T9102", "7*T9103"}) testenv::Captura(*frm, QLatin1String(c));
+    const int conteo = db::TSql(conn(), QStringLiteral("SELECT MAX(clave) FROM inventario")).Escalar().toInt();
+    db::TSql(conn(), QStringLiteral("UPDATE almacen_existencia SET existencia = existencia - 1 WHERE cveArticulo = :b"))
+        .p(QStringLiteral("b"), b).Ejecuta();
+    db::TSql(conn(), QStringLiteral("DELETE FROM almacen_existencia WHERE cveArticulo = :s")).p(QStringLiteral("s"), s).Ejecuta();
+    for (int pasada = 0; pasada < 2; ++pasada) {
+      DialogTester::queueAnswer(ui::IDOK);
+      frm->mnuAfectarClick();
+    }
+    frm.reset();
+    DialogTester::clear();
+    const int tienda = cat_->Tienda;
+    QCOMPARE(testenv::StockDe(conn(), tienda, a), Currency(8));
+    QCOMPARE(testenv::StockDe(conn(), tienda, b), Currency(7));
+    QCOMPARE(testenv::StockDe(conn(), tienda, s), Currency(7));
+    abre();
+    testenv::clic(w_->btnBuscar);
+    QCOMPARE(nombreListado(conteo, 11), QStringLiteral("Modificación en Inventarios Físicos"));
+    QCOMPARE(marcas(conteo, 11), QStringLiteral("---"));
+    QCOMPARE(w_->lblTipomovimiento->text(), QStringLiteral("Modificación en Inventarios Físicos"));
+    db::TSql(conn(), QStringLiteral("UPDATE HistorialExistenciaDet SET existencia = existencia + 2 WHERE modulo = 2 "
+                                    "AND articulo = :b AND historial = (SELECT clave FROM HistorialExistencia WHERE evento = 11)"))
+        .p(QStringLiteral("b"), b).Ejecuta();
+    testenv::clic(w_->btnBuscar);
+    QCOMPARE(marcas(conteo, 11), QStringLiteral("-X-"));
   }
 
   // Sales through the sales screen: a sale, a return, a cancellation and a kit, each checked.
