@@ -381,7 +381,8 @@ void TfrmArticulos::btnBuscarClick() {
                                        "ORDER BY ub.nombre, a.desc_larga, a.clave",
                                        "ORDER BY ae.existencia ASC, a.desc_larga ASC, a.clave"};
   const int orden = std::clamp(rdgOrdenItems->checkedId(), 0, 6);
-  sql << QString::fromUtf8(kOrden[orden]);
+  // An article's units follow it largest first: those loaded for it are its largest.
+  sql << QString::fromUtf8(kOrden[orden]) + QStringLiteral(", e.cantidad_base DESC");
 
   const QString texto = sql.join(QLatin1Char('\n'));
   log.Log(synlog::sllInfo, texto);
@@ -420,6 +421,9 @@ void TfrmArticulos::btnBuscarClick() {
         ++unidades;
         q.Next();
       }
+      // The units past those loaded are rows of the same article, not another article.
+      while (!q.Eof() && q.FieldByName(QStringLiteral("clave")).AsInteger() == a->Clave)
+        q.Next();
       a->OrdenaItemsEq();
     } else {
       q.Next();

@@ -1583,6 +1583,29 @@ private Q_SLOTS:
     QVERIFY(frm->lblGranel->isHidden());
   }
 
+  // An article with more units than the search loads for it (15) is listed once, and its stock
+  // is told in its largest units: ZQ003 (30 pieces, a box of 12) gets 16 more units of 20 to 35.
+  void masUnidadesQueLasCargadas() {
+    creaArticulosBusqueda();
+    const QString pieza = valor("SELECT clave FROM unidades WHERE nombre = 'PIEZA'");
+    for (int n = 20; n <= 35; ++n) {
+      ejecuta(QStringLiteral("INSERT INTO unidades (clave, nombre) VALUES (%1, 'ZQ DE %2')").arg(9100 + n).arg(n));
+      ejecuta(QStringLiteral("INSERT INTO equivalencias (articulo, unidad_equi, unidad_base, cantidad_base, cantidad_equi, "
+                             "codigo) VALUES (9003, %1, %2, %3, 1, 'ZQE%3')")
+                  .arg(9100 + n)
+                  .arg(pieza)
+                  .arg(n));
+    }
+    auto frm = abre();
+    busca(*frm, QString(), QStringLiteral("ZQ"));
+    const QStringList codigos = codigosGrid(*frm);
+    QCOMPARE(codigos.count(QStringLiteral("ZQ003")), 1);
+    QCOMPARE(frm->txtRegistros->text(), QString::number(codigos.size()));
+    QAbstractItemModel* m = frm->lstArticulos->model();
+    const int fila = int(codigos.indexOf(QStringLiteral("ZQ003")));
+    QCOMPARE(m->index(fila, 8).data().toString(), QStringLiteral("1 ZQ DE 30 "));
+  }
+
 private:
   // Articles of our own, so the cases do not depend on the demo's catalogue.
   void creaArticulosBusqueda() {
