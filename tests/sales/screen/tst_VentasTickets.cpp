@@ -19,6 +19,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
+#include <QToolBar>
 #include <QPushButton>
 #include <QLineEdit>
 #include <QTreeView>
@@ -421,6 +423,71 @@ private slots:
                             {{QStringLiteral("t"), ticket}})
                  .toString(),
              QStringLiteral("1/3"));
+  }
+
+  // A ticket comes back with its customer, card and seller only while they still exist: one
+  // removed while the ticket waited (the customer deleted, the card cancelled, the seller let
+  // go) leaves the ticket and its stored rows, and the header shows nothing of it.
+  void loQueYaNoEstaAlReabrir_data()
+  {
+    QTest::addColumn<bool>("borraCliente");
+    QTest::addColumn<bool>("borraTarjeta");
+    QTest::addColumn<bool>("borraVendedor");
+    QTest::newRow("todo vigente") << false << false << false;
+    QTest::newRow("cliente borrado") << true << false << false;
+    QTest::newRow("tarjeta cancelada") << false << true << false;
+    QTest::newRow("vendedor dado de baja") << false << false << true;
+  }
+  void loQueYaNoEstaAlReabrir()
+  {
+    QFETCH(bool, borraCliente);
+    QFETCH(bool, borraTarjeta);
+    QFETCH(bool, borraVendedor);
+    const int cliente = db::TSql(conn(), QStringLiteral("SELECT MIN(clave) FROM clientes WHERE clave > 1")).Escalar().toInt();
+    db::TSql(conn(), QStringLiteral("UPDATE clientes SET nombre = 'ROSA PEREZ', descuento = 0 WHERE clave = :c"))
+        .p(QStringLiteral("c"), cliente)
+        .Ejecuta();
+    db::TSql t(conn(), QStringLiteral("INSERT INTO puntos (idcard, puntos) VALUES ('C-777', 40) RETURNING clave"));
+    t.Ejecuta();
+    const int tarjeta = t.q.FieldByName(QStringLiteral("clave")).AsInteger();
+    db::TSql v(conn(), QStringLiteral("INSERT INTO vendedores (nombre) VALUES ('JUAN LOPEZ') RETURNING clave"));
+    v.Ejecuta();
+    const int vendedor = v.q.FieldByName(QStringLiteral("clave")).AsInteger();
+    guarda(F(3, 0, kLeche));
+    guarda(F(3, 1, kLapiz));
+    db::TSql(conn(), QStringLiteral("UPDATE ventasareas SET cliente = :c, cvecard = :t, vendedor = :v WHERE ticket = 3"))
+        .p(QStringLiteral("c"), cliente)
+        .p(QStringLiteral("t"), tarjeta)
+        .p(QStringLiteral("v"), vendedor)
+        .Ejecuta();
+    if (borraCliente)
+      db::TSql(conn(), QStringLiteral("DELETE FROM clientes WHERE clave = :c")).p(QStringLiteral("c"), cliente).Ejecuta();
+    if (borraTarjeta)
+      db::TSql(conn(), QStringLiteral("DELETE FROM puntos WHERE clave = :t")).p(QStringLiteral("t"), tarjeta).Ejecuta();
+    if (borraVendedor)
+      db::TSql(conn(), QStringLiteral("DELETE FROM vendedores WHERE clave = :v")).p(QStringLiteral("v"), vendedor).Ejecuta();
+
+    auto frm = testenv::AbreVentas();
+    TVenta* venta = frm->CurrentTicket;
+    QCOMPARE(venta->Count(), 2);
+    QCOMPARE(venta->Cliente, borraCliente ? 0 : cliente);
+    QCOMPARE(frm->txtCliente->isVisibleTo(frm.get()), !borraCliente);
+    QCOMPARE(frm->txtCliente->text(), borraCliente ? QString() : QStringLiteral("ROSA PEREZ"));
+    QCOMPARE(venta->CveIDCard, borraTarjeta ? 0 : tarjeta);
+    QCOMPARE(frm->txtCardID->isVisibleTo(frm.get()), !borraTarjeta);
+    QCOMPARE(frm->txtCardID->text(), borraTarjeta ? QString() : QStringLiteral("C-777"));
+    QCOMPARE(venta->Vendedor, borraVendedor ? 0 : vendedor);
+    QCOMPARE(frm->tbVendedor->isVisibleTo(frm.get()), !borraVendedor);
+    QCOMPARE(frm->lblVendedor->text(), borraVendedor ? QString() : QStringLiteral("Vendedor: JUAN LOPEZ"));
+    // The stored rows say the same: a restart again finds none of what is gone.
+    QCOMPARE(testenv::Valor(QStringLiteral("SELECT COUNT(*) FROM ventasareas WHERE ticket = 3 AND "
+                                           "COALESCE(cliente, 0) = :c AND COALESCE(cvecard, 0) = :t AND "
+                                           "COALESCE(vendedor, 0) = :v"),
+                            {{QStringLiteral("c"), borraCliente ? 0 : cliente},
+                             {QStringLiteral("t"), borraTarjeta ? 0 : tarjeta},
+                             {QStringLiteral("v"), borraVendedor ? 0 : vendedor}})
+                 .toInt(),
+             2);
   }
 
   void devolucionesAbiertasSeDescartan()
