@@ -125,6 +125,8 @@ public:
   void Botones();
   void RefrescaEncabezado();
   void MuestraTarjeta();
+  // The seller toolbar of the shown ticket: "Vendedor: " and the name, hidden without seller.
+  void MuestraVendedor();
   // The ticket's card balance read again as stored (points exchanged, a return or a sale of
   // the card since it was read), then shown.
   void RefrescaPuntosTarjeta();

@@ -623,9 +623,7 @@ void TfrmVentas::ActivaVenta()
   txtComprobante->setText(CurrentTicket->Comprobante);
   btnDiasApartado->setVisible(CurrentTicket->TipoComprobante == QStringLiteral("R"));
   mnuPagoTarjeta->setChecked(CurrentTicket->IsPagoTarjeta);
-  const bool conVendedor = CurrentTicket->Vendedor >= 1;
-  lblVendedor->setText(conVendedor ? QStringLiteral("Vendedor: ") + CurrentTicket->NombreVendedor : QString());
-  tbVendedor->setVisible(conVendedor);
+  MuestraVendedor();
   // The commands follow the document type of the ticket now shown, new lines its level.
   Botones();
   MuestraNivelTicket();

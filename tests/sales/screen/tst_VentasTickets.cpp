@@ -490,6 +490,52 @@ private slots:
              2);
   }
 
+  // The seller belongs to the sale: once the sale is cancelled (Ctrl+Y) or saved, the ticket
+  // has none, the seller toolbar is gone, and the next sale is stored without that seller.
+  void vendedorSeVaConLaVenta_data()
+  {
+    QTest::addColumn<bool>("cobra");   // false: Ctrl+Y
+    QTest::newRow("Ctrl+Y") << false;
+    QTest::newRow("cobrada") << true;
+  }
+  void vendedorSeVaConLaVenta()
+  {
+    QFETCH(bool, cobra);
+    db::TSql v(conn(), QStringLiteral("INSERT INTO vendedores (nombre) VALUES ('JUAN LOPEZ') RETURNING clave"));
+    v.Ejecuta();
+    const int vendedor = v.q.FieldByName(QStringLiteral("clave")).AsInteger();
+    guarda(F(3, 0, kLeche));
+    db::TSql(conn(), QStringLiteral("UPDATE ventasareas SET vendedor = :v WHERE ticket = 3"))
+        .p(QStringLiteral("v"), vendedor)
+        .Ejecuta();
+    auto frm = testenv::AbreVentas();
+    QCOMPARE(frm->CurrentTicket->Vendedor, vendedor);
+    QVERIFY(frm->tbVendedor->isVisibleTo(frm.get()));
+
+    if (cobra) {
+      const int venta = testenv::CobraEnEfectivo(*frm);
+      QCOMPARE(testenv::Valor(QStringLiteral("SELECT vendedor FROM ventas WHERE clave = :v"), {{QStringLiteral("v"), venta}})
+                   .toInt(),
+               vendedor);
+    } else {
+      ui::DialogTester::queueAnswer(ui::IDOK);
+      testenv::Pulsa(*frm, Qt::Key_Y, Qt::ControlModifier);
+      QCOMPARE(frm->CurrentTicket->Count(), 0);
+    }
+    QCOMPARE(frm->CurrentTicket->Vendedor, 0);
+    QVERIFY(!frm->tbVendedor->isVisibleTo(frm.get()));
+    QCOMPARE(frm->lblVendedor->text(), QString());
+
+    testenv::Escanea(*frm, testenv::CodigoDe(kLapiz));
+    QCOMPARE(frm->CurrentTicket->Count(), 1);
+    QVERIFY(testenv::Valor(QStringLiteral("SELECT vendedor FROM ventasareas WHERE ticket = :t"),
+                           {{QStringLiteral("t"), frm->CurrentTicket->Ticket}})
+                .isNull());
+    const int siguiente = testenv::CobraEnEfectivo(*frm);
+    QVERIFY(testenv::Valor(QStringLiteral("SELECT vendedor FROM ventas WHERE clave = :v"), {{QStringLiteral("v"), siguiente}})
+                .isNull());
+  }
+
   void devolucionesAbiertasSeDescartan()
   {
     Fila d;
