@@ -478,6 +478,9 @@ private:
   // return still holding lines would become another type: it stays a return.
   bool FijaComprobante(const QString& Nombre, bool Avisa = true);
   void RestableceComprobante();
+  // The pay button says what Enter does with the shown ticket's document: "Cobrar - Enter"
+  // for FACTURA, NOTA and TICKET, "Guardar - Enter" for the others.
+  void MuestraBotonCobro();
   void InsertaArtEliminado(const TArticuloItem& Renglon);
   GanchosVenta::TContextoCaja ContextoCaja();
 };

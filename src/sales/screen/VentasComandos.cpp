@@ -496,6 +496,12 @@ bool TfrmVentas::FijaComprobante(const QString& Nombre, bool Avisa)
   return true;
 }
 
+void TfrmVentas::MuestraBotonCobro()
+{
+  btn1->setText(TextoCobro(CurrentTicket ? CurrentTicket->TipoComprobante
+                                         : VentaGuardado::LetraComprobante(txtComprobante->text())));
+}
+
 void TfrmVentas::RestableceComprobante()
 {
   // The default type, also as the ticket's letter, so the shown type and the stored one agree;

@@ -624,8 +624,10 @@ void TfrmVentas::ActivaVenta()
   btnDiasApartado->setVisible(CurrentTicket->TipoComprobante == QStringLiteral("R"));
   mnuPagoTarjeta->setChecked(CurrentTicket->IsPagoTarjeta);
   MuestraVendedor();
-  // The commands follow the document type of the ticket now shown, new lines its level.
+  // The commands and the pay button follow the document type of the ticket now shown, new
+  // lines its level.
   Botones();
+  MuestraBotonCobro();
   MuestraNivelTicket();
 
   SeleccionaRenglon();

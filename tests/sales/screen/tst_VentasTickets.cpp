@@ -289,14 +289,34 @@ private slots:
     f.ticket = 3;
     f.comprobante = letra;
     guarda(f);
+    Fila otro = F(8, 0, kLapiz);
+    otro.comprobante = QStringLiteral("N");
+    guarda(otro);
     auto frm = testenv::AbreVentas();
     const QString defecto = frm->Config.sComprobanteDef;
     const QString esperado = nombre.isEmpty() ? defecto : nombre;
-    QCOMPARE(frm->txtComprobante->text(), esperado);
-    QCOMPARE(frm->CurrentTicket->Comprobante, esperado);
-    QCOMPARE(frm->CurrentTicket->TipoComprobante, letraTicket.isEmpty() ? defecto.left(1) : letraTicket);
-    QCOMPARE(frm->CurrentTicket->Count(), 1);
-    QCOMPARE(frm->btnDiasApartado->isVisibleTo(frm.get()), letra == QLatin1String("R"));
+    // The pay button says what Enter does with the ticket shown, also after another tab.
+    const QString cobro = QStringList{QStringLiteral("FACTURA"), QStringLiteral("NOTA"), QStringLiteral("TICKET")}
+                                  .contains(esperado)
+                              ? QStringLiteral("Cobrar - Enter")
+                              : QStringLiteral("Guardar - Enter");
+    for (int vuelta = 0; vuelta < 2; ++vuelta) {
+      QCOMPARE(frm->CurrentTicket->Ticket, 3);
+      QCOMPARE(frm->txtComprobante->text(), esperado);
+      QCOMPARE(frm->CurrentTicket->Comprobante, esperado);
+      QCOMPARE(frm->CurrentTicket->TipoComprobante, letraTicket.isEmpty() ? defecto.left(1) : letraTicket);
+      QCOMPARE(frm->CurrentTicket->Count(), 1);
+      QCOMPARE(frm->btnDiasApartado->isVisibleTo(frm.get()), letra == QLatin1String("R"));
+      QCOMPARE(frm->btn1->text(), cobro);
+      if (vuelta == 0) {
+        testenv::Pulsa(*frm, Qt::Key_PageDown, Qt::ControlModifier);
+        QCOMPARE(frm->CurrentTicket->Ticket, 8);
+        QCOMPARE(frm->txtComprobante->text(), QStringLiteral("NOTA"));
+        QCOMPARE(frm->btn1->text(), QStringLiteral("Cobrar - Enter"));
+        QVERIFY(!frm->btnDiasApartado->isVisibleTo(frm.get()));
+        testenv::Pulsa(*frm, Qt::Key_PageUp, Qt::ControlModifier);
+      }
+    }
   }
 
   // A ticket of a customer with a discount reopens with the discount only while the
