@@ -359,7 +359,10 @@ void TfrmVentas::RecuperaVentaFromDB(int aTicket)
   RefrescaEncabezado();
   // Its lines below are priced, and new lines will be, at that level while the box still
   // offers it.
-  RestauraNivel(nivelGuardado);
+  // The level a deleted customer brought went with it: the ticket is at the screen's, as
+  // when the customer is cleared.
+  if (!sinCliente)
+    RestauraNivel(nivelGuardado);
   // What is gone leaves the stored rows too (the customer with the level the ticket now has).
   if (sinCliente || sinTarjeta)
     Areas->ActualizaTarjetaCliente(*venta);
