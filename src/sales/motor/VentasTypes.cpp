@@ -304,6 +304,7 @@ void TVenta::Initialize() {
   IsNewIDCard = true;
   IsPagoTarjeta = false;
   Vendedor = 0;
+  NombreVendedor.clear();
   FocusedItem = nullptr;
 }
 

@@ -475,6 +475,7 @@ void TfrmVentas::RefrescaEncabezado()
   CalculaTotales();
   txtCaja->setText(QString::number(iCaja));
   MuestraTarjeta();
+  MuestraVendedor();
   VentaAlCosto = false;
   if (CurrentTicket)
     CurrentTicket->AlCosto = false;
@@ -500,6 +501,13 @@ void TfrmVentas::MuestraTarjeta()
   lblCardID->setVisible(conTarjeta);
   txtCardID->setVisible(conTarjeta);
   lblPuntos->setVisible(conTarjeta);
+}
+
+void TfrmVentas::MuestraVendedor()
+{
+  const bool conVendedor = CurrentTicket && CurrentTicket->Vendedor >= 1;
+  lblVendedor->setText(conVendedor ? QStringLiteral("Vendedor: ") + CurrentTicket->NombreVendedor : QString());
+  tbVendedor->setVisible(conVendedor);
 }
 
 void TfrmVentas::RefrescaPuntosTarjeta()

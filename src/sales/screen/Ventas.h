@@ -125,6 +125,8 @@ public:
   void Botones();
   void RefrescaEncabezado();
   void MuestraTarjeta();
+  // The seller toolbar of the shown ticket: "Vendedor: " and the name, hidden without seller.
+  void MuestraVendedor();
   // The ticket's card balance read again as stored (points exchanged, a return or a sale of
   // the card since it was read), then shown.
   void RefrescaPuntosTarjeta();
@@ -476,6 +478,9 @@ private:
   // return still holding lines would become another type: it stays a return.
   bool FijaComprobante(const QString& Nombre, bool Avisa = true);
   void RestableceComprobante();
+  // The pay button says what Enter does with the shown ticket's document: "Cobrar - Enter"
+  // for FACTURA, NOTA and TICKET, "Guardar - Enter" for the others.
+  void MuestraBotonCobro();
   void InsertaArtEliminado(const TArticuloItem& Renglon);
   GanchosVenta::TContextoCaja ContextoCaja();
 };

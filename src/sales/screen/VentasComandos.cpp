@@ -451,6 +451,10 @@ void TfrmVentas::mnuCancelarVentaActualClick()
   venta.IsPagoTarjeta = false;
   mnuPagoTarjeta->setChecked(false);
   venta.DaysToApartado = Config.FDiasApartado;
+  // The cancelled sale's seller went with it: the next sale is nobody's until one is given.
+  venta.Vendedor = 0;
+  venta.NombreVendedor.clear();
+  MuestraVendedor();
   RefrescaLista();
   Motor->PromotionContainer().Clear();
   RestableceComprobante();
@@ -490,6 +494,12 @@ bool TfrmVentas::FijaComprobante(const QString& Nombre, bool Avisa)
   Botones();
   btnDiasApartado->setVisible(letra == QStringLiteral("R"));
   return true;
+}
+
+void TfrmVentas::MuestraBotonCobro()
+{
+  btn1->setText(TextoCobro(CurrentTicket ? CurrentTicket->TipoComprobante
+                                         : VentaGuardado::LetraComprobante(txtComprobante->text())));
 }
 
 void TfrmVentas::RestableceComprobante()
@@ -872,8 +882,7 @@ void TfrmVentas::btnUnAssignVendedorClick()
     return;
   CurrentTicket->Vendedor = 0;
   CurrentTicket->NombreVendedor.clear();
-  lblVendedor->clear();
-  tbVendedor->setVisible(false);
+  MuestraVendedor();
   Areas->ActualizaVendedor(*CurrentTicket);
   CodigoFoco();
 }

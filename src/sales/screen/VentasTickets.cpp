@@ -174,7 +174,7 @@ void TfrmVentas::RecuperaVentaFromDB(int aTicket)
   if (conNivel)
     sql += QStringLiteral("v.TipoPrecio AS nivelticket, ");
   sql += QStringLiteral(
-      "c.nombre, c.descuento, c.vencimcreden, c.precio AS tipoprecio, c.limitecredito, "
+      "c.clave AS clientevigente, c.nombre, c.descuento, c.vencimcreden, c.precio AS tipoprecio, c.limitecredito, "
       "(SELECT FIRST 1 u.clave FROM unidades u WHERE u.nombre = v.unidad "
       " ORDER BY CASE WHEN EXISTS (SELECT 1 FROM precios p WHERE p.articulo = v.articulo AND p.unidad = u.clave) "
       " THEN 0 ELSE 1 END, u.clave) AS cveunidad, a.ult_costo "
@@ -237,7 +237,10 @@ void TfrmVentas::RecuperaVentaFromDB(int aTicket)
   // A letter the screen does not open with (an order, an empty one) reopens as the default
   // document, and the letter follows it so later rows are stored as that document.
   venta->TipoComprobante = NombreComprobante(letra, QString()).isEmpty() ? LetraComprobante(nombre) : letra;
-  venta->Cliente = entero("cliente");
+  // A customer removed from the catalogue while the ticket waited no longer is the ticket's:
+  // it reopens without customer, as does a card or a seller that is gone (below).
+  const int clienteGuardado = entero("cliente");
+  venta->Cliente = rs.FieldByName(QStringLiteral("clientevigente")).IsNull() ? 0 : clienteGuardado;
   // The customer's discount holds while the credential does, as when the customer was chosen.
   const db::TZField& vence = rs.FieldByName(QStringLiteral("vencimcreden"));
   const bool vigente = !vence.IsNull() && QDate::currentDate() <= vence.AsDate();
@@ -268,6 +271,8 @@ void TfrmVentas::RecuperaVentaFromDB(int aTicket)
     if (!r.Eof()) {
       venta->IDCard = r.Fields(0).AsString().trimmed();
       venta->MonederoElectronico = r.Fields(1).IsNull() ? Currency() : r.Fields(1).AsCurrency();
+    } else {
+      venta->CveIDCard = 0;
     }
   }
   if (venta->Vendedor != 0) {
@@ -276,7 +281,12 @@ void TfrmVentas::RecuperaVentaFromDB(int aTicket)
     auto& r = AbreConLog(q);
     if (!r.Eof())
       venta->NombreVendedor = r.Fields(0).AsString().trimmed();
+    else
+      venta->Vendedor = 0;
   }
+  const bool sinCliente = clienteGuardado != 0 && venta->Cliente == 0;
+  const bool sinTarjeta = entero("cvecard") != 0 && venta->CveIDCard == 0;
+  const bool sinVendedor = entero("vendedor") != 0 && venta->Vendedor == 0;
 
   // Every row first, so the look-ups below and a renumbering run with the cursor closed.
   std::vector<TRenglonGuardado> filas;
@@ -349,7 +359,15 @@ void TfrmVentas::RecuperaVentaFromDB(int aTicket)
   RefrescaEncabezado();
   // Its lines below are priced, and new lines will be, at that level while the box still
   // offers it.
-  RestauraNivel(nivelGuardado);
+  // The level a deleted customer brought went with it: the ticket is at the screen's, as
+  // when the customer is cleared.
+  if (!sinCliente)
+    RestauraNivel(nivelGuardado);
+  // What is gone leaves the stored rows too (the customer with the level the ticket now has).
+  if (sinCliente || sinTarjeta)
+    Areas->ActualizaTarjetaCliente(*venta);
+  if (sinVendedor)
+    Areas->ActualizaVendedor(*venta);
 
   for (size_t i = 0; i < filas.size(); ++i) {
     const TRenglonGuardado& f = filas[i];
@@ -608,11 +626,11 @@ void TfrmVentas::ActivaVenta()
   txtComprobante->setText(CurrentTicket->Comprobante);
   btnDiasApartado->setVisible(CurrentTicket->TipoComprobante == QStringLiteral("R"));
   mnuPagoTarjeta->setChecked(CurrentTicket->IsPagoTarjeta);
-  const bool conVendedor = CurrentTicket->Vendedor >= 1;
-  lblVendedor->setText(conVendedor ? QStringLiteral("Vendedor: ") + CurrentTicket->NombreVendedor : QString());
-  tbVendedor->setVisible(conVendedor);
-  // The commands follow the document type of the ticket now shown, new lines its level.
+  MuestraVendedor();
+  // The commands and the pay button follow the document type of the ticket now shown, new
+  // lines its level.
   Botones();
+  MuestraBotonCobro();
   MuestraNivelTicket();
 
   SeleccionaRenglon();

@@ -407,6 +407,28 @@ private slots:
     QCOMPARE(frm->CurrentTicket->FocusedItem->PrecioOriginal, Currency(20));
   }
 
+  // The customer's level goes with the customer: a ticket whose customer was deleted while it
+  // waited comes back at the screen's level, its new lines priced there, as after clearing the
+  // customer.
+  void nivelDeClienteBorradoTrasReinicio()
+  {
+    const int socio = socioNivel2();
+    {
+      auto frm = testenv::AbreVentas();
+      eligeSocio(*frm, socio);
+      testenv::Escanea(*frm, testenv::CodigoDe(kAtun));
+      QCOMPARE(frm->CurrentTicket->FocusedItem->PrecioOriginal, Currency(15));
+    }
+    testenv::Ejecuta(QStringLiteral("DELETE FROM clientes WHERE clave = :c"), {{QStringLiteral("c"), socio}});
+    auto frm = testenv::AbreVentas(true);
+    QCOMPARE(frm->CurrentTicket->Cliente, 0);
+    QCOMPARE(frm->CurrentTicket->TipoPrecio, 1);
+    QCOMPARE(frm->cmbPrecio->currentData().toInt(), 1);
+    QCOMPARE(columna(*frm, QStringLiteral("TipoPrecio")).toInt(), 1);
+    testenv::Escanea(*frm, testenv::CodigoDe(kRefresco));
+    QCOMPARE(frm->CurrentTicket->FocusedItem->PrecioOriginal, Currency(20));
+  }
+
   // Detaching the card is kept with the open ticket: a restart brings back neither the card
   // nor the customer it carried.
   void desasignarTarjetaSobreviveReinicio()

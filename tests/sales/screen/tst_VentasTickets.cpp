@@ -19,6 +19,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
+#include <QToolBar>
 #include <QPushButton>
 #include <QLineEdit>
 #include <QTreeView>
@@ -287,14 +289,34 @@ private slots:
     f.ticket = 3;
     f.comprobante = letra;
     guarda(f);
+    Fila otro = F(8, 0, kLapiz);
+    otro.comprobante = QStringLiteral("N");
+    guarda(otro);
     auto frm = testenv::AbreVentas();
     const QString defecto = frm->Config.sComprobanteDef;
     const QString esperado = nombre.isEmpty() ? defecto : nombre;
-    QCOMPARE(frm->txtComprobante->text(), esperado);
-    QCOMPARE(frm->CurrentTicket->Comprobante, esperado);
-    QCOMPARE(frm->CurrentTicket->TipoComprobante, letraTicket.isEmpty() ? defecto.left(1) : letraTicket);
-    QCOMPARE(frm->CurrentTicket->Count(), 1);
-    QCOMPARE(frm->btnDiasApartado->isVisibleTo(frm.get()), letra == QLatin1String("R"));
+    // The pay button says what Enter does with the ticket shown, also after another tab.
+    const QString cobro = QStringList{QStringLiteral("FACTURA"), QStringLiteral("NOTA"), QStringLiteral("TICKET")}
+                                  .contains(esperado)
+                              ? QStringLiteral("Cobrar - Enter")
+                              : QStringLiteral("Guardar - Enter");
+    for (int vuelta = 0; vuelta < 2; ++vuelta) {
+      QCOMPARE(frm->CurrentTicket->Ticket, 3);
+      QCOMPARE(frm->txtComprobante->text(), esperado);
+      QCOMPARE(frm->CurrentTicket->Comprobante, esperado);
+      QCOMPARE(frm->CurrentTicket->TipoComprobante, letraTicket.isEmpty() ? defecto.left(1) : letraTicket);
+      QCOMPARE(frm->CurrentTicket->Count(), 1);
+      QCOMPARE(frm->btnDiasApartado->isVisibleTo(frm.get()), letra == QLatin1String("R"));
+      QCOMPARE(frm->btn1->text(), cobro);
+      if (vuelta == 0) {
+        testenv::Pulsa(*frm, Qt::Key_PageDown, Qt::ControlModifier);
+        QCOMPARE(frm->CurrentTicket->Ticket, 8);
+        QCOMPARE(frm->txtComprobante->text(), QStringLiteral("NOTA"));
+        QCOMPARE(frm->btn1->text(), QStringLiteral("Cobrar - Enter"));
+        QVERIFY(!frm->btnDiasApartado->isVisibleTo(frm.get()));
+        testenv::Pulsa(*frm, Qt::Key_PageUp, Qt::ControlModifier);
+      }
+    }
   }
 
   // A ticket of a customer with a discount reopens with the discount only while the
@@ -421,6 +443,117 @@ private slots:
                             {{QStringLiteral("t"), ticket}})
                  .toString(),
              QStringLiteral("1/3"));
+  }
+
+  // A ticket comes back with its customer, card and seller only while they still exist: one
+  // removed while the ticket waited (the customer deleted, the card cancelled, the seller let
+  // go) leaves the ticket and its stored rows, and the header shows nothing of it.
+  void loQueYaNoEstaAlReabrir_data()
+  {
+    QTest::addColumn<bool>("borraCliente");
+    QTest::addColumn<bool>("borraTarjeta");
+    QTest::addColumn<bool>("borraVendedor");
+    QTest::newRow("todo vigente") << false << false << false;
+    QTest::newRow("cliente borrado") << true << false << false;
+    QTest::newRow("tarjeta cancelada") << false << true << false;
+    QTest::newRow("vendedor dado de baja") << false << false << true;
+  }
+  void loQueYaNoEstaAlReabrir()
+  {
+    QFETCH(bool, borraCliente);
+    QFETCH(bool, borraTarjeta);
+    QFETCH(bool, borraVendedor);
+    const int cliente = db::TSql(conn(), QStringLiteral("SELECT MIN(clave) FROM clientes WHERE clave > 1")).Escalar().toInt();
+    db::TSql(conn(), QStringLiteral("UPDATE clientes SET nombre = 'ROSA PEREZ', descuento = 0 WHERE clave = :c"))
+        .p(QStringLiteral("c"), cliente)
+        .Ejecuta();
+    db::TSql t(conn(), QStringLiteral("INSERT INTO puntos (idcard, puntos) VALUES ('C-777', 40) RETURNING clave"));
+    t.Ejecuta();
+    const int tarjeta = t.q.FieldByName(QStringLiteral("clave")).AsInteger();
+    db::TSql v(conn(), QStringLiteral("INSERT INTO vendedores (nombre) VALUES ('JUAN LOPEZ') RETURNING clave"));
+    v.Ejecuta();
+    const int vendedor = v.q.FieldByName(QStringLiteral("clave")).AsInteger();
+    guarda(F(3, 0, kLeche));
+    guarda(F(3, 1, kLapiz));
+    db::TSql(conn(), QStringLiteral("UPDATE ventasareas SET cliente = :c, cvecard = :t, vendedor = :v WHERE ticket = 3"))
+        .p(QStringLiteral("c"), cliente)
+        .p(QStringLiteral("t"), tarjeta)
+        .p(QStringLiteral("v"), vendedor)
+        .Ejecuta();
+    if (borraCliente)
+      db::TSql(conn(), QStringLiteral("DELETE FROM clientes WHERE clave = :c")).p(QStringLiteral("c"), cliente).Ejecuta();
+    if (borraTarjeta)
+      db::TSql(conn(), QStringLiteral("DELETE FROM puntos WHERE clave = :t")).p(QStringLiteral("t"), tarjeta).Ejecuta();
+    if (borraVendedor)
+      db::TSql(conn(), QStringLiteral("DELETE FROM vendedores WHERE clave = :v")).p(QStringLiteral("v"), vendedor).Ejecuta();
+
+    auto frm = testenv::AbreVentas();
+    TVenta* venta = frm->CurrentTicket;
+    QCOMPARE(venta->Count(), 2);
+    QCOMPARE(venta->Cliente, borraCliente ? 0 : cliente);
+    QCOMPARE(frm->txtCliente->isVisibleTo(frm.get()), !borraCliente);
+    QCOMPARE(frm->txtCliente->text(), borraCliente ? QString() : QStringLiteral("ROSA PEREZ"));
+    QCOMPARE(venta->CveIDCard, borraTarjeta ? 0 : tarjeta);
+    QCOMPARE(frm->txtCardID->isVisibleTo(frm.get()), !borraTarjeta);
+    QCOMPARE(frm->txtCardID->text(), borraTarjeta ? QString() : QStringLiteral("C-777"));
+    QCOMPARE(venta->Vendedor, borraVendedor ? 0 : vendedor);
+    QCOMPARE(frm->tbVendedor->isVisibleTo(frm.get()), !borraVendedor);
+    QCOMPARE(frm->lblVendedor->text(), borraVendedor ? QString() : QStringLiteral("Vendedor: JUAN LOPEZ"));
+    // The stored rows say the same: a restart again finds none of what is gone.
+    QCOMPARE(testenv::Valor(QStringLiteral("SELECT COUNT(*) FROM ventasareas WHERE ticket = 3 AND "
+                                           "COALESCE(cliente, 0) = :c AND COALESCE(cvecard, 0) = :t AND "
+                                           "COALESCE(vendedor, 0) = :v"),
+                            {{QStringLiteral("c"), borraCliente ? 0 : cliente},
+                             {QStringLiteral("t"), borraTarjeta ? 0 : tarjeta},
+                             {QStringLiteral("v"), borraVendedor ? 0 : vendedor}})
+                 .toInt(),
+             2);
+  }
+
+  // The seller belongs to the sale: once the sale is cancelled (Ctrl+Y) or saved, the ticket
+  // has none, the seller toolbar is gone, and the next sale is stored without that seller.
+  void vendedorSeVaConLaVenta_data()
+  {
+    QTest::addColumn<bool>("cobra");   // false: Ctrl+Y
+    QTest::newRow("Ctrl+Y") << false;
+    QTest::newRow("cobrada") << true;
+  }
+  void vendedorSeVaConLaVenta()
+  {
+    QFETCH(bool, cobra);
+    db::TSql v(conn(), QStringLiteral("INSERT INTO vendedores (nombre) VALUES ('JUAN LOPEZ') RETURNING clave"));
+    v.Ejecuta();
+    const int vendedor = v.q.FieldByName(QStringLiteral("clave")).AsInteger();
+    guarda(F(3, 0, kLeche));
+    db::TSql(conn(), QStringLiteral("UPDATE ventasareas SET vendedor = :v WHERE ticket = 3"))
+        .p(QStringLiteral("v"), vendedor)
+        .Ejecuta();
+    auto frm = testenv::AbreVentas();
+    QCOMPARE(frm->CurrentTicket->Vendedor, vendedor);
+    QVERIFY(frm->tbVendedor->isVisibleTo(frm.get()));
+
+    if (cobra) {
+      const int venta = testenv::CobraEnEfectivo(*frm);
+      QCOMPARE(testenv::Valor(QStringLiteral("SELECT vendedor FROM ventas WHERE clave = :v"), {{QStringLiteral("v"), venta}})
+                   .toInt(),
+               vendedor);
+    } else {
+      ui::DialogTester::queueAnswer(ui::IDOK);
+      testenv::Pulsa(*frm, Qt::Key_Y, Qt::ControlModifier);
+      QCOMPARE(frm->CurrentTicket->Count(), 0);
+    }
+    QCOMPARE(frm->CurrentTicket->Vendedor, 0);
+    QVERIFY(!frm->tbVendedor->isVisibleTo(frm.get()));
+    QCOMPARE(frm->lblVendedor->text(), QString());
+
+    testenv::Escanea(*frm, testenv::CodigoDe(kLapiz));
+    QCOMPARE(frm->CurrentTicket->Count(), 1);
+    QVERIFY(testenv::Valor(QStringLiteral("SELECT vendedor FROM ventasareas WHERE ticket = :t"),
+                           {{QStringLiteral("t"), frm->CurrentTicket->Ticket}})
+                .isNull());
+    const int siguiente = testenv::CobraEnEfectivo(*frm);
+    QVERIFY(testenv::Valor(QStringLiteral("SELECT vendedor FROM ventas WHERE clave = :v"), {{QStringLiteral("v"), siguiente}})
+                .isNull());
   }
 
   void devolucionesAbiertasSeDescartan()
