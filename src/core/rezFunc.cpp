@@ -433,7 +433,8 @@ QString DirectorioTemporal() {
   candidatos << QDir::tempPath() << QStringLiteral("/var/tmp") << QStringLiteral("/tmp");
   std::error_code ultimo = std::make_error_code(std::errc::no_such_file_or_directory);
   for (const QString& candidato : candidatos) {
-    if (candidato.isEmpty())
+    // A relative TMPDIR would put temporary files wherever the program happens to stand.
+    if (candidato.isEmpty() || QDir::isRelativePath(candidato))
       continue;
     const std::filesystem::path ruta(QFile::encodeName(candidato).toStdString());
     std::error_code ec;
@@ -449,7 +450,8 @@ QString DirectorioTemporal() {
       carpeta += QLatin1Char('/');
     return carpeta;
   }
-  throw EInOutError(QString::fromLocal8Bit(ultimo.message().c_str()));
+  throw EInOutError(QStringLiteral("No se pudo crear la carpeta para archivos temporales (%1): %2")
+                        .arg(candidatos.join(QStringLiteral(", ")), QString::fromLocal8Bit(ultimo.message().c_str())));
 }
 
 QString BaseDatosReporte() {
@@ -764,7 +766,10 @@ QString CreaCarpetaTemporal() {
   const QUuid guid = QUuid::createUuid();
   if (guid.isNull())
     throw EInOutError(QStringLiteral("No se pudo generar GUID"));
-  const QString carpeta = QDir::cleanPath(QDir::tempPath()) + QLatin1Char('/') + guid.toString(QUuid::WithoutBraces);
+  // Under the folder for temporary files as DirectorioTemporal gives it (TMPDIR created when
+  // missing): QDir::tempPath() is empty for a TMPDIR that does not exist, and the folder would
+  // land at the filesystem root.
+  const QString carpeta = DirectorioTemporal() + guid.toString(QUuid::WithoutBraces);
   if (!QDir().mkpath(carpeta))
     throw EInOutError(QStringLiteral("No se pudo crear la carpeta: %1").arg(carpeta));
   return carpeta;

@@ -24,6 +24,9 @@ namespace {
 //   /falta    404 with a short page
 //   /corte    promises 1000 bytes, sends 10 and hangs up
 //   /privado  401 until the request carries Basic usuario:secreto
+//   /comprimido       200, the body deflate-encoded when the client offers deflate, with the
+//                     Content-Length of the bytes sent
+//   /comprimidoCorte  the same length promised, half of the encoded bytes sent, then hangs up
 class HttpServer : public QTcpServer {
 public:
   QByteArray body = QByteArray("primera linea\r\nsegunda linea\r\n") + QByteArray(5000, 'x');
@@ -64,6 +67,16 @@ private:
       send("200 OK", "Content-Type: text/plain\r\n", body, body.size());
     } else if (path == "/corte") {
       send("200 OK", {}, body.left(10), 1000);
+    } else if (path == "/comprimido" || path == "/comprimidoCorte") {
+      // Encoded only when the client offers it, as a server does. HTTP "deflate" is the zlib
+      // stream: qCompress without its 4-byte length prefix.
+      QByteArray oferta;
+      for (const QByteArray& linea : request.toLower().split('\n'))
+        if (linea.startsWith("accept-encoding:")) oferta = linea;
+      const bool codifica = oferta.contains("deflate");
+      const QByteArray codificado = codifica ? qCompress(body).mid(4) : body;
+      const QByteArray enviado = path == "/comprimido" ? codificado : codificado.left(codificado.size() / 2);
+      send("200 OK", codifica ? "Content-Encoding: deflate\r\n" : "", enviado, codificado.size());
     } else if (path == "/privado") {
       const QByteArray expected = "Authorization: Basic " + QByteArray("usuario:secreto").toBase64();
       if (request.contains(expected))
@@ -289,6 +302,22 @@ private Q_SLOTS:
     QCOMPARE(readFile(path("productos.json")), server_.body);
   }
 
+  // The server may encode the body (the client offers it): the file holds the decoded body, and
+  // the announced length is that of the encoded bytes, so a whole transfer is no failure and a
+  // short one is.
+  void descargaArchivoEncodedAnswer()
+  {
+    QTemporaryDir destino;
+    QVERIFY(destino.isValid());
+    const QString archivo = destino.filePath(QStringLiteral("productos.json"));
+    QVERIFY(DescargaArchivo(server_.url("/comprimido"), QString(), QString(), archivo));
+    QCOMPARE(readFile(archivo), server_.body);
+
+    QVERIFY(!DescargaArchivo(server_.url("/comprimidoCorte"), QString(), QString(), archivo));
+    QCOMPARE(readFile(archivo), server_.body);
+    QCOMPARE(QDir(destino.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"productos.json"});
+  }
+
   void descargaArchivoWithAccount()
   {
     QVERIFY(DescargaArchivo(server_.url("/privado"), QStringLiteral("usuario"), QStringLiteral("secreto"),
@@ -366,6 +395,30 @@ private Q_SLOTS:
     QVERIFY(QFileInfo(a).fileName() != QFileInfo(b).fileName());
     QDir(QFileInfo(a).absolutePath()).removeRecursively();
     QDir(QFileInfo(b).absolutePath()).removeRecursively();
+  }
+
+  // A TMPDIR naming a folder that does not exist yet: the new folders go under it (created),
+  // never at the filesystem root or in the current folder.
+  void nombreArchivoTemporalUnderMissingTmpdir()
+  {
+    QTemporaryDir base;
+    QVERIFY(base.isValid());
+    const QString tmpdir = base.filePath(QStringLiteral("no/existe"));
+    const QByteArray antes = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(tmpdir));
+    QString archivo;
+    try {
+      archivo = NombreArchivoTemporal(QStringLiteral(".exe"));
+    } catch (const EInOutError& e) {
+      qputenv("TMPDIR", antes);
+      QFAIL(e.what());
+    }
+    qputenv("TMPDIR", antes);
+    const QFileInfo info(archivo);
+    if (QDir::cleanPath(info.absolutePath()).count(QLatin1Char('/')) == 1 && QDir::isAbsolutePath(archivo))
+      QDir(info.absolutePath()).removeRecursively();   // do not leave a folder at the root
+    QCOMPARE(info.absoluteDir().absolutePath().section(QLatin1Char('/'), 0, -2), QDir::cleanPath(tmpdir));
+    QVERIFY(info.absoluteDir().exists());
   }
 
   // --- Sound ---------------------------------------------------------------------------------

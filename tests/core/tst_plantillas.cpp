@@ -94,7 +94,11 @@ private Q_SLOTS:
     archivo.close();
     qputenv("TMPDIR", QFile::encodeName(archivo.fileName() + QStringLiteral("/temp")));
     QCOMPARE(DirectorioTemporal(), QStringLiteral("/var/tmp/"));
+    // A relative one would follow the current folder: it gives way too.
+    qputenv("TMPDIR", "relativa/temp");
+    const QString relativa = DirectorioTemporal();
     qputenv("TMPDIR", antes);
+    QVERIFY2(QDir::isAbsolutePath(relativa), qPrintable(relativa));
   }
 
   void baseDatosReporteFromConfig()

@@ -79,6 +79,7 @@ bool leePeticion(const QByteArray& datos, PeticionNube& p) {
     if (clave == "content-length") largo = valor.toLongLong();
     else if (clave == "authorization") p.autorizacion = QString::fromUtf8(valor);
     else if (clave == "content-type") p.tipoContenido = QString::fromUtf8(valor);
+    else if (clave == "accept-encoding") p.aceptaCodificacion = valor.toLower();
   }
   if (datos.size() - (fin + 4) < largo) return false;
   p.crudo = datos.mid(fin + 4, largo);
@@ -89,7 +90,8 @@ bool leePeticion(const QByteArray& datos, PeticionNube& p) {
 QByteArray encabezado(const GuionNube& g) {
   const QByteArray largo = g.sinLargo ? QByteArray() : "\r\nContent-Length: " + QByteArray::number(g.largo >= 0 ? g.largo : g.cuerpo.size());
   const QByteArray ubicacion = g.ubicacion.isEmpty() ? QByteArray() : "\r\nLocation: " + g.ubicacion;
-  return "HTTP/1.1 " + QByteArray::number(g.http) + " Respuesta\r\nContent-Type: " + g.tipo + largo + ubicacion +
+  const QByteArray codificacion = g.codificada ? QByteArray("\r\nContent-Encoding: deflate") : QByteArray();
+  return "HTTP/1.1 " + QByteArray::number(g.http) + " Respuesta\r\nContent-Type: " + g.tipo + largo + ubicacion + codificacion +
          "\r\nConnection: close\r\n\r\n";
 }
 
@@ -148,7 +150,12 @@ CatalogoNubeFake::CatalogoNubeFake(Certificado certificado) {
               PeticionNube p;
               if (!leePeticion(*datos, p)) return;
               datos->clear();
-              const GuionNube g = responde(p);
+              GuionNube g = responde(p);
+              if (g.codifica && p.aceptaCodificacion.contains("deflate")) {
+                // HTTP "deflate" is the zlib stream: qCompress without its 4-byte length prefix.
+                g.cuerpo = qCompress(g.cuerpo).mid(4);
+                g.codificada = true;
+              }
               if (g.demoraMs > 0) QTimer::singleShot(g.demoraMs, s, [s, g] { contesta(s, g); });
               else contesta(s, g);
             };

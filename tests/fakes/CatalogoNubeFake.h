@@ -29,6 +29,7 @@ struct PeticionNube {
   QString autorizacion;   // the Authorization header, empty when absent
   QString tipoContenido;  // the Content-Type header
   QByteArray crudo;       // the body as received
+  QByteArray aceptaCodificacion;  // the Accept-Encoding header, lower case
   QJsonObject cuerpo;
   QString nombre() const { return cuerpo.value(QLatin1String("name")).toString(); }
   QJsonObject param() const { return cuerpo.value(QLatin1String("param")).toObject(); }
@@ -47,6 +48,8 @@ struct GuionNube {
   qint64 largo = -1;        // a Content-Length other than the body's (-1: the body's)
   int cortaTrasMs = 200;    // corta: how long the half body stands before the drop
   QByteArray ubicacion;     // a Location header (with a 3xx status: a redirect)
+  bool codifica = false;    // deflate-encode the body when the request offers deflate
+  bool codificada = false;  // set by the fake: the body went encoded
 };
 
 class CatalogoNubeFake {

@@ -213,6 +213,9 @@ TDescarga Descarga(const QString& url, const QString& json, const QString* token
                    const std::function<void(qint64, qint64)>& avance, qint64 maximo, const std::atomic<bool>* cancela) {
   QNetworkAccessManager red;
   QNetworkRequest peticion = PreparaPeticion(red, url, token);
+  // The file as the service has it: an encoded body would be decoded on the way, its announced
+  // length would count the encoded bytes, and neither its size nor a cut could be checked.
+  peticion.setRawHeader("Accept-Encoding", "identity");
   std::unique_ptr<QNetworkReply> respuesta(json.isNull() ? red.get(peticion) : red.post(peticion, json.toUtf8()));
   TDescarga d;
   bool escrito = true;
@@ -255,6 +258,9 @@ TDescarga Descarga(const QString& url, const QString& json, const QString* token
   RevisaPlazos(*respuesta, url, fin, limite);
   if (FallaDeRed(*respuesta))
     throw ERed(QStringLiteral("%1: %2").arg(url, MotivoDeRed(*respuesta)));
+  const QByteArray codificacion = respuesta->rawHeader("Content-Encoding").trimmed().toLower();
+  if (!codificacion.isEmpty() && codificacion != "identity")
+    throw ERed(QStringLiteral("%1: el servicio envió el archivo codificado (%2)").arg(url, QString::fromLatin1(codificacion)));
   d.http = respuesta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   d.anunciado = anunciado();
   return d;

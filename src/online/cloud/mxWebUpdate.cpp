@@ -1,5 +1,6 @@
 #include "online/cloud/mxWebUpdate.h"
 
+#include "core/rezFunc.h"
 #include "online/cloud/ApiRestUpdate.h"
 #include "online/cloud/InstaladorActualizacion.h"
 #include "online/cloud/mxWebUpdateInfo.h"
@@ -295,8 +296,16 @@ QString TmxWebUpdate::GetTargetFileName() {
   const QString nombre = QFileInfo(FClientFileName).fileName();
   if (nombre.isEmpty())
     return {};
-  const QString carpeta = !TargetFolder.isEmpty() && QFileInfo(TargetFolder).isDir() ? TargetFolder : QDir::tempPath();
-  return QDir(carpeta).filePath(nombre);
+  if (!TargetFolder.isEmpty() && QFileInfo(TargetFolder).isDir())
+    return QDir(TargetFolder).filePath(nombre);
+  // The folder for temporary files, created when TMPDIR names a missing one (QDir::tempPath()
+  // is then empty, and the file would land in the current folder). None to be had: no file,
+  // which is the download error.
+  try {
+    return rezFunc::DirectorioTemporal() + nombre;
+  } catch (const rezFunc::EInOutError&) {
+    return {};
+  }
 }
 
 void TmxWebUpdate::SplitURL(const QString& AURL, QString& Host, QString& Path) const {

@@ -10,7 +10,7 @@
 #include "online/topups/TaecelApi.Pago.h"
 #include "online/topups/TaecelConsultasComun.h"
 #include "platform/db/Sql.h"
-#include "platform/db/Transaccion.h"
+#include "platform/db/Reintentos.h"
 #include "platform/log/SynLog.h"
 #include "platform/ui/Mayusculas.h"
 #include "platform/ui/Mensajes.h"
@@ -25,6 +25,8 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace TaecelConsultasOnLine {
 
@@ -158,6 +160,44 @@ void TfrmTaecelConsultasOnLine::InicializaModulo() {
   pgcPrincipal->setCurrentIndex(0);
 }
 
+namespace {
+
+// Each text of a row as the work table holds it: cut to its column.
+const QList<QPair<const char*, int>> kColumnas = {
+    {"TransID", 50}, {"Carrier", 100}, {"Telefono", 50}, {"Folio", 50},   {"Status", 30},     {"Monto", 30},
+    {"Cargo", 30},   {"Abono", 30},    {"Via", 50},      {"Timeout", 30}, {"IP", 50},         {"Bolsa", 50},
+    {"SaldoFinal", 30}, {"Comision", 30}};
+
+// Replaces the work table's report by this one, in one transaction. Another register's search
+// may hold or have just replaced the same rows: the replacement then runs again over what that
+// one committed, so a search never fails or keeps rows because of another's.
+void GuardaReporte(db::TZConnection& conn, const QList<TRecargaDataClass>& data, const QList<QDateTime>& fechas) {
+  db::TReintentos r;
+  // A row the other search deleted and committed while this one waited for it.
+  r.EsReintentable = [](const std::exception& e) {
+    const auto* d = dynamic_cast<const db::EZDatabaseError*>(&e);
+    return d && d->Message().contains(QLatin1String("cannot update erased record"));
+  };
+  db::ConReintentos(conn, r, [&] {
+    db::TSql(conn, QStringLiteral("DELETE FROM TAECELREPORTEONLINE")).Ejecuta();
+    if (data.isEmpty()) return;
+    db::TSql ins(conn, QStringLiteral("INSERT INTO TAECELREPORTEONLINE (TransID, Fecha, Carrier, Telefono, Folio, Status, "
+                                      "Monto, Cargo, Abono, Via, Region, Timeout, IP, Bolsa, SaldoFinal, Comision) "
+                                      "VALUES(:TransID, :Fecha, :Carrier, :Telefono, :Folio, :Status, :Monto, :Cargo, "
+                                      ":Abono, :Via, :Region, :Timeout, :IP, :Bolsa, :SaldoFinal, :Comision)"));
+    for (int i = 0; i < data.size(); ++i) {
+      const TRecargaDataClass& f = data[i];
+      for (const auto& [c, largo] : kColumnas)
+        ins.p(QString::fromLatin1(c), f.value(QString::fromLatin1(c)).left(largo));
+      ins.p(QStringLiteral("Region"), f.value(QStringLiteral("Región")).left(50));
+      ins.p(QStringLiteral("Fecha"), fechas[i]);
+      ins.Ejecuta();
+    }
+  });
+}
+
+} // namespace
+
 void TfrmTaecelConsultasOnLine::btnBuscarClick() {
   const int bolsa = cmbTipoServicio->currentIndex() < 0 ? -1 : cmbTipoServicio->currentData().toInt();
   lstVentas->clear();
@@ -166,17 +206,8 @@ void TfrmTaecelConsultasOnLine::btnBuscarClick() {
   TTaecelRequestReportManager manager;
   const bool ok = manager.getReportOnLine(QDateTime(dtInicio->date(), QTime(0, 0)), bolsa);
   db::TZConnection& conn = Conexion();
-  if (!ok) {
-    db::TTransaccion t(conn);
-    db::TSql(conn, QStringLiteral("DELETE FROM TAECELREPORTEONLINE")).Ejecuta();
-    t.Commit();
-    Lista();
-    return;
-  }
-  if (manager.ReportOnLine.data.isEmpty()) {
-    db::TTransaccion t(conn);
-    db::TSql(conn, QStringLiteral("DELETE FROM TAECELREPORTEONLINE")).Ejecuta();
-    t.Commit();
+  if (!ok || manager.ReportOnLine.data.isEmpty()) {
+    GuardaReporte(conn, {}, {});
     return;
   }
   // Every date is read before the table is touched: a report that cannot be stored whole
@@ -192,35 +223,37 @@ void TfrmTaecelConsultasOnLine::btnBuscarClick() {
     }
     fechas << d;
   }
-  db::TTransaccion t(conn);
-  db::TSql(conn, QStringLiteral("DELETE FROM TAECELREPORTEONLINE")).Ejecuta();
-  db::TSql ins(conn, QStringLiteral("INSERT INTO TAECELREPORTEONLINE (TransID, Fecha, Carrier, Telefono, Folio, Status, "
-                                    "Monto, Cargo, Abono, Via, Region, Timeout, IP, Bolsa, SaldoFinal, Comision) "
-                                    "VALUES(:TransID, :Fecha, :Carrier, :Telefono, :Folio, :Status, :Monto, :Cargo, "
-                                    ":Abono, :Via, :Region, :Timeout, :IP, :Bolsa, :SaldoFinal, :Comision)"));
+  GuardaReporte(conn, manager.ReportOnLine.data, fechas);
+  // The list shows this search's report as stored, newest first. It is not read back from the
+  // work table, which every register shares: another one's search may have replaced it since.
+  QList<TaecelConsultasTypes::TConsultaItem> items;
   for (int i = 0; i < manager.ReportOnLine.data.size(); ++i) {
     const TRecargaDataClass& f = manager.ReportOnLine.data[i];
-    // Each text cut to its column.
-    static const QList<QPair<const char*, int>> kColumnas = {
-        {"TransID", 50}, {"Carrier", 100}, {"Telefono", 50}, {"Folio", 50}, {"Status", 30},     {"Monto", 30},
-        {"Cargo", 30},   {"Abono", 30},    {"Via", 50},      {"Timeout", 30}, {"IP", 50},       {"Bolsa", 50},
-        {"SaldoFinal", 30}, {"Comision", 30}};
-    for (const auto& [c, largo] : kColumnas)
-      ins.p(QString::fromLatin1(c), f.value(QString::fromLatin1(c)).left(largo));
-    ins.p(QStringLiteral("Region"), f.value(QStringLiteral("Región")).left(50));
-    ins.p(QStringLiteral("Fecha"), fechas[i]);
-    ins.Ejecuta();
+    const auto texto = [&f](const char* c) {
+      for (const auto& [columna, largo] : kColumnas)
+        if (qstrcmp(columna, c) == 0) return f.value(QString::fromLatin1(c)).left(largo).trimmed();
+      return QString();
+    };
+    TaecelConsultasTypes::TConsultaItem item;
+    item.Fecha = fechas[i];
+    item.TipoServicio = texto("Bolsa");
+    item.Carrier = texto("Carrier");
+    item.Referencia = texto("Telefono");
+    item.TransID = texto("TransID");
+    item.Folio = texto("Folio");
+    item.Status = texto("Status");
+    item.Monto = texto("Monto");
+    items << item;
   }
-  t.Commit();
-  Lista();
+  std::stable_sort(items.begin(), items.end(),
+                   [](const auto& a, const auto& b) { return a.Fecha > b.Fecha; });
+  Muestra(items);
 }
 
-void TfrmTaecelConsultasOnLine::Lista() {
-  db::TSql s(Conexion(), QStringLiteral("SELECT Fecha, Carrier, Telefono, Folio, Status, Monto, Bolsa, TransID\n"
-                                        "FROM TaecelReporteOnLine\nORDER BY fecha DESC"));
-  for (db::TZQuery& q = s.Abre(); !q.Eof(); q.Next()) {
-    FItems << TaecelConsultasComun::LeeRecarga(q);
-    TaecelConsultasComun::AgregaRecarga(lstVentas, FItems.last());
+void TfrmTaecelConsultasOnLine::Muestra(const QList<TaecelConsultasTypes::TConsultaItem>& items) {
+  for (const TaecelConsultasTypes::TConsultaItem& i : items) {
+    FItems << i;
+    TaecelConsultasComun::AgregaRecarga(lstVentas, i);
   }
 }
 

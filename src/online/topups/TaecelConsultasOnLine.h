@@ -68,7 +68,7 @@ protected:
 private:
   QList<TaecelConsultasTypes::TConsultaItem> FItems;
   bool FMostrada = false;
-  void Lista();
+  void Muestra(const QList<TaecelConsultasTypes::TConsultaItem>& items);
 };
 
 void Registra(Modulos::TRegistro& registro);

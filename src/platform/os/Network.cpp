@@ -30,6 +30,9 @@ DownloadResult downloadFile(const QUrl& url, const QString& user, const QString&
   QNetworkAccessManager manager;
   QNetworkRequest request(url);
   request.setTransferTimeout(timeoutMs);
+  // The body as the server has it: with an encoded one the announced length counts the encoded
+  // bytes while the client hands over decoded ones, and a transfer cut short could not be told.
+  request.setRawHeader("Accept-Encoding", "identity");
   QNetworkReply* reply = manager.get(request);
   bool authTried = false;
   QObject::connect(&manager, &QNetworkAccessManager::authenticationRequired, &manager,
@@ -64,6 +67,7 @@ DownloadResult downloadFile(const QUrl& url, const QString& user, const QString&
   const QString netText = reply->errorString();
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+  const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
   reply->deleteLater();
 
   if (writeFailed) {
@@ -77,6 +81,11 @@ DownloadResult downloadFile(const QUrl& url, const QString& user, const QString&
   if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299)) {
     out.cancelWriting();
     return fail(DownloadResult::NetworkError, QStringLiteral("HTTP status %1").arg(status.toInt()));
+  }
+  // A server that encodes the body all the same sends what is not the file.
+  if (!encoding.isEmpty() && encoding != "identity") {
+    out.cancelWriting();
+    return fail(DownloadResult::NetworkError, QStringLiteral("unrequested content encoding %1").arg(QString::fromLatin1(encoding)));
   }
   if (length.isValid() && length.toLongLong() != received) {
     out.cancelWriting();

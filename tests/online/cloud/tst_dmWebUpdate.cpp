@@ -262,6 +262,33 @@ private Q_SLOTS:
     QVERIFY(nube_->peticiones().isEmpty());
   }
 
+  // A service that encodes the installer when the client offers it: the download is the
+  // installer all the same, neither refused for its announced length nor kept short.
+  void actualizacionCodificada_data() {
+    QTest::addColumn<bool>("corta");
+    QTest::newRow("whole") << false;
+    QTest::newRow("cut short") << true;
+  }
+  void actualizacionCodificada() {
+    QFETCH(bool, corta);
+    GuionNube g = archivo();
+    g.codifica = true;
+    g.corta = corta;
+    sirveArchivo(g);
+    const QStringList antes = carpetasTemporales();
+    ui::DialogTester::queueModalResult(int(QDialog::Accepted));
+    dmWebUpdate::ComprobarActualizaciones();
+    modulo_->EsperaFin();
+    if (corta) {
+      QVERIFY(lanzador_.Iniciados.isEmpty());
+      QCOMPARE(carpetasTemporales(), antes);
+      return;
+    }
+    QCOMPARE(lanzador_.Iniciados.size(), 1);
+    QCOMPARE(lanzador_.Iniciados.first().argumentos.value(2), sha(cuerpo_));
+    QCOMPARE(Textos(), QStringList{QString()});
+  }
+
   // Accepted: token, download into a new GUID folder, password, the approved command with
   // path, hash and the password on its input; the program ends after it started.
   void actualizacionAceptada() {

@@ -22,6 +22,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 using namespace mxWebUpdate;
@@ -297,6 +298,38 @@ private Q_SLOTS:
     QCOMPARE(terminos, bien ? 1 : 0);
     QCOMPARE(QDir(dentro).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), quedan);
     QCOMPARE(QDir(raiz.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{QStringLiteral("dentro")});
+  }
+
+  // Without a target folder the file goes to the folder for temporary files, also when TMPDIR
+  // names one that does not exist yet: never beside the program's current folder.
+  void rutaSincronaSinCarpetaTemporal() {
+    ui::DialogTestScope dialogos;
+    CatalogoNubeFake nube;
+    const QByteArray cuerpo(2000, 'q');
+    nube.setGuion(ApiRest::Constantes::NombreInfo(),
+                  Info(QStringLiteral("4.2"), QStringLiteral("/d/setup.deb"), QStringLiteral("setup.deb"),
+                       QStringLiteral("2000"), QString::fromLatin1(crypto::sha256(cuerpo).toHex())));
+    GuionNube archivo;
+    archivo.cuerpo = cuerpo;
+    nube.setGuion(QString(), archivo);
+    ini::TIniFile(os::programPath(QStringLiteral("config.ini")))
+        .WriteString(QStringLiteral("Updates"), QStringLiteral("ComandoInstalador"), QStringLiteral("instala-tolvar"));
+    os::RecordingLanzador lanzador;
+    os::LanzadorOverride usa(&lanzador);
+    QTemporaryDir raiz;
+    const QString tmpdir = raiz.filePath(QStringLiteral("no/existe"));
+    const QByteArray antes = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(tmpdir));
+    const auto restaura = qScopeGuard([&] { qputenv("TMPDIR", antes); });
+    TmxWebUpdate c;
+    apunta(c, nube, QStringLiteral("4.1"));
+    c.OnBeforeShowInfo = [](TmxWebUpdate*, bool& mostrar, bool&) { mostrar = false; };
+    c.TerminaAplicacion = [] {};
+    QVERIFY(c.CheckForAnUpdate());
+    QCOMPARE(lanzador.Iniciados.size(), 1);
+    const QString ruta = lanzador.Iniciados.first().argumentos.value(0);
+    QFile::remove(QDir::current().filePath(QStringLiteral("setup.deb")));
+    QCOMPARE(ruta, QDir(tmpdir).filePath(QStringLiteral("setup.deb")));
   }
 
   // A body that cannot be the announced file (no length, or a length beyond the announced

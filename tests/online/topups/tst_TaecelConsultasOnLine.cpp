@@ -4,6 +4,7 @@
 #include "support/TestEnv.h"
 #include "support/Ventanas.h"
 #include "support/PlantillasPrueba.h"
+#include "support/OtraCaja.h"
 
 #include "core/dm.h"
 #include "core/rezConsts.h"
@@ -160,6 +161,46 @@ private Q_SLOTS:
     QCOMPARE(p[0].nombres(), (QStringList{"key", "nip", "fecha", "bolsa"}));
     QCOMPARE(p[0].campo("fecha"), QStringLiteral("2026-03-02"));
     QCOMPARE(p[0].campo("bolsa"), QStringLiteral("9"));   // the row's key, not its position
+  }
+
+  // The work table is shared by every register. Another register's search, replacing it at the
+  // same moment, neither fails this one nor mixes its rows into this one's list or table.
+  void otraCajaBuscando_data() {
+    QTest::addColumn<QString>("otra");
+    QTest::addColumn<QString>("guardado");   // the work table afterwards
+    // Holds the previous report's rows while this search replaces them, then commits its own.
+    QTest::newRow("holding the rows this search replaces")
+        << QStringLiteral("EXECUTE BLOCK (otro INTEGER = :otro) AS BEGIN "
+                          "DELETE FROM TAECELREPORTEONLINE; "
+                          "INSERT INTO TAECELREPORTEONLINE (TransID, Fecha) VALUES ('B1', '2026-03-02 09:00:00'); END")
+        << "A1|9|2026-03-02 08:00:00.0000;A2|9|2026-03-02 21:15:09.0000";
+    // Commits its report after this search emptied the table and before this one is listed.
+    QTest::newRow("committing between the replacement and the list") << QString()
+        << "A1|9|2026-03-02 08:00:00.0000;A2|9|2026-03-02 21:15:09.0000;B1|null|2026-03-02 09:00:00.0000";
+  }
+  void otraCajaBuscando() {
+    QFETCH(QString, otra);
+    QFETCH(QString, guardado);
+    fake_->guion(kSales, {RespuestaTaecel{200, reporte({fila("A1", "2026-03-02 08:00:00"), fila("A2", "2026-03-02 21:15:09")})}});
+    std::optional<testenv::OtraCaja> otraCaja;
+    if (!otra.isEmpty()) {
+      otraCaja.emplace(*folder_, otra, 0, 1500, false);
+    } else {
+      // Another register's transaction, committed on its own while this search writes its
+      // first row.
+      sql("CREATE TRIGGER OTRA_CAJA FOR TAECELREPORTEONLINE AFTER INSERT AS BEGIN "
+          "IF (NEW.TransID = 'A1') THEN IN AUTONOMOUS TRANSACTION DO "
+          "INSERT INTO TAECELREPORTEONLINE (TransID, Fecha) VALUES ('B1', '2026-03-02 09:00:00'); END");
+    }
+    TfrmTaecelConsultasOnLine w;
+    testenv::muestra(&w);
+    w.dtInicio->setDate(QDate(2026, 3, 2));
+    w.cmbTipoServicio->setCurrentIndex(1);
+    w.btnBuscar->click();
+    if (otraCaja) otraCaja->Termina();
+    QVERIFY2(testenv::mensajes().isEmpty(), qPrintable(testenv::mensajes().join('\n')));
+    QCOMPARE(testenv::columna(w.lstVentas, 2), (QStringList{"A2", "A1"}));
+    QCOMPARE(tabla(), guardado);
   }
 
   void sinRegistro() {
