@@ -365,6 +365,35 @@ void ReleeFactores(db::TZConnection& conn, TCompra& Compra) {
   }
 }
 
+// The taxes of the lines' articles as stored now (their rows are locked by CostosAnteriores,
+// whose keys, the articles still stored, come in Articulos): the total the screen handed in and
+// the purchase was paid with, the stored tax amounts and rates and a price that follows the cost
+// are all figured with the rates the line took when it was captured, and another workstation
+// may have changed the article's taxes since (an open purchase may wait for days). A line whose
+// IVA or IEPS rate is no longer the catalogue's stops the save; nothing is taken silently.
+void VerificaImpuestos(db::TZConnection& conn, const TCompra& Compra, const std::map<int, Currency>& Articulos) {
+  std::map<int, std::pair<Currency, Currency>> tasas;   // article: IVA, IEPS
+  for (const auto& [articulo, costo] : Articulos) {
+    (void)costo;
+    TArticuloItem actual;
+    actual.Clave = articulo;
+    ComprasAreas::CargaImpuestos(conn, actual);
+    ComprasTypes::CalculaImpuestos(actual);
+    tasas[articulo] = {actual.IVA, actual.IEPS};
+  }
+  for (const auto& l : Compra.List()) {
+    const auto t = tasas.find(l->Clave);
+    if (t == tasas.end()) continue;
+    if (l->IVA != t->second.first || l->IEPS != t->second.second) {
+      synlog::Log(synlog::sllInfo, QStringLiteral("Artículo %1: IVA %2, IEPS %3 en el catálogo (capturado con %4, %5)")
+                                       .arg(l->Clave)
+                                       .arg(t->second.first.toString(), t->second.second.toString(),
+                                            l->IVA.toString(), l->IEPS.toString()));
+      throw ECompraImpuestos(l->Articulo.trimmed(), l->IVA, l->IEPS, t->second.first, t->second.second);
+    }
+  }
+}
+
 // What the save re-reads into the lines (type, box size, unit cost), as the lines came: put
 // back at each run, so that a rerun checks the open rows against the lines as captured, and
 // when the save fails (the guard goes without Conserva), so that the purchase stays as it came.
@@ -545,6 +574,16 @@ ECompraCambiada::ECompraCambiada(bool guardada, bool encabezado)
                                                  "ahora; revísela y guárdela de nuevo.")),
       Guardada(guardada) {}
 
+ECompraCambiada::ECompraCambiada(const QString& mensaje) : ECompraError(mensaje), Guardada(false) {}
+
+ECompraImpuestos::ECompraImpuestos(const QString& Articulo, Currency IvaAntes, Currency IepsAntes, Currency IvaAhora,
+                                   Currency IepsAhora)
+    : ECompraCambiada(QStringLiteral("Los impuestos de %1 cambiaron en el catálogo mientras se capturaba esta compra "
+                                     "(IVA %2 %, IEPS %3 %; ahora IVA %4 %, IEPS %5 %): no se guardó nada. Se muestra "
+                                     "la compra con los impuestos de ahora; revise el total y guárdela de nuevo.")
+                          .arg(Articulo, IvaAntes.toString(), IepsAntes.toString(), IvaAhora.toString(),
+                               IepsAhora.toString())) {}
+
 ECompraCajaOcupada::ECompraCajaOcupada(int Caja)
     : ECompraError(QStringLiteral("No se pudo guardar la compra: la caja %1 estuvo ocupada todo este tiempo con su "
                                   "corte, una venta u otra compra. La compra no se guardó y sigue en pantalla; guárdela de "
@@ -660,6 +699,7 @@ TGuardado GuardaCompra(db::TZConnection& conn, TCompra& Compra, const PagoTypes:
       if (MueveExistencia(l->Tipo)) filas.insert({l->Clave, AlmacenDe(*l, P)});
     BloqueaExistencias(conn, filas);
     const std::map<int, Currency> anteriores = CostosAnteriores(conn, Compra);
+    VerificaImpuestos(conn, Compra, anteriores);
 
     // 2. Stock history: header, stock before, quantities.
     ComprasLogHistory::TMonitorLog historial(conn);
