@@ -365,31 +365,58 @@ void ReleeFactores(db::TZConnection& conn, TCompra& Compra) {
   }
 }
 
-// The taxes of the lines' articles as stored now (their rows are locked by CostosAnteriores,
-// whose keys, the articles still stored, come in Articulos): the total the screen handed in and
-// the purchase was paid with, the stored tax amounts and rates and a price that follows the cost
-// are all figured with the rates the line took when it was captured, and another workstation
-// may have changed the article's taxes since (an open purchase may wait for days). A line whose
-// IVA or IEPS rate is no longer the catalogue's stops the save; nothing is taken silently.
-void VerificaImpuestos(db::TZConnection& conn, const TCompra& Compra, const std::map<int, Currency>& Articulos) {
-  std::map<int, std::pair<Currency, Currency>> tasas;   // article: IVA, IEPS
+// The lines' articles as stored now (their rows are locked by CostosAnteriores, whose keys, the
+// articles still stored, come in Articulos); another workstation may have changed them since the
+// lines were captured (an open purchase may wait for days), and what follows is told, never
+// taken silently:
+//   - an article deleted from the catalogue (estatus 'I') takes no purchase: its stock and costs
+//     would go on an article no window sells or shows (ECompraError);
+//   - the total the screen handed in and the purchase was paid with, the stored tax amounts and
+//     rates and a price that follows the cost are all figured with the taxes the line took when
+//     it was captured: a line whose IVA or IEPS rate is no longer the catalogue's stops the save
+//     (ECompraImpuestos).
+void VerificaArticulos(db::TZConnection& conn, const TCompra& Compra, const std::map<int, Currency>& Articulos) {
+  struct TActual {
+    QString Estatus;
+    Currency Iva, Ieps;
+  };
+  std::map<int, TActual> actuales;
   for (const auto& [articulo, costo] : Articulos) {
     (void)costo;
-    TArticuloItem actual;
-    actual.Clave = articulo;
-    ComprasAreas::CargaImpuestos(conn, actual);
-    ComprasTypes::CalculaImpuestos(actual);
-    tasas[articulo] = {actual.IVA, actual.IEPS};
+    TActual& a = actuales[articulo];
+    a.Estatus = Sentencia(conn, QStringLiteral("SELECT estatus FROM articulos WHERE clave = :clave"))
+                    .p(QStringLiteral("clave"), articulo)
+                    .Escalar()
+                    .toString()
+                    .trimmed();
+    TArticuloItem impuestos;
+    impuestos.Clave = articulo;
+    ComprasAreas::CargaImpuestos(conn, impuestos);
+    ComprasTypes::CalculaImpuestos(impuestos);
+    a.Iva = impuestos.IVA;
+    a.Ieps = impuestos.IEPS;
+  }
+  int numero = 0;
+  for (const auto& l : Compra.List()) {
+    ++numero;
+    const auto a = actuales.find(l->Clave);
+    if (a == actuales.end()) continue;
+    if (a->second.Estatus == QLatin1String("I"))
+      throw ECompraError(QStringLiteral("El artículo %1 (renglón %2) fue dado de baja en el catálogo mientras se "
+                                        "capturaba esta compra: no se guardó nada. Quítelo de la compra o actívelo "
+                                        "de nuevo en el catálogo, y guarde otra vez.")
+                             .arg(l->Articulo.trimmed())
+                             .arg(numero));
   }
   for (const auto& l : Compra.List()) {
-    const auto t = tasas.find(l->Clave);
-    if (t == tasas.end()) continue;
-    if (l->IVA != t->second.first || l->IEPS != t->second.second) {
+    const auto a = actuales.find(l->Clave);
+    if (a == actuales.end()) continue;
+    if (l->IVA != a->second.Iva || l->IEPS != a->second.Ieps) {
       synlog::Log(synlog::sllInfo, QStringLiteral("Artículo %1: IVA %2, IEPS %3 en el catálogo (capturado con %4, %5)")
                                        .arg(l->Clave)
-                                       .arg(t->second.first.toString(), t->second.second.toString(),
-                                            l->IVA.toString(), l->IEPS.toString()));
-      throw ECompraImpuestos(l->Articulo.trimmed(), l->IVA, l->IEPS, t->second.first, t->second.second);
+                                       .arg(a->second.Iva.toString(), a->second.Ieps.toString(), l->IVA.toString(),
+                                            l->IEPS.toString()));
+      throw ECompraImpuestos(l->Articulo.trimmed(), l->IVA, l->IEPS, a->second.Iva, a->second.Ieps);
     }
   }
 }
@@ -699,7 +726,7 @@ TGuardado GuardaCompra(db::TZConnection& conn, TCompra& Compra, const PagoTypes:
       if (MueveExistencia(l->Tipo)) filas.insert({l->Clave, AlmacenDe(*l, P)});
     BloqueaExistencias(conn, filas);
     const std::map<int, Currency> anteriores = CostosAnteriores(conn, Compra);
-    VerificaImpuestos(conn, Compra, anteriores);
+    VerificaArticulos(conn, Compra, anteriores);
 
     // 2. Stock history: header, stock before, quantities.
     ComprasLogHistory::TMonitorLog historial(conn);

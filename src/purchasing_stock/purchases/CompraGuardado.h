@@ -186,9 +186,10 @@ QString MensajeAbonos();
 // rows no longer hold exactly its lines and header is refused (ECompraCambiada) with nothing
 // written. The supplier is read in the transaction, its row locked: one that no longer exists,
 // or was deleted (estatus 'I') since the header was chosen, is refused (ECompraError).
-// The taxes of every line's article are read again in the transaction, the article rows
-// locked: a line whose IVA or IEPS rate is no longer the catalogue's is refused
-// (ECompraImpuestos), since the totals handed in and paid were figured with the old rates.
+// Every line's article is read again in the transaction, its row locked: one deleted from the
+// catalogue (estatus 'I') since the line was captured is refused (ECompraError); a line whose
+// IVA or IEPS rate is no longer the catalogue's is refused (ECompraImpuestos), since the totals
+// handed in and paid were figured with the old rates.
 TGuardado GuardaCompra(db::TZConnection& conn, ComprasTypes::TCompra& Compra, const PagoTypes::TPagosManager& Pagos,
                        const TParametros& P);
 

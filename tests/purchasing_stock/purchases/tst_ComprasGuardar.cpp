@@ -404,6 +404,60 @@ private slots:
              guardada);
   }
 
+  // The article was deleted from the catalogue (made inactive) at another workstation after
+  // the line was captured: the save says so and stores nothing (no stock, cost or purchase on
+  // a deleted article); the purchase stays on screen and, the article active again, is saved.
+  void articuloDadoDeBajaEnOtraEstacion()
+  {
+    abre();
+    testenv::CapturaCompra(frm(), QStringLiteral("PC-KIT"));
+    testenv::CapturaCompra(frm(), QStringLiteral("2*PC-PIEZA"));
+    testenv::Documento(frm(), QStringLiteral("PROVEEDOR PRUEBA"), QStringLiteral("F-400"));
+    const Currency antesExistencia = existencia();
+    const auto estatus = [this](const QString& e) {
+      // The article window of another workstation, on its own connection.
+      db::TZConnection otra;
+      otra.Database = conn().Database;
+      otra.HostName = conn().HostName;
+      otra.Port = conn().Port;
+      otra.User = conn().User;
+      otra.Password = conn().Password;
+      otra.Connect();
+      db::TSql(otra, QStringLiteral("UPDATE articulos SET estatus = :e WHERE clave = :a"))
+          .p(QStringLiteral("e"), e)
+          .p(QStringLiteral("a"), pieza_)
+          .Ejecuta();
+      otra.Disconnect();
+    };
+    estatus(QStringLiteral("I"));
+    const QString antes = retratoBase();
+    const QString costos = valor(QStringLiteral("SELECT ult_costo || '/' || COALESCE(ultcompra, 0) FROM articulos "
+                                                "WHERE clave = :p"),
+                                 pieza_);
+    DialogTester::clear();
+    testenv::RespondePago(frm());
+    testenv::PulsaCompra(frm(), Qt::Key_F10);
+    // The print question and the change dialog never came.
+    QCOMPARE(DialogTester::pendingModals(), 2);
+    QCOMPARE(testenv::mensajes(),
+             QStringList{QStringLiteral("Error: El artículo PIEZA PRUEBA (renglón 2) fue dado de baja en el catálogo "
+                                        "mientras se capturaba esta compra: no se guardó nada. Quítelo de la compra o "
+                                        "actívelo de nuevo en el catálogo, y guarde otra vez.")});
+    DialogTester::clear();
+    QCOMPARE(retratoBase(), antes);
+    QCOMPARE(valor(QStringLiteral("SELECT ult_costo || '/' || COALESCE(ultcompra, 0) FROM articulos WHERE clave = :p"),
+                   pieza_),
+             costos);
+    QCOMPARE(frm().CurrentCompra->Count(), 2);
+    QCOMPARE(frm().CurrentCompra->Clave, 0);
+    QCOMPARE(filasAbiertas(frm()), 2);
+    QVERIFY(frm().SystemStates.IsEmpty());
+
+    estatus(QStringLiteral("A"));
+    QVERIFY(testenv::GuardaEnEfectivo(frm()) > 0);
+    QCOMPARE(existencia(), antesExistencia + Currency(2));
+  }
+
   // F9: the boxes leave the warehouse that received them; a second cancellation finds no
   // such document; the purchase on screen is not touched.
   void cancelaAnterior()
