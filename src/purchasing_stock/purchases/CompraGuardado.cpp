@@ -261,13 +261,14 @@ void GuardaParcialidades(db::TZConnection& conn, const PagoTypes::TPagoItem& pag
   }
 }
 
-// The article's base unit: the line's, or the catalogue's when the line has none.
+// The article's base unit as stored now (another workstation may have changed it since the line
+// was captured), or the line's when the catalogue names none.
 int UnidadBase(db::TZConnection& conn, const TArticuloItem& l) {
-  if (l.UnidadBase > 0) return l.UnidadBase;
-  return Sentencia(conn, QStringLiteral("SELECT unidade FROM articulos WHERE clave = :clave"))
-      .p(QStringLiteral("clave"), l.Clave)
-      .Escalar()
-      .toInt();
+  const int unidad = Sentencia(conn, QStringLiteral("SELECT unidade FROM articulos WHERE clave = :clave"))
+                         .p(QStringLiteral("clave"), l.Clave)
+                         .Escalar()
+                         .toInt();
+  return unidad > 0 ? unidad : l.UnidadBase;
 }
 
 // The cost of one base unit known before this purchase, per article of its lines, as stored
@@ -371,6 +372,9 @@ void ReleeFactores(db::TZConnection& conn, TCompra& Compra) {
 // taken silently:
 //   - an article deleted from the catalogue (estatus 'I') takes no purchase: its stock and costs
 //     would go on an article no window sells or shows (ECompraError);
+//   - a line in the article's own unit whose base unit changed since is refused as a line in a
+//     unit the article no longer has (ECompraError), as ReleeFactores refuses a box that is gone
+//     (a modification's line in a unit its stored purchase received excepted);
 //   - the total the screen handed in and the purchase was paid with, the stored tax amounts and
 //     rates and a price that follows the cost are all figured with the taxes the line took when
 //     it was captured: a line whose IVA or IEPS rate is no longer the catalogue's stops the save
@@ -378,17 +382,25 @@ void ReleeFactores(db::TZConnection& conn, TCompra& Compra) {
 void VerificaArticulos(db::TZConnection& conn, const TCompra& Compra, const std::map<int, Currency>& Articulos) {
   struct TActual {
     QString Estatus;
+    int Unidad = 0;
     Currency Iva, Ieps;
   };
   std::map<int, TActual> actuales;
+  // The units a modification's stored purchase received, per article: the goods came in them
+  // (as ReleeFactores keeps their boxes).
+  std::set<std::pair<int, int>> recibidas;
+  if (Compra.IsModify)
+    for (const TRenglonGuardado& g : ComprasLogHistory::RenglonesGuardados(conn, Compra.Clave))
+      recibidas.insert({g.Articulo, g.Unidad});
   for (const auto& [articulo, costo] : Articulos) {
     (void)costo;
     TActual& a = actuales[articulo];
-    a.Estatus = Sentencia(conn, QStringLiteral("SELECT estatus FROM articulos WHERE clave = :clave"))
-                    .p(QStringLiteral("clave"), articulo)
-                    .Escalar()
-                    .toString()
-                    .trimmed();
+    TSql s = Sentencia(conn, QStringLiteral("SELECT estatus, unidade FROM articulos WHERE clave = :clave"));
+    db::TZQuery& q = s.p(QStringLiteral("clave"), articulo).Abre();
+    if (!q.Eof()) {
+      a.Estatus = q.Fields(0).AsString().trimmed();
+      a.Unidad = q.Fields(1).IsNull() ? 0 : q.Fields(1).AsInteger();
+    }
     TArticuloItem impuestos;
     impuestos.Clave = articulo;
     ComprasAreas::CargaImpuestos(conn, impuestos);
@@ -407,6 +419,15 @@ void VerificaArticulos(db::TZConnection& conn, const TCompra& Compra, const std:
                                         "de nuevo en el catálogo, y guarde otra vez.")
                              .arg(l->Articulo.trimmed())
                              .arg(numero));
+    // A line in the article's own unit that is no longer its base unit: a piece would enter the
+    // stock as one of the new unit, and its price row is gone. A modification's line in a unit
+    // its stored purchase received keeps it.
+    if (!l->IsEquivalencia && a->second.Unidad > 0 && l->Unidad != a->second.Unidad &&
+        !recibidas.count({l->Clave, l->Unidad}))
+      throw ECompraError(QStringLiteral("El renglón %1 (%2) es de una unidad que su artículo ya no tiene: cambie su "
+                                        "unidad o quítelo, y guarde de nuevo.")
+                             .arg(numero)
+                             .arg(l->Articulo.trimmed()));
   }
   for (const auto& l : Compra.List()) {
     const auto a = actuales.find(l->Clave);

@@ -187,9 +187,11 @@ QString MensajeAbonos();
 // written. The supplier is read in the transaction, its row locked: one that no longer exists,
 // or was deleted (estatus 'I') since the header was chosen, is refused (ECompraError).
 // Every line's article is read again in the transaction, its row locked: one deleted from the
-// catalogue (estatus 'I') since the line was captured is refused (ECompraError); a line whose
-// IVA or IEPS rate is no longer the catalogue's is refused (ECompraImpuestos), since the totals
-// handed in and paid were figured with the old rates.
+// catalogue (estatus 'I') since the line was captured is refused (ECompraError), and so is a
+// line in the article's own unit when that is no longer its base unit (unless a modification's
+// stored purchase received it in that unit); a line whose IVA or IEPS rate is no longer the
+// catalogue's is refused (ECompraImpuestos), since the totals handed in and paid were figured
+// with the old rates.
 TGuardado GuardaCompra(db::TZConnection& conn, ComprasTypes::TCompra& Compra, const PagoTypes::TPagosManager& Pagos,
                        const TParametros& P);
 
