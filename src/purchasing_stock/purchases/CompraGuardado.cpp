@@ -261,13 +261,14 @@ void GuardaParcialidades(db::TZConnection& conn, const PagoTypes::TPagoItem& pag
   }
 }
 
-// The article's base unit: the line's, or the catalogue's when the line has none.
+// The article's base unit as stored now (another workstation may have changed it since the line
+// was captured), or the line's when the catalogue names none.
 int UnidadBase(db::TZConnection& conn, const TArticuloItem& l) {
-  if (l.UnidadBase > 0) return l.UnidadBase;
-  return Sentencia(conn, QStringLiteral("SELECT unidade FROM articulos WHERE clave = :clave"))
-      .p(QStringLiteral("clave"), l.Clave)
-      .Escalar()
-      .toInt();
+  const int unidad = Sentencia(conn, QStringLiteral("SELECT unidade FROM articulos WHERE clave = :clave"))
+                         .p(QStringLiteral("clave"), l.Clave)
+                         .Escalar()
+                         .toInt();
+  return unidad > 0 ? unidad : l.UnidadBase;
 }
 
 // The cost of one base unit known before this purchase, per article of its lines, as stored
@@ -361,6 +362,82 @@ void ReleeFactores(db::TZConnection& conn, TCompra& Compra) {
                                        .arg(factor->toString(), l->CantidadEqui.toString()));
       l->CantidadEqui = *factor;
       l->CostoUnitario = factor->isZero() ? l->Costo : l->Costo / *factor;
+    }
+  }
+}
+
+// The lines' articles as stored now (their rows are locked by CostosAnteriores, whose keys, the
+// articles still stored, come in Articulos); another workstation may have changed them since the
+// lines were captured (an open purchase may wait for days), and what follows is told, never
+// taken silently:
+//   - an article deleted from the catalogue (estatus 'I') takes no purchase: its stock and costs
+//     would go on an article no window sells or shows (ECompraError);
+//   - a line in the article's own unit whose base unit changed since is refused as a line in a
+//     unit the article no longer has (ECompraError), as ReleeFactores refuses a box that is gone
+//     (a modification's line in a unit its stored purchase received excepted);
+//   - the total the screen handed in and the purchase was paid with, the stored tax amounts and
+//     rates and a price that follows the cost are all figured with the taxes the line took when
+//     it was captured: a line whose IVA or IEPS rate is no longer the catalogue's stops the save
+//     (ECompraImpuestos).
+void VerificaArticulos(db::TZConnection& conn, const TCompra& Compra, const std::map<int, Currency>& Articulos) {
+  struct TActual {
+    QString Estatus;
+    int Unidad = 0;
+    Currency Iva, Ieps;
+  };
+  std::map<int, TActual> actuales;
+  // The units a modification's stored purchase received, per article: the goods came in them
+  // (as ReleeFactores keeps their boxes).
+  std::set<std::pair<int, int>> recibidas;
+  if (Compra.IsModify)
+    for (const TRenglonGuardado& g : ComprasLogHistory::RenglonesGuardados(conn, Compra.Clave))
+      recibidas.insert({g.Articulo, g.Unidad});
+  for (const auto& [articulo, costo] : Articulos) {
+    (void)costo;
+    TActual& a = actuales[articulo];
+    TSql s = Sentencia(conn, QStringLiteral("SELECT estatus, unidade FROM articulos WHERE clave = :clave"));
+    db::TZQuery& q = s.p(QStringLiteral("clave"), articulo).Abre();
+    if (!q.Eof()) {
+      a.Estatus = q.Fields(0).AsString().trimmed();
+      a.Unidad = q.Fields(1).IsNull() ? 0 : q.Fields(1).AsInteger();
+    }
+    TArticuloItem impuestos;
+    impuestos.Clave = articulo;
+    ComprasAreas::CargaImpuestos(conn, impuestos);
+    ComprasTypes::CalculaImpuestos(impuestos);
+    a.Iva = impuestos.IVA;
+    a.Ieps = impuestos.IEPS;
+  }
+  int numero = 0;
+  for (const auto& l : Compra.List()) {
+    ++numero;
+    const auto a = actuales.find(l->Clave);
+    if (a == actuales.end()) continue;
+    if (a->second.Estatus == QLatin1String("I"))
+      throw ECompraError(QStringLiteral("El artículo %1 (renglón %2) fue dado de baja en el catálogo mientras se "
+                                        "capturaba esta compra: no se guardó nada. Quítelo de la compra o actívelo "
+                                        "de nuevo en el catálogo, y guarde otra vez.")
+                             .arg(l->Articulo.trimmed())
+                             .arg(numero));
+    // A line in the article's own unit that is no longer its base unit: a piece would enter the
+    // stock as one of the new unit, and its price row is gone. A modification's line in a unit
+    // its stored purchase received keeps it.
+    if (!l->IsEquivalencia && a->second.Unidad > 0 && l->Unidad != a->second.Unidad &&
+        !recibidas.count({l->Clave, l->Unidad}))
+      throw ECompraError(QStringLiteral("El renglón %1 (%2) es de una unidad que su artículo ya no tiene: cambie su "
+                                        "unidad o quítelo, y guarde de nuevo.")
+                             .arg(numero)
+                             .arg(l->Articulo.trimmed()));
+  }
+  for (const auto& l : Compra.List()) {
+    const auto a = actuales.find(l->Clave);
+    if (a == actuales.end()) continue;
+    if (l->IVA != a->second.Iva || l->IEPS != a->second.Ieps) {
+      synlog::Log(synlog::sllInfo, QStringLiteral("Artículo %1: IVA %2, IEPS %3 en el catálogo (capturado con %4, %5)")
+                                       .arg(l->Clave)
+                                       .arg(a->second.Iva.toString(), a->second.Ieps.toString(), l->IVA.toString(),
+                                            l->IEPS.toString()));
+      throw ECompraImpuestos(l->Articulo.trimmed(), l->IVA, l->IEPS, a->second.Iva, a->second.Ieps);
     }
   }
 }
@@ -545,6 +622,16 @@ ECompraCambiada::ECompraCambiada(bool guardada, bool encabezado)
                                                  "ahora; revísela y guárdela de nuevo.")),
       Guardada(guardada) {}
 
+ECompraCambiada::ECompraCambiada(const QString& mensaje) : ECompraError(mensaje), Guardada(false) {}
+
+ECompraImpuestos::ECompraImpuestos(const QString& Articulo, Currency IvaAntes, Currency IepsAntes, Currency IvaAhora,
+                                   Currency IepsAhora)
+    : ECompraCambiada(QStringLiteral("Los impuestos de %1 cambiaron en el catálogo mientras se capturaba esta compra "
+                                     "(IVA %2 %, IEPS %3 %; ahora IVA %4 %, IEPS %5 %): no se guardó nada. Se muestra "
+                                     "la compra con los impuestos de ahora; revise el total y guárdela de nuevo.")
+                          .arg(Articulo, IvaAntes.toString(), IepsAntes.toString(), IvaAhora.toString(),
+                               IepsAhora.toString())) {}
+
 ECompraCajaOcupada::ECompraCajaOcupada(int Caja)
     : ECompraError(QStringLiteral("No se pudo guardar la compra: la caja %1 estuvo ocupada todo este tiempo con su "
                                   "corte, una venta u otra compra. La compra no se guardó y sigue en pantalla; guárdela de "
@@ -660,6 +747,7 @@ TGuardado GuardaCompra(db::TZConnection& conn, TCompra& Compra, const PagoTypes:
       if (MueveExistencia(l->Tipo)) filas.insert({l->Clave, AlmacenDe(*l, P)});
     BloqueaExistencias(conn, filas);
     const std::map<int, Currency> anteriores = CostosAnteriores(conn, Compra);
+    VerificaArticulos(conn, Compra, anteriores);
 
     // 2. Stock history: header, stock before, quantities.
     ComprasLogHistory::TMonitorLog historial(conn);

@@ -150,6 +150,19 @@ class ECompraCambiada : public ECompraError {
 public:
   explicit ECompraCambiada(bool Guardada, bool Encabezado = false);
   bool Guardada;
+
+protected:
+  // A change of what the lines took from the catalogue, told in Mensaje.
+  explicit ECompraCambiada(const QString& Mensaje);
+};
+
+// The taxes (IVA, IEPS) of a line's article changed in the catalogue since the line was
+// captured: the total paid and the stored tax amounts would not be the catalogue's. Nothing is
+// stored; the screen shows the purchase again with the taxes as they are now.
+class ECompraImpuestos : public ECompraCambiada {
+public:
+  ECompraImpuestos(const QString& Articulo, money::Currency IvaAntes, money::Currency IepsAntes,
+                   money::Currency IvaAhora, money::Currency IepsAhora);
 };
 
 // The register's box stayed held (its cut, or a sale or another purchase at it, being saved) beyond the program's
@@ -173,6 +186,12 @@ QString MensajeAbonos();
 // rows no longer hold exactly its lines and header is refused (ECompraCambiada) with nothing
 // written. The supplier is read in the transaction, its row locked: one that no longer exists,
 // or was deleted (estatus 'I') since the header was chosen, is refused (ECompraError).
+// Every line's article is read again in the transaction, its row locked: one deleted from the
+// catalogue (estatus 'I') since the line was captured is refused (ECompraError), and so is a
+// line in the article's own unit when that is no longer its base unit (unless a modification's
+// stored purchase received it in that unit); a line whose IVA or IEPS rate is no longer the
+// catalogue's is refused (ECompraImpuestos), since the totals handed in and paid were figured
+// with the old rates.
 TGuardado GuardaCompra(db::TZConnection& conn, ComprasTypes::TCompra& Compra, const PagoTypes::TPagosManager& Pagos,
                        const TParametros& P);
 

@@ -663,6 +663,12 @@ private Q_SLOTS:
     // supplier list, so it takes no purchase either.
     QTest::newRow("proveedor sin estatus")
         << 5 << "El proveedor de esta compra fue dado de baja en el catálogo: elija otro proveedor y guarde de nuevo.";
+    // The article window of another workstation gave the article another base unit (its price
+    // row moves with it) after the line was captured in the old one: a piece would enter the
+    // stock as one of the new unit, and the price by margin would miss the base price row.
+    QTest::newRow("unidad base cambiada") << 6
+                                          << "El renglón 1 (CUADERNO DE COMPRAS) es de una unidad que su artículo ya no "
+                                             "tiene: cambie su unidad o quítelo, y guarde de nuevo.";
   }
   void rechazos() {
     QFETCH(int, caso);
@@ -676,6 +682,17 @@ private Q_SLOTS:
                                  : QStringLiteral("UPDATE proveedores SET estatus = NULL WHERE clave = :p"))
           .p(QStringLiteral("p"), cat_->Proveedor)
           .Ejecuta();
+    if (caso == 6) {
+      db::TSql(conn(), QStringLiteral("UPDATE articulos SET unidade = :u WHERE clave = :a"))
+          .p(QStringLiteral("u"), cat_->Caja)
+          .p(QStringLiteral("a"), cat_->Normal)
+          .Ejecuta();
+      db::TSql(conn(), QStringLiteral("UPDATE precios SET unidad = :u WHERE articulo = :a AND unidad = :p"))
+          .p(QStringLiteral("u"), cat_->Caja)
+          .p(QStringLiteral("a"), cat_->Normal)
+          .p(QStringLiteral("p"), cat_->Pieza)
+          .Ejecuta();
+    }
     rechazada(compra, testenv::ParametrosCompra(compra, cat_->Tienda, QStringLiteral("AJUSTE")), mensaje);
   }
 

@@ -317,6 +317,147 @@ private slots:
     }
   }
 
+  // The article's IVA changed at another workstation after the line was captured: the total the
+  // purchase was paid with was figured with the old rate. The save stops with the change told,
+  // nothing is stored, and the purchase shows again with the catalogue's taxes and total; saved
+  // again, the stored rates and amounts are the catalogue's.
+  void impuestosCambiadosEnOtraEstacion_data()
+  {
+    QTest::addColumn<bool>("conIva");   // the article had IVA 16 % when the line was captured
+    QTest::addColumn<QString>("mensaje");
+    QTest::addColumn<QString>("total");  // shown after the refusal
+    QTest::addColumn<QString>("guardada");  // compras.iva|total, comprasdet.iva when saved again
+    QTest::newRow("le pusieron IVA") << false
+                                     << "Error: Los impuestos de PIEZA PRUEBA cambiaron en el catálogo mientras se "
+                                        "capturaba esta compra (IVA 0.00 %, IEPS 0.00 %; ahora IVA 16.00 %, IEPS 0.00 "
+                                        "%): no se guardó nada. Se muestra la compra con los impuestos de ahora; "
+                                        "revise el total y guárdela de nuevo."
+                                     << "$23.00" << "3.20|23.00|16.00";
+    QTest::newRow("le quitaron el IVA") << true
+                                        << "Error: Los impuestos de PIEZA PRUEBA cambiaron en el catálogo mientras se "
+                                           "capturaba esta compra (IVA 16.00 %, IEPS 0.00 %; ahora IVA 0.00 %, IEPS "
+                                           "0.00 %): no se guardó nada. Se muestra la compra con los impuestos de "
+                                           "ahora; revise el total y guárdela de nuevo."
+                                        << "$20.00" << "0.00|20.00|0.00";
+  }
+  void impuestosCambiadosEnOtraEstacion()
+  {
+    QFETCH(bool, conIva);
+    QFETCH(QString, mensaje);
+    QFETCH(QString, total);
+    QFETCH(QString, guardada);
+    int iva = valor(QStringLiteral("SELECT MIN(clave) FROM impuestos WHERE clavesat = '002' AND impuesto = 16")).toInt();
+    if (iva == 0) {
+      iva = valor(QStringLiteral("SELECT COALESCE(MAX(clave), 0) + 1 FROM impuestos")).toInt();
+      db::TSql(conn(), QStringLiteral("INSERT INTO impuestos (clave, nombre, impuesto, tipofactor, clavesat) "
+                                      "VALUES (:c, 'IVA 16', 16, 'Tasa', '002')"))
+          .p(QStringLiteral("c"), iva)
+          .Ejecuta();
+    }
+    const auto impuestoDe = [&](db::TZConnection& c) {
+      db::TSql(c, conIva ? QStringLiteral("INSERT INTO articulosimpuestos (articulo, impuesto) VALUES (:a, :i)")
+                         : QStringLiteral("DELETE FROM articulosimpuestos WHERE articulo = :a AND impuesto = :i"))
+          .p(QStringLiteral("a"), pieza_)
+          .p(QStringLiteral("i"), iva)
+          .Ejecuta();
+    };
+    if (conIva)
+      impuestoDe(conn());
+    abre();
+    testenv::CapturaCompra(frm(), QStringLiteral("2*PC-PIEZA"));
+    testenv::Documento(frm(), QStringLiteral("PROVEEDOR PRUEBA"), QStringLiteral("F-300"));
+    QCOMPARE(frm().txtTotal->text(), conIva ? QStringLiteral("$23.00") : QStringLiteral("$20.00"));
+    {
+      // The article window of another workstation, on its own connection.
+      db::TZConnection otra;
+      otra.Database = conn().Database;
+      otra.HostName = conn().HostName;
+      otra.Port = conn().Port;
+      otra.User = conn().User;
+      otra.Password = conn().Password;
+      otra.Connect();
+      conIva = !conIva;
+      impuestoDe(otra);
+      otra.Disconnect();
+    }
+    const QString antes = retratoBase();
+    DialogTester::clear();
+    testenv::RespondePago(frm());
+    testenv::PulsaCompra(frm(), Qt::Key_F10);
+    // The print question and the change dialog never came.
+    QCOMPARE(DialogTester::pendingModals(), 2);
+    QCOMPARE(testenv::mensajes(), QStringList{mensaje});
+    DialogTester::clear();
+    QCOMPARE(retratoBase(), antes);
+    QCOMPARE(frm().CurrentCompra->Count(), 1);
+    QCOMPARE(frm().CurrentCompra->Clave, 0);
+    QCOMPARE(frm().txtTotal->text(), total);
+    QCOMPARE(frm().txtDocumento->text(), QStringLiteral("F-300"));
+    QVERIFY(frm().SystemStates.IsEmpty());
+
+    const int compra = testenv::GuardaEnEfectivo(frm());
+    QVERIFY(compra > 0);
+    QCOMPARE(valor(QStringLiteral("SELECT CAST(c.iva AS NUMERIC(18,2)) || '|' || CAST(c.total AS NUMERIC(18,2)) || '|' "
+                                  "|| CAST(d.iva AS NUMERIC(18,2)) FROM compras c JOIN comprasdet d ON d.compra = c.clave "
+                                  "WHERE c.clave = :p"),
+                   compra),
+             guardada);
+  }
+
+  // The article was deleted from the catalogue (made inactive) at another workstation after
+  // the line was captured: the save says so and stores nothing (no stock, cost or purchase on
+  // a deleted article); the purchase stays on screen and, the article active again, is saved.
+  void articuloDadoDeBajaEnOtraEstacion()
+  {
+    abre();
+    testenv::CapturaCompra(frm(), QStringLiteral("PC-KIT"));
+    testenv::CapturaCompra(frm(), QStringLiteral("2*PC-PIEZA"));
+    testenv::Documento(frm(), QStringLiteral("PROVEEDOR PRUEBA"), QStringLiteral("F-400"));
+    const Currency antesExistencia = existencia();
+    const auto estatus = [this](const QString& e) {
+      // The article window of another workstation, on its own connection.
+      db::TZConnection otra;
+      otra.Database = conn().Database;
+      otra.HostName = conn().HostName;
+      otra.Port = conn().Port;
+      otra.User = conn().User;
+      otra.Password = conn().Password;
+      otra.Connect();
+      db::TSql(otra, QStringLiteral("UPDATE articulos SET estatus = :e WHERE clave = :a"))
+          .p(QStringLiteral("e"), e)
+          .p(QStringLiteral("a"), pieza_)
+          .Ejecuta();
+      otra.Disconnect();
+    };
+    estatus(QStringLiteral("I"));
+    const QString antes = retratoBase();
+    const QString costos = valor(QStringLiteral("SELECT ult_costo || '/' || COALESCE(ultcompra, 0) FROM articulos "
+                                                "WHERE clave = :p"),
+                                 pieza_);
+    DialogTester::clear();
+    testenv::RespondePago(frm());
+    testenv::PulsaCompra(frm(), Qt::Key_F10);
+    // The print question and the change dialog never came.
+    QCOMPARE(DialogTester::pendingModals(), 2);
+    QCOMPARE(testenv::mensajes(),
+             QStringList{QStringLiteral("Error: El artículo PIEZA PRUEBA (renglón 2) fue dado de baja en el catálogo "
+                                        "mientras se capturaba esta compra: no se guardó nada. Quítelo de la compra o "
+                                        "actívelo de nuevo en el catálogo, y guarde otra vez.")});
+    DialogTester::clear();
+    QCOMPARE(retratoBase(), antes);
+    QCOMPARE(valor(QStringLiteral("SELECT ult_costo || '/' || COALESCE(ultcompra, 0) FROM articulos WHERE clave = :p"),
+                   pieza_),
+             costos);
+    QCOMPARE(frm().CurrentCompra->Count(), 2);
+    QCOMPARE(frm().CurrentCompra->Clave, 0);
+    QCOMPARE(filasAbiertas(frm()), 2);
+    QVERIFY(frm().SystemStates.IsEmpty());
+
+    estatus(QStringLiteral("A"));
+    QVERIFY(testenv::GuardaEnEfectivo(frm()) > 0);
+    QCOMPARE(existencia(), antesExistencia + Currency(2));
+  }
+
   // F9: the boxes leave the warehouse that received them; a second cancellation finds no
   // such document; the purchase on screen is not touched.
   void cancelaAnterior()
