@@ -219,6 +219,25 @@ void TPantallaDocumento::Liga(QObject* Origen, const std::function<void()>& Mane
     connect(b, &QPushButton::clicked, this, protegido);
 }
 
+void TPantallaDocumento::TeclasPestanas(const QString& Nombre, const QString& Siguiente, const QString& Anterior,
+                                        const std::function<bool()>& Cargados)
+{
+  const auto tecla = [&](const QString& sufijo, const QString& texto, QKeyCombination combinacion, int paso) {
+    auto* accion = new QAction(texto, this);
+    accion->setObjectName(Nombre + sufijo);
+    accion->setShortcut(QKeySequence(combinacion));
+    addAction(accion);
+    Liga(accion, [this, paso, Cargados] {
+      const int i = TaskBar->ActiveTab() + paso;
+      if (Cargados() && i >= 0 && i < TaskBar->TabCount())
+        TaskBar->SetActiveTab(i);
+      CodigoFoco();
+    });
+  };
+  tecla(QStringLiteral("Siguiente"), Siguiente, Qt::CTRL | Qt::Key_PageDown, 1);
+  tecla(QStringLiteral("Anterior"), Anterior, Qt::CTRL | Qt::Key_PageUp, -1);
+}
+
 void TPantallaDocumento::ConectaPantalla(QMenu* Menu, QAction* Barra)
 {
   FMenu = Menu;

@@ -183,6 +183,12 @@ protected:
   // selected line has no units); Barra showing the action bar; the tabs and the grid's
   // current row.
   void ConectaPantalla(QMenu* Menu, QAction* Barra);
+  // Ctrl+PgDown and Ctrl+PgUp show the next and the previous document, as a click on its tab
+  // does, once Cargados() says the screen's documents are loaded; the focus goes back to the
+  // code box. The two actions are keys of the screen, not items of its menu; Nombre names
+  // them ("<Nombre>Siguiente", "<Nombre>Anterior"); Siguiente and Anterior are their captions.
+  void TeclasPestanas(const QString& Nombre, const QString& Siguiente, const QString& Anterior,
+                      const std::function<bool()>& Cargados);
 
   // --- Scale and closing -------------------------------------------------------------------
   // The scale's readings go to RS232ReceiveCallBack under the screen's name while it is open.

@@ -224,18 +224,8 @@ void TfrmCompras::CreaMenu()
           [this] { ppmMenu->popup(btnMenu->mapToGlobal(QPoint(0, btnMenu->height()))); });
   connect(cmbAlmacen, qOverload<int>(&QComboBox::activated), this,
           [this](int) { Protege([this] { cmbAlmacenChange(); }); });
-  // The purchases' tabs from the keyboard: the next and the previous purchase, as a click on
-  // its tab shows it. Keys of the screen, not items of its menu.
-  mnuCompraSiguiente = new QAction(QStringLiteral("Compra siguiente"), this);
-  mnuCompraSiguiente->setObjectName(QStringLiteral("mnuCompraSiguiente"));
-  mnuCompraSiguiente->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown));
-  mnuCompraAnterior = new QAction(QStringLiteral("Compra anterior"), this);
-  mnuCompraAnterior->setObjectName(QStringLiteral("mnuCompraAnterior"));
-  mnuCompraAnterior->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageUp));
-  addAction(mnuCompraSiguiente);
-  addAction(mnuCompraAnterior);
-  Liga(mnuCompraSiguiente, [this] { MuestraCompraVecina(1); });
-  Liga(mnuCompraAnterior, [this] { MuestraCompraVecina(-1); });
+  TeclasPestanas(QStringLiteral("mnuCompra"), QStringLiteral("Compra siguiente"), QStringLiteral("Compra anterior"),
+                 [this] { return ComprasManager->Loaded; });
   // The tabs, the bar, the context menus and the grid's current row.
   ConectaPantalla(ppmMenu, mnuBarra);
 }

@@ -151,9 +151,6 @@ public:
   void TaskBarCloseTab(int Index, bool& Close) override;
   void mnuCerrarCompraActivaClick();
   void TaskBarTabChange() override;
-  // Ctrl+PgDown (Paso 1) and Ctrl+PgUp (-1): the purchase of the next or previous tab is
-  // shown, as a click on that tab shows it; nothing past either end.
-  void MuestraCompraVecina(int Paso);
 
   // --- Import from a stored purchase (ComprasImportar.cpp) -------------------------------
   // Ctrl+F5: the purchase search picks a stored purchase whose lines are appended.
@@ -231,8 +228,6 @@ public:
   VentasRejilla::TModeloRejilla* Modelo = nullptr;
   QLineEdit* txtDescuento = nullptr;
   QList<QPushButton*> Botones;             // the action bar (pnlBotones): btn1 .. btn11
-  QAction* mnuCompraSiguiente = nullptr;   // Ctrl+PgDown
-  QAction* mnuCompraAnterior = nullptr;    // Ctrl+PgUp
 
 private:
   void CreaControles();

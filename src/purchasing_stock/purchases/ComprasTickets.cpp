@@ -99,14 +99,6 @@ void TfrmCompras::TaskBarTabChange()
   CalculaTotales();
 }
 
-void TfrmCompras::MuestraCompraVecina(int Paso)
-{
-  const int i = TaskBar->ActiveTab() + Paso;
-  if (ComprasManager->Loaded && i >= 0 && i < TaskBar->TabCount())
-    TaskBar->SetActiveTab(i);
-  CodigoFoco();
-}
-
 void TfrmCompras::RecuperaCompraFromDB(int Ticket)
 {
   if (!CurrentCompra)

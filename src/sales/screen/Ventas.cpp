@@ -310,18 +310,8 @@ void TfrmVentas::CreaMenu()
           [this](int i) { rezFunc::ProtegeAccion([this, i] { cmbPrecioChange(i); }); });
   connect(lstArticulos, &QAbstractItemView::doubleClicked, this,
           [this](const QModelIndex&) { rezFunc::ProtegeAccion([this] { lstArticulosDblClick(); }); });
-  // The tickets' tabs from the keyboard: the next and the previous ticket, as a click on its
-  // tab shows it. Keys of the screen, not items of its menu.
-  mnuTicketSiguiente = new QAction(QStringLiteral("Ticket siguiente"), this);
-  mnuTicketSiguiente->setObjectName(QStringLiteral("mnuTicketSiguiente"));
-  mnuTicketSiguiente->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown));
-  mnuTicketAnterior = new QAction(QStringLiteral("Ticket anterior"), this);
-  mnuTicketAnterior->setObjectName(QStringLiteral("mnuTicketAnterior"));
-  mnuTicketAnterior->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageUp));
-  addAction(mnuTicketSiguiente);
-  addAction(mnuTicketAnterior);
-  Liga(mnuTicketSiguiente, [this] { MuestraTicketVecino(1); });
-  Liga(mnuTicketAnterior, [this] { MuestraTicketVecino(-1); });
+  TeclasPestanas(QStringLiteral("mnuTicket"), QStringLiteral("Ticket siguiente"), QStringLiteral("Ticket anterior"),
+                 [this] { return isLoaded; });
   // The commands' keys, the tabs, the bar, the context menus and the grid's current row.
   ConectaPantalla(ppmMenu, mnuBarra);
 }

@@ -181,9 +181,6 @@ public:
   void ActivaVenta();
   void TaskBarTabChange() override;
   void TaskBarAddClick() override;
-  // Ctrl+PgDown (Paso 1) and Ctrl+PgUp (-1): the ticket of the next or previous tab is shown,
-  // as a click on that tab shows it; nothing past either end.
-  void MuestraTicketVecino(int Paso);
   void TaskBarCloseTab(int Index, bool& Close) override;
   void CopiaVenta(const QString& Venta);
 
@@ -402,8 +399,6 @@ public:
   QToolBar* tbVendedor = nullptr;
   QLabel* lblVendedor = nullptr;
   QToolBar* tbAcciones = nullptr;      // holds mnuPagoTarjeta
-  QAction* mnuTicketSiguiente = nullptr;   // Ctrl+PgDown
-  QAction* mnuTicketAnterior = nullptr;    // Ctrl+PgUp
   QLabel* lblComisionTarjeta = nullptr;
   QLineEdit* txtComisionTarjeta = nullptr;
 

@@ -664,14 +664,6 @@ void TfrmVentas::TaskBarTabChange()
   ActivaVenta();
 }
 
-void TfrmVentas::MuestraTicketVecino(int Paso)
-{
-  const int i = TaskBar->ActiveTab() + Paso;
-  if (isLoaded && i >= 0 && i < TaskBar->TabCount())
-    TaskBar->SetActiveTab(i);
-  CodigoFoco();
-}
-
 void TfrmVentas::TaskBarAddClick()
 {
   if (Autoriza::SolicitaAutorizacion(this, iUsuario, QStringLiteral("V17"),
