@@ -530,14 +530,36 @@ void TfrmConfig::StartWebServer()
     // One check-and-start at a time, so that two presses start one server.
     static std::mutex m;
     std::lock_guard<std::mutex> candado(m);
+    // What the user is told when no server started (none when one already runs); the task
+    // touches no window: it is shown on the main thread.
+    QString aviso;
+    bool error = false;
     try {
-      if (os::programas().Corriendo(servidor) || !QFileInfo(servidor).isFile())
+      if (os::programas().Corriendo(servidor))
         return;
-      if (!os::programas().Inicia({servidor}))
+      if (!QFileInfo(servidor).isFile()) {
+        aviso = QStringLiteral("No se encontró el servidor de Facturación: ") + servidor;
+      } else if (!os::programas().Inicia({servidor})) {
         synlog::Log(synlog::sllError, QStringLiteral("No se pudo ejecutar el servidor de Facturación ") + servidor);
+        aviso = QStringLiteral("No se pudo ejecutar la aplicación");
+        error = true;
+      }
     } catch (const std::exception& e) {
       synlog::Log(synlog::sllError, QStringLiteral("Servidor de Facturación: ") + QString::fromUtf8(e.what()));
+      aviso = QStringLiteral("No se pudo ejecutar la aplicación");
+      error = true;
     }
+    if (aviso.isEmpty())
+      return;
+    QMetaObject::invokeMethod(
+        qApp,
+        [aviso, error] {
+          if (error)
+            ui::MessageBox(aviso, QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
+          else
+            NoHace(aviso);
+        },
+        Qt::QueuedConnection);
   });
 }
 

@@ -294,6 +294,53 @@ private Q_SLOTS:
       QVERIFY(!DialogTester::last().text.isEmpty());
   }
 
+  // Pressing the button says why no server started: its file is missing, or the system did
+  // not start it (on the main thread, once the task is done). One already running is left
+  // alone, and nothing is said.
+  void servidorQueNoArrancaSeAvisa_data()
+  {
+    QTest::addColumn<bool>("existe");
+    QTest::addColumn<bool>("acepta");
+    QTest::addColumn<bool>("corriendo");
+    QTest::addColumn<int>("inicios");
+    QTest::addColumn<QString>("mensaje");   // "<ruta>": the server's path
+    QTest::newRow("file missing") << false << true << false << 0 << "No se encontró el servidor de Facturación: <ruta>";
+    QTest::newRow("start fails") << true << false << false << 1 << "No se pudo ejecutar la aplicación";
+    QTest::newRow("already running") << true << true << true << 0 << QString();
+  }
+  void servidorQueNoArrancaSeAvisa()
+  {
+    QFETCH(bool, existe);
+    QFETCH(bool, acepta);
+    QFETCH(bool, corriendo);
+    QFETCH(int, inicios);
+    QFETCH(QString, mensaje);
+    const QString servidor = os::programPath(QStringLiteral("tpdvsvr"));
+    if (existe)
+      creaArchivo(servidor);
+    programas_.Acepta = acepta;
+    if (corriendo)
+      programas_.EnMarcha << servidor;
+    rezConsts::bEquipoPrincipal = rezConsts::bEnableFacturacion = true;
+    TfrmConfig dlg;
+    dlg.show();
+    dlg.findChild<QCheckBox*>(QStringLiteral("chkEquipoPrincpal"))->setChecked(true);
+    dlg.findChild<QCheckBox*>(QStringLiteral("chkEnableFacturacion"))->setChecked(true);
+    DialogTester::clear();
+    dlg.findChild<QPushButton*>(QStringLiteral("btnStartWebSocket"))->click();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    QCOMPARE(programas_.Iniciados.size(), inicios);
+    if (mensaje.isEmpty()) {
+      QTest::qWait(50);
+      QCOMPARE(DialogTester::records().size(), 0);
+      return;
+    }
+    mensaje.replace(QStringLiteral("<ruta>"), servidor);
+    QTRY_COMPARE(DialogTester::last().text, mensaje);
+    QCOMPARE(DialogTester::records().size(), 1);
+  }
+
   // A server that cannot be started leaves its error in the log.
   void servidorQueNoArrancaQuedaEnBitacora()
   {
