@@ -23,6 +23,9 @@ namespace {
 
 const QString kUsuario = QStringLiteral("cajero");
 const QDateTime kInicio(QDate(2026, 12, 9), QTime(19, 45));
+// The moment the unit files are made at, in the cases that fix it (the next runs are counted
+// from it too).
+const QDateTime kAhora(QDate(2026, 12, 9), QTime(20, 0));
 
 TTaskDefinitionData Definicion(TWinTaskTriggerType tipo, const std::function<void(TTriggerData&)>& ajusta = {})
 {
@@ -172,6 +175,8 @@ void TestTareaSystemd::unidades_data()
   QTest::newRow("límite, prioridad, recuperar y aleatorio")
       << 7 << QStringList{"TimeoutStartSec=7200s", "Nice=19", "Persistent=true", "RandomizedDelaySec=30s"}
       << QStringList{"2026-12-10 19:45:00", "2026-12-11 19:45:00", "2026-12-12 19:45:00"};
+  // A day some chosen month has only in leap years still runs.
+  QTest::newRow("29 de febrero") << 9 << QStringList{"OnCalendar=*-02-29 19:45:00"} << QStringList{"2028-02-29 19:45:00", "2032-02-29 19:45:00", "2036-02-29 19:45:00"};
   QTest::newRow("prioridad alta queda normal") << 8 << QStringList{"Nice=0"}
                                                << QStringList{"2026-12-10 19:45:00", "2026-12-11 19:45:00", "2026-12-12 19:45:00"};
 }
@@ -196,6 +201,7 @@ static TTaskDefinitionData CasoUnidad(int caso)
     d.Priority = 0;
     return d;
   }
+  case 9: return Definicion(ttMonthly, [](TTriggerData& t) { t.DaysOfMonth = 1 << 28; t.MonthsOfYear = 2; });
   default: return Definicion(ttDaily, Nada);
   }
 }
@@ -207,7 +213,7 @@ void TestTareaSystemd::unidades()
   QFETCH(QStringList, siguientes);
   TareaSystemd::TUnidades u;
   TTaskError e;
-  QVERIFY2(TareaSystemd::UnidadesDeTarea(QStringLiteral("TolvarPdv Backup"), CasoUnidad(caso), QString(), 3, kUsuario, u, e),
+  QVERIFY2(TareaSystemd::UnidadesDeTarea(QStringLiteral("TolvarPdv Backup"), CasoUnidad(caso), QString(), 3, kUsuario, u, e, kAhora),
            qPrintable(e.Message));
   const QStringList todas = (u.Timer + u.Service).split(QLatin1Char('\n'));
   for (const QString& l : lineas)
@@ -257,7 +263,7 @@ void TestTareaSystemd::condicion()
     d = Definicion(ttDaily, [](TTriggerData& t) { t.EndBoundary = DateTimeToBoundary(kInicio.addDays(20), false); });
   TareaSystemd::TUnidades u;
   TTaskError e;
-  QVERIFY(TareaSystemd::UnidadesDeTarea(QStringLiteral("t"), d, QString(), 3, kUsuario, u, e));
+  QVERIFY(TareaSystemd::UnidadesDeTarea(QStringLiteral("t"), d, QString(), 3, kUsuario, u, e, kAhora));
   static const QRegularExpression re(QStringLiteral("ExecCondition=/bin/sh -c '(.*)'\n"));
   const auto m = re.match(u.Service);
   QVERIFY(m.hasMatch());
@@ -283,6 +289,14 @@ void TestTareaSystemd::rechazos_data()
   QTest::newRow("dos disparadores") << 6 << uint(E_NOT_SUPPORTED) << QStringLiteral("un disparador");
   // Written as it stands, its last backslash would join the command's line to it.
   QTest::newRow("carpeta que termina en diagonal invertida") << 7 << uint(E_INVALIDARG) << QStringLiteral("/tmp\\");
+  // Schedules that would never run: registered, they would say nothing and make no backup.
+  QTest::newRow("una sola vez, ya pasada") << 8 << uint(E_INVALIDARG) << QStringLiteral("ya pasó");
+  QTest::newRow("una sola vez con repetición, toda pasada") << 9 << uint(E_INVALIDARG) << QStringLiteral("ya pasó");
+  QTest::newRow("diaria que ya expiró") << 10 << uint(E_INVALIDARG) << QStringLiteral("ya pasó");
+  QTest::newRow("expira antes de empezar") << 11 << uint(E_INVALIDARG) << QStringLiteral("antes de su inicio");
+  QTest::newRow("30 y 31 de febrero") << 12 << uint(E_INVALIDARG) << QStringLiteral("Ninguno de los días");
+  QTest::newRow("31 de abril, junio, septiembre y noviembre") << 13 << uint(E_INVALIDARG)
+                                                              << QStringLiteral("Ninguno de los días");
 }
 
 void TestTareaSystemd::rechazos()
@@ -302,6 +316,25 @@ void TestTareaSystemd::rechazos()
   case 5: d.Actions[0].Path = QStringLiteral("TolvarBackup"); break;
   case 6: d.Triggers << d.Triggers[0]; break;
   case 7: d.Actions[0].WorkingDirectory = QStringLiteral("/tmp\\"); break;
+  case 8: d = Definicion(ttTime, [](TTriggerData& t) { t.StartBoundary = QStringLiteral("2001-01-01T08:00:00"); }); break;
+  case 9:
+    d = Definicion(ttTime, [](TTriggerData& t) {
+      t.StartBoundary = QStringLiteral("2001-01-01T08:00:00");
+      t.Repetition.Interval = QStringLiteral("PT1H");
+      t.Repetition.Duration = QStringLiteral("PT6H");
+    });
+    break;
+  case 10: d = Definicion(ttDaily, [](TTriggerData& t) { t.EndBoundary = QStringLiteral("2001-06-01T08:00:00"); }); break;
+  case 11:
+    d = Definicion(ttDaily, [](TTriggerData& t) {
+      t.StartBoundary = DateTimeToBoundary(QDateTime::currentDateTime().addDays(30), false);
+      t.EndBoundary = DateTimeToBoundary(QDateTime::currentDateTime().addDays(10), false);
+    });
+    break;
+  case 12: d = Definicion(ttMonthly, [](TTriggerData& t) { t.DaysOfMonth = (1 << 29) | (1 << 30); t.MonthsOfYear = 2; }); break;
+  case 13:
+    d = Definicion(ttMonthly, [](TTriggerData& t) { t.DaysOfMonth = 1 << 30; t.MonthsOfYear = 8 | 32 | 256 | 1024; });
+    break;
   }
   QTemporaryDir dir;
   TSystemctl systemctl;

@@ -143,7 +143,8 @@ QString NombreUnidad(const QString& tarea)
 }
 
 bool UnidadesDeTarea(const QString& tarea, const TTaskDefinitionData& d, const QString& usuario,
-                     int logonType, const QString& usuarioSesion, TUnidades& u, TTaskError& e)
+                     int logonType, const QString& usuarioSesion, TUnidades& u, TTaskError& e,
+                     const QDateTime& ahora)
 {
   const QString unidad = NombreUnidad(tarea);
   if (unidad.isEmpty())
@@ -194,6 +195,15 @@ bool UnidadesDeTarea(const QString& tarea, const TTaskDefinitionData& d, const Q
   const TWinTaskTriggerType tipo = TriggerTypeFromService(t.Type);
   const QDateTime inicio = BoundaryToDateTime(t.StartBoundary);
   const QDateTime fin = BoundaryToDateTime(t.EndBoundary);
+  // An end that has passed, or that comes before the start, leaves no run at all.
+  const QString formato = QStringLiteral("dd/MM/yyyy HH:mm");
+  if (fin.isValid() && fin <= ahora)
+    return Falla(e, TaskSchedApi::E_INVALIDARG,
+                 QStringLiteral("La tarea expira el %1, que ya pasó: nunca se ejecutaría.").arg(fin.toString(formato)));
+  if (fin.isValid() && inicio.isValid() && fin < inicio)
+    return Falla(e, TaskSchedApi::E_INVALIDARG,
+                 QStringLiteral("La tarea expira el %1, antes de su inicio (%2): nunca se ejecutaría.")
+                     .arg(fin.toString(formato), inicio.toString(formato)));
 
   QStringList calendario;   // OnCalendar entries
   QString alIniciar;        // OnStartupSec
@@ -215,8 +225,16 @@ bool UnidadesDeTarea(const QString& tarea, const TTaskDefinitionData& d, const Q
                        QStringLiteral("La repetición de la tarea tiene demasiadas ejecuciones para este sistema."));
       }
     if (tipo == ttTime) {
-      for (int64_t k : desfases)
+      bool pendiente = false;
+      for (int64_t k : desfases) {
         calendario << inicio.addSecs(k).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        pendiente = pendiente || inicio.addSecs(k) > ahora;
+      }
+      // Its times are fixed: once they have all passed, the timer never elapses.
+      if (!pendiente)
+        return Falla(e, TaskSchedApi::E_INVALIDARG,
+                     QStringLiteral("La fecha de inicio de la tarea de una sola vez (%1) ya pasó: nunca se ejecutaría.")
+                         .arg(inicio.toString(formato)));
       break;
     }
     const int base = inicio.time().msecsSinceStartOfDay() / 1000;
@@ -253,9 +271,22 @@ bool UnidadesDeTarea(const QString& tarea, const TTaskDefinitionData& d, const Q
       const QString meses = Meses(t.MonthsOfYear);
       if (tipo == ttMonthly) {
         QStringList dias;
+        // The longest of the chosen months (February has 29 days in leap years).
+        static const int largo[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+        int mayor = 0;
+        for (int m = 0; m < 12; ++m)
+          if (t.MonthsOfYear & (1 << m))
+            mayor = std::max(mayor, largo[m]);
+        bool existe = false;
         for (int i = 0; i < 31; ++i)
-          if (t.DaysOfMonth & (1 << i))
+          if (t.DaysOfMonth & (1 << i)) {
             dias << Dos(i + 1);
+            existe = existe || i + 1 <= mayor;
+          }
+        if (!dias.isEmpty() && !existe && !t.RunOnLastDayOfMonth)
+          return Falla(e, TaskSchedApi::E_INVALIDARG,
+                       QStringLiteral("Ninguno de los días del mes elegidos (%1) existe en los meses elegidos: la "
+                                      "tarea nunca se ejecutaría.").arg(dias.join(QStringLiteral(", "))));
         if (!dias.isEmpty())
           fechas << QStringLiteral("*-%1-%2").arg(meses, dias.join(QLatin1Char(',')));
         if (t.RunOnLastDayOfMonth)

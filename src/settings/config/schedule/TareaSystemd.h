@@ -17,6 +17,7 @@
 #include "platform/os/TareasUsuario.h"
 #include "settings/config/schedule/TaskSchedApi.h"
 
+#include <QDateTime>
 #include <QString>
 
 namespace TareaSystemd {
@@ -34,10 +35,14 @@ struct TUnidades {
 };
 
 // The two unit files of a task; false with the code and reason when the timers cannot express
-// it. usuarioSesion: the logged-in user's name (a task for anybody else is refused).
+// it. usuarioSesion: the logged-in user's name (a task for anybody else is refused). A
+// schedule that would never run after ahora is refused too: a one-time start (with its
+// repetitions) that has passed, an end that has passed or lies before the start, month days
+// that none of the chosen months has.
 bool UnidadesDeTarea(const QString& tarea, const TaskSchedApi::TTaskDefinitionData& d,
                      const QString& usuario, int logonType, const QString& usuarioSesion,
-                     TUnidades& u, TaskSchedApi::TTaskError& error);
+                     TUnidades& u, TaskSchedApi::TTaskError& error,
+                     const QDateTime& ahora = QDateTime::currentDateTime());
 
 class TTareasSystemd : public TaskSchedApi::ITaskBackend {
 public:
