@@ -104,6 +104,7 @@ void TestTaskSchedDlg::init()
   QFile f(TaskSchedDlg::ProgramaRespaldo());
   QVERIFY(f.open(QIODevice::WriteOnly));
   f.close();
+  QVERIFY(f.setPermissions(f.permissions() | QFileDevice::ExeOwner));
   servicio_ = std::make_shared<TTareasGrabadora>();
   TaskSchedApi::CoTaskScheduler_::SetFactory([this] { return servicio_; });
   WinTasks_.reset();
@@ -556,12 +557,21 @@ void TestTaskSchedDlg::programaInvalido_data()
   QTest::newRow("none") << QString() << QStringLiteral("Ningún programa especificado!");
   QTest::newRow("missing") << QStringLiteral("/no/existe/TolvarBackup") << QStringLiteral("Archivo no encontrado:\r\n/no/existe/TolvarBackup");
   QTest::newRow("a folder") << QStringLiteral("/tmp") << QStringLiteral("Archivo no encontrado:\r\n/tmp");
+  // A file that cannot be run (no permission to run it) would make a task that fails at every start.
+  QTest::newRow("not a program") << QStringLiteral("<carpeta>/respaldo.txt")
+                                 << QStringLiteral("El archivo no se puede ejecutar como programa:\r\n<carpeta>/respaldo.txt");
 }
 
 void TestTaskSchedDlg::programaInvalido()
 {
   QFETCH(QString, programa);
   QFETCH(QString, mensaje);
+  programa.replace(QStringLiteral("<carpeta>"), carpeta_->path());
+  mensaje.replace(QStringLiteral("<carpeta>"), carpeta_->path());
+  if (programa.startsWith(carpeta_->path())) {
+    QFile f(programa);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+  }
   bool sigueEnPrograma = false;
   DialogTester::queueModal([&](QDialog& d) {
     auto& w = Asistente(d);

@@ -532,6 +532,11 @@ void TTaskScheduleDialog::NextClick()
       ui::MessageDlg(QStringLiteral("Archivo no encontrado:\r\n") + prog, ui::mtError, ui::mbOK);
       return;
     }
+    // A file the system cannot run would make a task that fails at every start, unseen.
+    if (!QFileInfo(Dequote(prog)).isExecutable()) {
+      ui::MessageDlg(QStringLiteral("El archivo no se puede ejecutar como programa:\r\n") + prog, ui::mtError, ui::mbOK);
+      return;
+    }
     pcMain->setCurrentWidget(tsSchedule);
     ShowStepOfCycle();
     btnBack->setEnabled(true);
