@@ -504,10 +504,17 @@ void TfrmConfig::QuitaVelmor()
 
 void TfrmConfig::chkStartClick()
 {
-  if (W<QCheckBox>("chkStart")->isChecked())
-    RegistraVelmor();
-  else
+  if (!W<QCheckBox>("chkStart")->isChecked()) {
     QuitaVelmor();
+    return;
+  }
+  // Checked by the user without the program there: told that nothing will start with the
+  // session (the switch stays; the entry is written when the window opens with the file in
+  // place). Loading the stored switch, before the window shows, says nothing.
+  const QString velmor = W<QLineEdit>("txtVelmor")->text();
+  if (isVisible() && (velmor.isEmpty() || !QFileInfo(velmor).isFile()))
+    NoHace(QStringLiteral("No se encontró el programa Velmor: ") + velmor);
+  RegistraVelmor();
 }
 
 void TfrmConfig::btnStartWebSocketClick()

@@ -209,10 +209,18 @@ private Q_SLOTS:
     TfrmConfig dlg;
     dlg.show();
     QCheckBox* start = dlg.findChild<QCheckBox*>(QStringLiteral("chkStart"));
-    start->click();   // on without a program: nothing to start
+    start->click();   // on without a program: nothing to start, and said so
     QVERIFY(!QFile::exists(rutaAutoinicio()));
+    QCOMPARE(DialogTester::last().text, QStringLiteral("No se encontró el programa Velmor: "));
     start->click();   // off with no entry: nothing changes
     QVERIFY(!QFile::exists(rutaAutoinicio()));
+    DialogTester::clear();
+    dlg.findChild<QLineEdit*>(QStringLiteral("txtVelmor"))->setText(QStringLiteral("/no/existe/velmor"));
+    start->click();   // on with a wrong path
+    QVERIFY(!QFile::exists(rutaAutoinicio()));
+    QCOMPARE(DialogTester::last().text, QStringLiteral("No se encontró el programa Velmor: /no/existe/velmor"));
+    start->click();
+    DialogTester::clear();
     dlg.findChild<QLineEdit*>(QStringLiteral("txtVelmor"))->setText(velmor_);
     start->click();   // on
     QFile f(rutaAutoinicio());
@@ -221,6 +229,7 @@ private Q_SLOTS:
     f.close();
     start->click();   // off
     QVERIFY(!QFile::exists(rutaAutoinicio()));
+    QCOMPARE(DialogTester::records().size(), 0);
   }
 
   // The session's autostart entry starts exactly the configured file, whatever its path holds:
@@ -260,6 +269,13 @@ private Q_SLOTS:
     ini.WriteString(QStringLiteral("Facturacion"), QStringLiteral("Velmor"), velmor_);
     TfrmConfig dlg;
     QVERIFY(QFile::exists(rutaAutoinicio()));
+    QVERIFY(QFile::remove(rutaAutoinicio()));
+    // With the file gone, opening writes nothing and says nothing: only a click is answered.
+    QVERIFY(QFile::remove(velmor_));
+    TfrmConfig otra;
+    otra.show();
+    QVERIFY(!QFile::exists(rutaAutoinicio()));
+    QCOMPARE(DialogTester::records().size(), 0);
   }
 
   void servidor_data()
