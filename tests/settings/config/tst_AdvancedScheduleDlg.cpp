@@ -34,6 +34,8 @@ private slots:
   void limiteAceptado_data();
   void limiteAceptado();
   void cancelarNoCambiaNada();
+  void aceptarSinCambiosConserva_data();
+  void aceptarSinCambiosConserva();
   void comboPorOmision();
   void comboMascaras_data();
   void comboMascaras();
@@ -188,6 +190,40 @@ void TestAdvancedScheduleDlg::limiteAceptado()
   QVERIFY(dlg.Execute(s));
   QVERIFY(s.UseLimit);
   QCOMPARE(s.MinutesLimit, minutosGuardados);
+}
+
+void TestAdvancedScheduleDlg::aceptarSinCambiosConserva_data()
+{
+  QTest::addColumn<int>("limite");
+  QTest::addColumn<int>("intervalo");
+  QTest::addColumn<int>("duracion");
+  QTest::newRow("limit of 3 days") << 4320 << 60 << 1440;
+  // Chosen in this dialog in day(s) (up to 3650): shown again as it is, not cut to a year.
+  QTest::newRow("limit of 1000 days") << 1000 * 1440 << 60 << 1440;
+  QTest::newRow("limit of 3650 days") << 3650 * 1440 << 60 << 1440;
+  QTest::newRow("every 30 min over 168 h 59 min") << 90 << 30 << 10139;
+}
+
+// Opened on stored options and accepted untouched, the dialog gives back what it was given.
+void TestAdvancedScheduleDlg::aceptarSinCambiosConserva()
+{
+  QFETCH(int, limite);
+  QFETCH(int, intervalo);
+  QFETCH(int, duracion);
+  TAdvancedSettings s;
+  s.UseLimit = true;
+  s.RepeatTask = true;
+  s.MinutesLimit = limite;
+  s.MinutesInterval = intervalo;
+  s.MinutesDuration = duracion;
+  DialogTester::queueModal([](QDialog& d) { d.accept(); });
+  TAdvancedScheduleDialog dlg;
+  QVERIFY(dlg.Execute(s));
+  QCOMPARE(s.MinutesLimit, limite);
+  QCOMPARE(s.MinutesInterval, intervalo);
+  QCOMPARE(s.MinutesDuration, duracion);
+  QVERIFY(s.UseLimit);
+  QVERIFY(s.RepeatTask);
 }
 
 void TestAdvancedScheduleDlg::cancelarNoCambiaNada()

@@ -184,7 +184,9 @@ bool TAdvancedScheduleDialog::Execute(TAdvancedSettings& s)
   cbReRun->setChecked(s.ReRun);
   if (s.MinutesLimit % 1440 == 0 || s.MinutesLimit >= 10080) {
     cbLimitUnit->setCurrentIndex(0);
-    udLimit->setRange(kMinimo, 365);
+    // Up to a year; a longer limit, chosen here in day(s) (up to 3650), shows as it is, so that
+    // OK gives it back unchanged.
+    udLimit->setRange(kMinimo, s.MinutesLimit / 1440 > 365 ? 3650 : 365);
     udLimit->setValue(s.MinutesLimit / 1440);
   } else if (s.MinutesLimit % 60 != 0 && s.MinutesLimit < 1440) {
     cbLimitUnit->setCurrentIndex(2);
