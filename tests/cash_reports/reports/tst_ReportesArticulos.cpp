@@ -429,6 +429,45 @@ private Q_SLOTS:
     QVERIFY2(t.contains(total), qPrintable(total + QStringLiteral("\n---\n") + t));
   }
 
+  // An expense item (type 4, an expense category, bought from the supplier, no stock) is no
+  // article: no article list and no stock list names it, whatever the filter.
+  void sinGastos_data() {
+    QTest::addColumn<int>("orden");
+    QTest::addColumn<QString>("desde");   // supplier, or the condition's index
+    QTest::addColumn<QString>("presente");   // an article the list does show
+    QTest::newRow("category, all") << 0 << "" << "ARTICULO PRUEBA UNO";
+    QTest::newRow("code, all") << 1 << "" << "ARTICULO PRUEBA UNO";
+    QTest::newRow("description, all") << 3 << "" << "ARTICULO PRUEBA UNO";
+    QTest::newRow("supplier") << 4 << "PROVEEDOR D'ANGELO" << "ARTICULO PRUEBA UNO";
+    QTest::newRow("stock <= 0") << 6 << "0" << "ARTICULO PRUEBA DOS";
+    QTest::newRow("stock < 5") << 6 << "2" << "ARTICULO PRUEBA DOS";
+  }
+  void sinGastos() {
+    QFETCH(int, orden);
+    QFETCH(QString, desde);
+    QFETCH(QString, presente);
+    db::TSql cat(conn(), QStringLiteral("INSERT INTO categorias (nombre, tipo) VALUES ('GASTOS PRUEBA', 'G') RETURNING clave"));
+    cat.Ejecuta();
+    db::TSql gasto(conn(), QStringLiteral("INSERT INTO articulos (desc_corta, desc_larga, precio1, ult_costo, existencia, "
+                                          "categoria, departamento, tipo, estatus) VALUES ('PAPELERIA OFICINA', "
+                                          "'PAPELERIA OFICINA', 0, 12, 0, :cat, NULL, 4, 'A') RETURNING clave"));
+    gasto.p(QStringLiteral("cat"), cat.q.Fields(0).AsInteger()).Ejecuta();
+    const int clave = gasto.q.Fields(0).AsInteger();
+    db::TSql(conn(), QStringLiteral("INSERT INTO codigos (articulo, codigo, tipo) VALUES (:a, '990009', 'P')"))
+        .p(QStringLiteral("a"), clave).Ejecuta();
+    db::TSql(conn(), QStringLiteral("INSERT INTO articulo_proveedores (articulo, proveedor, costo) VALUES (:a, :p, 12)"))
+        .p(QStringLiteral("a"), clave).p(QStringLiteral("p"), fx_.proveedor).Ejecuta();
+    TfrmReportesArticulos w;
+    testenv::muestra(&w);
+    ajusta(w, orden, false, desde, QString());
+    w.cmbAlmacenes->setEditText(QStringLiteral("TIENDA"));
+    bool mostrado = false;
+    const QString t = imprime(w, &mostrado);
+    QVERIFY2(mostrado, qPrintable(mensajes_.join(QLatin1Char('\n'))));
+    QVERIFY2(t.contains(presente), qPrintable(t.left(2500)));
+    QVERIFY2(!t.contains(QStringLiteral("PAPELERIA OFICINA")) && !t.contains(QStringLiteral("990009")), qPrintable(t));
+  }
+
   // A supplier without articles: a message instead of an empty page.
   void sinInformacion() {
     TfrmReportesArticulos w;
