@@ -429,6 +429,50 @@ private Q_SLOTS:
     QVERIFY2(t.contains(total), qPrintable(total + QStringLiteral("\n---\n") + t));
   }
 
+  // "Todo" is every article: also one whose category, department or description sorts
+  // outside "0" to "ZZZZZZZZZZZZZ" (an accented first letter, a bracket); a range keeps its
+  // bounds.
+  void todoSinLimites_data() {
+    QTest::addColumn<int>("orden");
+    QTest::addColumn<bool>("rango");
+    QTest::addColumn<QString>("desde");
+    QTest::addColumn<QString>("hasta");
+    QTest::addColumn<bool>("listado");   // the article is in the report
+    QTest::newRow("category, all") << 0 << false << "" << "" << true;
+    QTest::newRow("category, range") << 0 << true << "PRUEBA CAT A" << "PRUEBA CAT C" << false;
+    QTest::newRow("department, all") << 2 << false << "" << "" << true;
+    QTest::newRow("description, all") << 3 << false << "" << "" << true;
+    QTest::newRow("description, range") << 3 << true << "A" << "Z" << false;
+  }
+  void todoSinLimites() {
+    QFETCH(int, orden);
+    QFETCH(bool, rango);
+    QFETCH(QString, desde);
+    QFETCH(QString, hasta);
+    QFETCH(bool, listado);
+    db::TSql cat(conn(), QStringLiteral("INSERT INTO categorias (nombre, tipo) VALUES ('ÚTILES PRUEBA', 'A') RETURNING clave"));
+    cat.Ejecuta();
+    db::TSql dep(conn(), QStringLiteral("INSERT INTO departamentos (nombre) VALUES ('(SIN DEPARTAMENTO)') RETURNING clave"));
+    dep.Ejecuta();
+    db::TSql art(conn(), QStringLiteral("INSERT INTO articulos (desc_corta, desc_larga, precio1, ult_costo, existencia, "
+                                        "categoria, departamento, tipo, estatus) VALUES ('ÑANDU DE PELUCHE', "
+                                        "'ÑANDU DE PELUCHE', 90, 50, 0, :cat, :dep, 3, 'A') RETURNING clave"));
+    art.p(QStringLiteral("cat"), cat.q.Fields(0).AsInteger()).p(QStringLiteral("dep"), dep.q.Fields(0).AsInteger()).Ejecuta();
+    db::TSql(conn(), QStringLiteral("INSERT INTO codigos (articulo, codigo, tipo) VALUES (:a, '990010', 'P')"))
+        .p(QStringLiteral("a"), art.q.Fields(0).AsInteger()).Ejecuta();
+    db::TSql(conn(), QStringLiteral("INSERT INTO almacen_existencia (cvealmacen, cvearticulo, existencia) VALUES (:t, :a, 3)"))
+        .p(QStringLiteral("t"), fx_.tienda).p(QStringLiteral("a"), art.q.Fields(0).AsInteger()).Ejecuta();
+    TfrmReportesArticulos w;
+    testenv::muestra(&w);
+    ajusta(w, orden, rango, desde, hasta);
+    w.cmbAlmacenes->setEditText(QStringLiteral("TIENDA"));
+    bool mostrado = false;
+    const QString t = imprime(w, &mostrado);
+    QVERIFY2(mostrado, qPrintable(mensajes_.join(QLatin1Char('\n'))));
+    QVERIFY2(t.contains(QStringLiteral("ARTICULO PRUEBA")), qPrintable(t.left(2500)));
+    QVERIFY2(t.contains(QStringLiteral("990010 ÑANDU DE PELUCHE")) == listado, qPrintable(t));
+  }
+
   // An expense item (type 4, an expense category, bought from the supplier, no stock) is no
   // article: no article list and no stock list names it, whatever the filter.
   void sinGastos_data() {
