@@ -259,6 +259,11 @@ private Q_SLOTS:
         << 2 << true << "PRUEBAS" << "PRUEBAS" << "NINGUNO"
         << QStringList{"Almacén: Todos", "990003 ARTICULO PRUEBA TRES 2 $5.00 $10.00", "Total de artículos: 3 9 $80.00"}
         << QStringList{};
+    // A warehouse name typed longer than the column of names is cut to it: no warehouse has it,
+    // so the report is of all of them, not refused by the database.
+    QTest::newRow("department, warehouse typed longer than the column")
+        << 2 << true << "PRUEBAS" << "PRUEBAS" << QString(60, QLatin1Char('N'))
+        << QStringList{"Almacén: Todos", "Total de artículos: 3 9 $80.00"} << QStringList{};
     QTest::newRow("supplier") << 4 << false << "PROVEEDOR D'ANGELO" << "" << ""
                               << QStringList{"ARTÍCULOS POR PROVEEDOR", "Proveedor: PROVEEDOR D'ANGELO",
                                              "990002 ARTICULO PRUEBA DOS $19.00 $20.00 $30.00",
