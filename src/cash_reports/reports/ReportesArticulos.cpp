@@ -146,6 +146,9 @@ TfrmReportesArticulos::TfrmReportesArticulos(QWidget* owner) : QDialog(owner) {
   grpAlmacen = Crea<QGroupBox>(this, "grpAlmacen");
   grpAlmacen->setTitle(QStringLiteral("Almacén"));
   cmbAlmacenes = Lista(grpAlmacen, "cmbAlmacenes", true);
+  // The name typed is looked up in almacenes.nombre, VARCHAR(50): the database refuses a
+  // longer parameter, so the edit holds no more (a name no warehouse has means all of them).
+  cmbAlmacenes->lineEdit()->setMaxLength(50);
   (new QVBoxLayout(grpAlmacen))->addWidget(cmbAlmacenes);
 
   grpFechas = Crea<QGroupBox>(this, "grpFechas");

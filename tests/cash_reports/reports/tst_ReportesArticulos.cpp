@@ -259,6 +259,11 @@ private Q_SLOTS:
         << 2 << true << "PRUEBAS" << "PRUEBAS" << "NINGUNO"
         << QStringList{"Almacén: Todos", "990003 ARTICULO PRUEBA TRES 2 $5.00 $10.00", "Total de artículos: 3 9 $80.00"}
         << QStringList{};
+    // A warehouse name typed longer than the column of names is cut to it: no warehouse has it,
+    // so the report is of all of them, not refused by the database.
+    QTest::newRow("department, warehouse typed longer than the column")
+        << 2 << true << "PRUEBAS" << "PRUEBAS" << QString(60, QLatin1Char('N'))
+        << QStringList{"Almacén: Todos", "Total de artículos: 3 9 $80.00"} << QStringList{};
     QTest::newRow("supplier") << 4 << false << "PROVEEDOR D'ANGELO" << "" << ""
                               << QStringList{"ARTÍCULOS POR PROVEEDOR", "Proveedor: PROVEEDOR D'ANGELO",
                                              "990002 ARTICULO PRUEBA DOS $19.00 $20.00 $30.00",
@@ -427,6 +432,89 @@ private Q_SLOTS:
     QVERIFY2(t.count(QStringLiteral(" 1.2345")) >= (orden == 3 ? 1 : 2), qPrintable(t));
     QVERIFY2(!t.contains(QStringLiteral("1.235")), qPrintable(t));
     QVERIFY2(t.contains(total), qPrintable(total + QStringLiteral("\n---\n") + t));
+  }
+
+  // "Todo" is every article: also one whose category, department or description sorts
+  // outside "0" to "ZZZZZZZZZZZZZ" (an accented first letter, a bracket); a range keeps its
+  // bounds.
+  void todoSinLimites_data() {
+    QTest::addColumn<int>("orden");
+    QTest::addColumn<bool>("rango");
+    QTest::addColumn<QString>("desde");
+    QTest::addColumn<QString>("hasta");
+    QTest::addColumn<bool>("listado");   // the article is in the report
+    QTest::newRow("category, all") << 0 << false << "" << "" << true;
+    QTest::newRow("category, range") << 0 << true << "PRUEBA CAT A" << "PRUEBA CAT C" << false;
+    QTest::newRow("department, all") << 2 << false << "" << "" << true;
+    QTest::newRow("description, all") << 3 << false << "" << "" << true;
+    QTest::newRow("description, range") << 3 << true << "A" << "Z" << false;
+  }
+  void todoSinLimites() {
+    QFETCH(int, orden);
+    QFETCH(bool, rango);
+    QFETCH(QString, desde);
+    QFETCH(QString, hasta);
+    QFETCH(bool, listado);
+    db::TSql cat(conn(), QStringLiteral("INSERT INTO categorias (nombre, tipo) VALUES ('ÚTILES PRUEBA', 'A') RETURNING clave"));
+    cat.Ejecuta();
+    db::TSql dep(conn(), QStringLiteral("INSERT INTO departamentos (nombre) VALUES ('(SIN DEPARTAMENTO)') RETURNING clave"));
+    dep.Ejecuta();
+    db::TSql art(conn(), QStringLiteral("INSERT INTO articulos (desc_corta, desc_larga, precio1, ult_costo, existencia, "
+                                        "categoria, departamento, tipo, estatus) VALUES ('ÑANDU DE PELUCHE', "
+                                        "'ÑANDU DE PELUCHE', 90, 50, 0, :cat, :dep, 3, 'A') RETURNING clave"));
+    art.p(QStringLiteral("cat"), cat.q.Fields(0).AsInteger()).p(QStringLiteral("dep"), dep.q.Fields(0).AsInteger()).Ejecuta();
+    db::TSql(conn(), QStringLiteral("INSERT INTO codigos (articulo, codigo, tipo) VALUES (:a, '990010', 'P')"))
+        .p(QStringLiteral("a"), art.q.Fields(0).AsInteger()).Ejecuta();
+    db::TSql(conn(), QStringLiteral("INSERT INTO almacen_existencia (cvealmacen, cvearticulo, existencia) VALUES (:t, :a, 3)"))
+        .p(QStringLiteral("t"), fx_.tienda).p(QStringLiteral("a"), art.q.Fields(0).AsInteger()).Ejecuta();
+    TfrmReportesArticulos w;
+    testenv::muestra(&w);
+    ajusta(w, orden, rango, desde, hasta);
+    w.cmbAlmacenes->setEditText(QStringLiteral("TIENDA"));
+    bool mostrado = false;
+    const QString t = imprime(w, &mostrado);
+    QVERIFY2(mostrado, qPrintable(mensajes_.join(QLatin1Char('\n'))));
+    QVERIFY2(t.contains(QStringLiteral("ARTICULO PRUEBA")), qPrintable(t.left(2500)));
+    QVERIFY2(t.contains(QStringLiteral("990010 ÑANDU DE PELUCHE")) == listado, qPrintable(t));
+  }
+
+  // An expense item (type 4, an expense category, bought from the supplier, no stock) is no
+  // article: no article list and no stock list names it, whatever the filter.
+  void sinGastos_data() {
+    QTest::addColumn<int>("orden");
+    QTest::addColumn<QString>("desde");   // supplier, or the condition's index
+    QTest::addColumn<QString>("presente");   // an article the list does show
+    QTest::newRow("category, all") << 0 << "" << "ARTICULO PRUEBA UNO";
+    QTest::newRow("code, all") << 1 << "" << "ARTICULO PRUEBA UNO";
+    QTest::newRow("description, all") << 3 << "" << "ARTICULO PRUEBA UNO";
+    QTest::newRow("supplier") << 4 << "PROVEEDOR D'ANGELO" << "ARTICULO PRUEBA UNO";
+    QTest::newRow("stock <= 0") << 6 << "0" << "ARTICULO PRUEBA DOS";
+    QTest::newRow("stock < 5") << 6 << "2" << "ARTICULO PRUEBA DOS";
+  }
+  void sinGastos() {
+    QFETCH(int, orden);
+    QFETCH(QString, desde);
+    QFETCH(QString, presente);
+    db::TSql cat(conn(), QStringLiteral("INSERT INTO categorias (nombre, tipo) VALUES ('GASTOS PRUEBA', 'G') RETURNING clave"));
+    cat.Ejecuta();
+    db::TSql gasto(conn(), QStringLiteral("INSERT INTO articulos (desc_corta, desc_larga, precio1, ult_costo, existencia, "
+                                          "categoria, departamento, tipo, estatus) VALUES ('PAPELERIA OFICINA', "
+                                          "'PAPELERIA OFICINA', 0, 12, 0, :cat, NULL, 4, 'A') RETURNING clave"));
+    gasto.p(QStringLiteral("cat"), cat.q.Fields(0).AsInteger()).Ejecuta();
+    const int clave = gasto.q.Fields(0).AsInteger();
+    db::TSql(conn(), QStringLiteral("INSERT INTO codigos (articulo, codigo, tipo) VALUES (:a, '990009', 'P')"))
+        .p(QStringLiteral("a"), clave).Ejecuta();
+    db::TSql(conn(), QStringLiteral("INSERT INTO articulo_proveedores (articulo, proveedor, costo) VALUES (:a, :p, 12)"))
+        .p(QStringLiteral("a"), clave).p(QStringLiteral("p"), fx_.proveedor).Ejecuta();
+    TfrmReportesArticulos w;
+    testenv::muestra(&w);
+    ajusta(w, orden, false, desde, QString());
+    w.cmbAlmacenes->setEditText(QStringLiteral("TIENDA"));
+    bool mostrado = false;
+    const QString t = imprime(w, &mostrado);
+    QVERIFY2(mostrado, qPrintable(mensajes_.join(QLatin1Char('\n'))));
+    QVERIFY2(t.contains(presente), qPrintable(t.left(2500)));
+    QVERIFY2(!t.contains(QStringLiteral("PAPELERIA OFICINA")) && !t.contains(QStringLiteral("990009")), qPrintable(t));
   }
 
   // A supplier without articles: a message instead of an empty page.

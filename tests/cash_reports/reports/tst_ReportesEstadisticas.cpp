@@ -266,6 +266,31 @@ private slots:
     QVERIFY2(texto.contains(QStringLiteral("Registros: %1").arg(activos - 3)), qPrintable(texto));
   }
 
+  // The unsold list shows each article's stock as the shelves hold it, the sum of its
+  // warehouses (4 + 2.5), not a figure of the article's own row that no sale, purchase or
+  // count moves.
+  void noVendidosExistencia() {
+    const int a = art_[3].clave;
+    db::TSql(conn(), QStringLiteral("UPDATE articulos SET existencia = 999 WHERE clave = :a")).p(QStringLiteral("a"), a).Ejecuta();
+    db::TSql(conn(), QStringLiteral("DELETE FROM almacen_existencia WHERE cvearticulo = :a")).p(QStringLiteral("a"), a).Ejecuta();
+    db::TSql(conn(), QStringLiteral("INSERT INTO almacen_existencia (cvealmacen, cvearticulo, existencia) "
+                                    "SELECT FIRST 2 clave, :a, IIF(clave = (SELECT MIN(clave) FROM almacenes), 4, 2.5) "
+                                    "FROM almacenes ORDER BY clave"))
+        .p(QStringLiteral("a"), a).Ejecuta();
+    const int almacenes = db::TSql(conn(), QStringLiteral("SELECT COUNT(*) FROM almacen_existencia WHERE cvearticulo = :a"))
+                              .p(QStringLiteral("a"), a).Escalar().toInt();
+    TfrmReportesEstadisticas w;
+    testenv::muestra(&w);
+    w.grpOrden->button(3)->click();
+    rango(w);
+    const QString texto = testenv::TextoReporte(w.btnImprimir).simplified();
+    const QString precio = db::TSql(conn(), QStringLiteral("SELECT CAST(precio1 AS NUMERIC(18,2)) FROM articulos WHERE clave = :a"))
+                               .p(QStringLiteral("a"), a).Escalar().toString();
+    const QString existencia = almacenes == 2 ? QStringLiteral("6.5") : QStringLiteral("4");
+    QVERIFY2(texto.contains(QLatin1Char(' ') + existencia + QStringLiteral(" $") + precio), qPrintable(texto));
+    QVERIFY2(!texto.contains(QStringLiteral(" 999 $")), qPrintable(texto));
+  }
+
   // An expense item is no article for sale: the unsold list leaves it out.
   void noVendidosSinGastos() {
     db::TSql(conn(), QStringLiteral("UPDATE articulos SET tipo = 4 WHERE clave = :a")).p(QStringLiteral("a"), art_[4].clave).Ejecuta();

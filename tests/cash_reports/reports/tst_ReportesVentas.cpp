@@ -219,16 +219,25 @@ private Q_SLOTS:
     QVERIFY2(t.contains(totales), qPrintable(t));
   }
 
-  // A sale cancelled after a return does not count, nor does its return: the return of 30.00
-  // and the cancellation together gave the customer back the whole sale, which was never
-  // counted, so the day of the return is not 30.00 short.
+  // A return counts only with the sale it gives back: a sale cancelled after a return does not
+  // count, nor does its return (the return of 30.00 and the cancellation together gave the
+  // customer back the whole sale, which was never counted); a layaway is no sale of the report
+  // and neither is its return. The day of the return is not 30.00 short.
+  void ventasPorFechaDevolucionDeCancelada_data() {
+    QTest::addColumn<QString>("tipo");
+    QTest::addColumn<QString>("estatus");
+    QTest::newRow("cancelled ticket") << "T" << "C";
+    QTest::newRow("layaway") << "R" << "A";
+  }
   void ventasPorFechaDevolucionDeCancelada() {
-    const int cancelada = venta(QStringLiteral("T"), QDate(2021, 3, 1), "100", QStringLiteral("C"));
+    QFETCH(QString, tipo);
+    QFETCH(QString, estatus);
+    const int original = venta(tipo, QDate(2021, 3, 1), "100", estatus);
     testenv::VentaFixture d;
     d.tipo = QStringLiteral("D");
     d.fecha = QDate(2021, 3, 2);
     d.total = c("30");
-    d.ventaRef = cancelada;
+    d.ventaRef = original;
     d.renglones = {{codigos_.at(0)}};
     testenv::EscribeVenta(conn(), d);
     venta(QStringLiteral("T"), QDate(2021, 3, 2), "50");
