@@ -12,5 +12,8 @@ using money::Currency;
 // worth on screen, in the totals the save stores, and read back from a stored line (comprasdet
 // keeps its cantidad, costo and descuento).
 Currency NetoLinea(const Currency& Cantidad, const Currency& Costo, const Currency& Descuento);
+// The discount step of the same: (Cantidad × Costo) × Descuento / 100, each step rounded to four
+// decimals; NetoLinea is Cantidad × Costo less this.
+Currency DescuentoLinea(const Currency& Cantidad, const Currency& Costo, const Currency& Descuento);
 
 } // namespace ComprasTypes

@@ -167,6 +167,7 @@ CompraGuardado::TParametros ParametrosCompra(ComprasTypes::TCompra& compra, int 
   p.rTotal = t.Total;
   p.rIva = t.Iva;
   p.rIeps = t.Ieps;
+  p.rDescuento = t.Descuento;
   return p;
 }
 

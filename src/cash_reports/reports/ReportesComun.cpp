@@ -23,9 +23,11 @@
 #include <QVBoxLayout>
 #include <QCalendarWidget>
 #include <QDateTimeEdit>
+#include <QDir>
 #include <QDomDocument>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTemporaryFile>
@@ -109,7 +111,16 @@ bool ProducePlantilla(const QString& valor, TFormaBase forma, TParche parche, co
   } else if (!rezFunc::ConfiguraArchivoReporte(ruta, baseDatos, copia.Archivo)) {
     copia.Archivo.clear();
   }
-  if (copia.Archivo.isEmpty()) return false;
+  if (copia.Archivo.isEmpty()) {
+    // A missing template was told by the patch; one that is there but gave no copy is told
+    // here, or the command would end without a word.
+    if (QFileInfo(ruta).isFile())
+      ui::MessageBox(QStringLiteral("No se puede mostrar el reporte: la plantilla \"%1\" no indica la base de datos de la "
+                                    "que lee, o no se pudo copiar a la carpeta temporal.")
+                         .arg(QDir::toNativeSeparators(ruta)),
+                     kTituloError, ui::MB_OK | ui::MB_ICONERROR);
+    return false;
+  }
 
   // 4. Load, variables, prepare, show.
   report::TfrxReport rpt;

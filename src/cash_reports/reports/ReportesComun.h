@@ -11,11 +11,15 @@
 //  1. config.ini is read afresh: the database name, [Reportes] DirReportes (the template
 //     folder, as every print job reads it) and the key.
 //  2. An empty key shows "El archivo  no existe" (caption "Error") and ends there.
-//  3. The patch writes a temporary copy of the template pointed at the database.
+//  3. The patch writes a temporary copy of the template pointed at the database. A template
+//     that is there but gives no copy (it names no database, or the copy cannot be written)
+//     shows "No se puede mostrar el reporte: la plantilla "<path>" no indica la base de datos
+//     de la que lee, o no se pudo copiar a la carpeta temporal." (caption "Error") and ends.
 //  4. The copy loads into a report object of this call; the variables are set and the report
 //     prepared. A report whose lists found no record says "No hay información para el
 //     reporte solicitado." (caption "Reportes"); otherwise the modal preview shows it, and
-//     printing and export happen from there. A copy that does not load shows nothing.
+//     printing and export happen from there. A copy that does not load shows the engine's
+//     message.
 //  5. On every path, errors included, the report object goes and the copy is deleted; an
 //     error then goes on to the caller (a window runs its commands under rezFunc::ProtegeAccion).
 // The template's queries run on the program's own connection when it is open.

@@ -765,7 +765,7 @@ TGuardado GuardaCompra(db::TZConnection& conn, TCompra& Compra, const PagoTypes:
     TSql ins = Sentencia(conn, QStringLiteral("INSERT INTO compras (proveedor, documento, fecha, FechaHora, usuario, "
                                               "estatus,\ntotal, caja, iva, ieps, descuento, tipo, fecha_cap, hora, FechaHoraGuarda) "
                                               "VALUES(:proveedor, :documento, :fecha, :fechahora, :usuario, 'A', "
-                                              ":total, :caja, :iva, :ieps, 0, :tipo, :fechacap, :hora, :guarda)\n"
+                                              ":total, :caja, :iva, :ieps, :descuento, :tipo, :fechacap, :hora, :guarda)\n"
                                               "RETURNING clave"));
     ins.p(QStringLiteral("proveedor"), Compra.CveProveedor)
         .p(QStringLiteral("documento"), documento)
@@ -776,6 +776,7 @@ TGuardado GuardaCompra(db::TZConnection& conn, TCompra& Compra, const PagoTypes:
         .p(QStringLiteral("caja"), P.iCaja)
         .c(QStringLiteral("iva"), P.rIva)
         .c(QStringLiteral("ieps"), P.rIeps)
+        .c(QStringLiteral("descuento"), P.rDescuento)
         .p(QStringLiteral("tipo"), tipo.left(1))
         .p(QStringLiteral("fechacap"), fechaHora.date())
         .p(QStringLiteral("hora"), fechaHora.time())

@@ -6,7 +6,7 @@
 //   CompraGuardado::TParametros p;            // user, register, warehouse, type, totals
 //   p.sComprobante = txtComprobante->text();  // "MERCANCIA", "GASTO" or "AJUSTE"
 //   const ComprasTypes::TTotalesCompra t = ComprasTypes::CalculaTotales(*CurrentCompra);
-//   p.rTotal = t.Total; p.rIva = t.Iva; p.rIeps = t.Ieps;
+//   p.rTotal = t.Total; p.rIva = t.Iva; p.rIeps = t.Ieps; p.rDescuento = t.Descuento;
 //   const CompraGuardado::TGuardado g = CompraGuardado::GuardaCompra(conn, *CurrentCompra, pagos, p);
 //   // CurrentCompra->Clave == g.Clave: print the ticket of it, then clear the tab
 //
@@ -80,8 +80,9 @@ struct TParametros {
   // The document number as the screen's document box shows it; empty takes the purchase's
   // NombreDocumento.
   QString sDocumento;
-  // The totals shown on screen (ComprasTypes::CalculaTotales): stored in the header.
-  Currency rTotal, rIva, rIeps;
+  // The totals shown on screen (ComprasTypes::CalculaTotales): stored in the header (rDescuento,
+  // the line discounts, in compras.descuento, which the purchase ticket prints).
+  Currency rTotal, rIva, rIeps, rDescuento;
   bool bArtProveedor = false;       // [Compras] ArtProveedor: articulo_proveedores follows the cost
                                     // of articles priced by percentage
   // The purchase is an open purchase of the screen, its lines stored one by one in

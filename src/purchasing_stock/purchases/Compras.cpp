@@ -434,17 +434,19 @@ void TfrmCompras::MuestraEncabezado()
 void TfrmCompras::CalculaTotales()
 {
   if (!CurrentCompra) {
-    rTotal = rIva = rIeps = Currency();
+    rTotal = rDescuento = rIva = rIeps = Currency();
   } else {
     // One computation for what shows and what the save stores.
     const ComprasTypes::TTotalesCompra t = ComprasTypes::CalculaTotales(*CurrentCompra);
     rTotal = t.Total;
+    rDescuento = t.Descuento;
     rIva = t.Iva;
     rIeps = t.Ieps;
     txtSubTotal->setText(TextoMonto(t.SubTotal));
   }
   if (!CurrentCompra)
     txtSubTotal->setText(TextoMonto(Currency()));
+  txtDescuento->setText(TextoMonto(rDescuento));
   txtIva->setText(TextoMonto(rIva));
   txtIeps->setText(TextoMonto(rIeps));
   PonTotal(ui::CurrencyString() + ui::FormatCurr(QStringLiteral("0.00"), rTotal));

@@ -86,7 +86,7 @@ public:
   // Empties the screen after a save or a cancellation: the boxes, the lines, the totals.
   void InicializaDatos();
   void MuestraEncabezado();
-  // The totals of the current purchase, computed and shown (rTotal, rIva, rIeps).
+  // The totals of the current purchase, computed and shown (rTotal, rDescuento, rIva, rIeps).
   void CalculaTotales();
   // The grid follows the purchase, its focused line selected, with its totals and counters.
   void MuestraLineas();
@@ -188,6 +188,8 @@ public:
   // "Cancelar compra actual": the purchase's lines and open rows discarded.
   void mnuCancelaActualClick();
   bool bDescuentoProveedor = false;
+  // The line discounts of the current purchase, shown in txtDescuento and stored with it.
+  money::Currency rDescuento;
 
   // --- Grid (ComprasRejilla.cpp) ---------------------------------------------------------
   void RefrescaLista();

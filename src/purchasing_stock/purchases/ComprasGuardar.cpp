@@ -146,6 +146,7 @@ void TfrmCompras::mnuGuardarClick()
   p.sComprobante = tipo;
   p.sDocumento = txtDocumento->text();
   p.rTotal = rTotal;
+  p.rDescuento = rDescuento;
   p.rIva = rIva;
   p.rIeps = rIeps;
   p.bArtProveedor = Config.bArtProveedor;

@@ -40,10 +40,12 @@ TArticuloItem::TArticuloItem()
 
 TArticuloItem::~TArticuloItem() = default;
 
+Currency DescuentoLinea(const Currency& Cantidad, const Currency& Costo, const Currency& Descuento) {
+  return Cantidad * Costo * Descuento / kCien;
+}
+
 Currency NetoLinea(const Currency& Cantidad, const Currency& Costo, const Currency& Descuento) {
-  const Currency base = Cantidad * Costo;
-  const Currency descuento = base * Descuento / kCien;
-  return base - descuento;
+  return Cantidad * Costo - DescuentoLinea(Cantidad, Costo, Descuento);
 }
 
 Currency NetoRenglon(const TArticuloItem& Renglon) {
@@ -196,6 +198,7 @@ TCompra* TComprasManager::Items(int Index) const {
 TTotalesCompra CalculaTotales(TCompra& Compra) {
   TTotalesCompra r;
   r.SubTotal = Compra.SubTotal().SubTotal;
+  for (const auto& l : Compra.List()) r.Descuento += DescuentoLinea(l->Cantidad, l->Costo, l->Descuento);
   r.Iva = Compra.IVA();
   r.Ieps = Compra.IEPS();
   r.Total = VentasTypes::RedondeaImporte(r.SubTotal + r.Iva + r.Ieps);
@@ -204,10 +207,11 @@ TTotalesCompra CalculaTotales(TCompra& Compra) {
 
 bool TotalesCaben(const TCompra& Compra, const TArticuloItem& Renglon) {
   try {
-    Currency subTotal, iva, ieps;
+    Currency subTotal, descuento, iva, ieps;
     auto suma = [&](const TArticuloItem& r) {
       const Currency neto = NetoRenglon(r);
       subTotal += neto;
+      descuento += DescuentoLinea(r.Cantidad, r.Costo, r.Descuento);
       const Currency costo = r.Costo * r.Cantidad;
       (void)(r.IVA / kCien * costo);
       (void)(r.IEPS / kCien * costo);

@@ -256,11 +256,13 @@ private:
 // --- Document totals (the screen's CalculaTotales) ----------------------------------------
 
 // What the purchase screen shows and the save stores: SubTotal (net of line discounts), the
-// IVA and IEPS amounts from the tax lists, and Total = SubTotal + Iva + Ieps rounded to the
-// nearest half unit (below .25 down, .25 to below .75 to .50, from .75 up; a negative total
-// loses its fraction).
+// line discounts that SubTotal has taken off the lines at cost (Descuento: the sum of each
+// line's DescuentoLinea), the IVA and IEPS amounts from the tax lists, and Total = SubTotal +
+// Iva + Ieps rounded to the nearest half unit (below .25 down, .25 to below .75 to .50, from
+// .75 up; a negative total loses its fraction).
 struct TTotalesCompra {
   Currency SubTotal;
+  Currency Descuento;
   Currency Iva;
   Currency Ieps;
   Currency Total;

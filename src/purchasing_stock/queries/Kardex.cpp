@@ -47,6 +47,9 @@ namespace {
 const QString kSeccion = QStringLiteral("Kardex");
 
 QString Importe(Currency c) { return ui::FormatCurr(QStringLiteral("#,##0.00"), c); }
+// A quantity shows the decimals it has (a bulk line's 0.125 kg), at least two: the total under
+// the list is the sum of the quantities shown.
+QString Cantidad(Currency c) { return ui::FormatCurr(QStringLiteral("#,##0.00##"), c); }
 QString Dia(const QDateTime& d) { return ui::FormatDateTime(QStringLiteral("dd/mm/yyyy"), d); }
 
 } // namespace
@@ -128,7 +131,7 @@ QWidget* TfrmKardex::CreaTabBusqueda() {
                                            {QStringLiteral("Documento"), [f](int r) { return f(r).Documento; }},
                                            {QStringLiteral("Fecha"), [f](int r) { return Dia(f(r).Fecha); }},
                                            {QStringLiteral("Estatus"), [f](int r) { return f(r).Estatus; }},
-                                           {QStringLiteral("Cantidad"), [f](int r) { return Importe(f(r).Cantidad); }, true},
+                                           {QStringLiteral("Cantidad"), [f](int r) { return Cantidad(f(r).Cantidad); }, true},
                                            {QStringLiteral("Costo"), [f](int r) { return Importe(f(r).Costo); }, true},
                                            {QStringLiteral("I.V.A."), [f](int r) { return Importe(f(r).IVA); }, true},
                                            {QStringLiteral("IEPS"), [f](int r) { return Importe(f(r).IEPS); }, true}});
@@ -243,7 +246,7 @@ void TfrmKardex::btnBuscarClick() {
   txtCostoTotal->setText(Importe(t.Costo));
   txtIvaTotal->setText(Importe(t.IVA));
   txtIepsTotal->setText(Importe(t.IEPS));
-  txtCantidadTotal->setText(Importe(t.Cantidad));
+  txtCantidadTotal->setText(Cantidad(t.Cantidad));
 }
 
 void TfrmKardex::btnSeleccionarClick() {

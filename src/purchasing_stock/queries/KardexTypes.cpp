@@ -13,6 +13,11 @@ void SumaLineas(TCompraItem& Compra, const std::vector<TLineaArticulo>& Lineas) 
     Compra.IVA += importe * l.TasaIva / cien;
     Compra.IEPS += importe * l.TasaIeps / cien;
   }
+  // Money of a row is whole cents: the list, the totals under it and the export all take
+  // these figures, so each total is the sum of the amounts shown.
+  Compra.Costo = Compra.Costo.roundTo(2);
+  Compra.IVA = Compra.IVA.roundTo(2);
+  Compra.IEPS = Compra.IEPS.roundTo(2);
 }
 
 TTotales Totales(const std::vector<const TCompraItem*>& Filas) {

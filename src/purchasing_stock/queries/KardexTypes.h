@@ -40,6 +40,8 @@ struct TLineaArticulo {
 // Adds the lines of the article in the purchase to its row as the purchase counted them: the
 // quantities in base units (a box of 12 counts 12), the amounts by the purchase line's own
 // formula (less the discount) and their taxes (amount × rate / 100, as the save taxes a line).
+// The row's amount, IVA and IEPS are then rounded to cents (what the list shows and the
+// totals add up); its quantity keeps its four decimals (a bulk line's 0.125 kg).
 void SumaLineas(TCompraItem& Compra, const std::vector<TLineaArticulo>& Lineas);
 
 // The totals of the list, cancelled purchases included.

@@ -120,9 +120,9 @@ private Q_SLOTS:
     QCOMPARE(RutaPlantilla(QStringLiteral("VentasFecha.fr3")), folder_->file(esperada));
   }
 
-  // Producing: a key to a template without the database node shows nothing with either patch;
-  // a template that is not XML raises with the window's patch (after the clean-up) and is
-  // silent with the other.
+  // Producing: a key to a template without the database node is told with either patch, as
+  // is one that is not XML with the file patch; with the window's patch that one raises
+  // (after the clean-up), for the window's error box.
   void produce_data() {
     QTest::addColumn<QByteArray>("contenido");
     QTest::addColumn<int>("parche");
@@ -146,7 +146,11 @@ private Q_SLOTS:
       lanzo = true;
     }
     QCOMPARE(lanzo, lanza);
-    QCOMPARE(testenv::textos(), QStringList());
+    QCOMPARE(testenv::textos(),
+             lanza ? QStringList()
+                   : QStringList{QStringLiteral("Error: No se puede mostrar el reporte: la plantilla \"%1\" no indica la "
+                                                "base de datos de la que lee, o no se pudo copiar a la carpeta temporal.")
+                                     .arg(QDir::toNativeSeparators(RutaPlantilla(QStringLiteral("Prueba.fr3"))))});
   }
 
   // A key missing from config.ini reads as empty.

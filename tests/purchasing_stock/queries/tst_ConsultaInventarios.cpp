@@ -20,6 +20,7 @@
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeView>
@@ -217,8 +218,26 @@ private Q_SLOTS:
     QVERIFY2(texto.contains(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))), qPrintable(texto));
     QVERIFY2(texto.contains(QStringLiteral("ARTICULO SIN CONTAR")), qPrintable(texto));
     QVERIFY2(!texto.contains(QStringLiteral("ARTICULO CORTO")), qPrintable(texto));
+    // A template that names no database (its data page without the database node): told,
+    // not a click that does nothing.
+    const QString ruta = ReportesComun::RutaPlantilla(ConsultaInventarios::kPlantilla);
+    QFile plantilla(ruta);
+    QVERIFY(plantilla.open(QIODevice::ReadOnly));
+    QString xml = QString::fromUtf8(plantilla.readAll());
+    plantilla.close();
+    xml.remove(QRegularExpression(QStringLiteral("<TfrxIBXDatabase [^>]*/>")));
+    QVERIFY(!xml.contains(QStringLiteral("TfrxIBXDatabase")));
+    QVERIFY(plantilla.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    plantilla.write(xml.toUtf8());
+    plantilla.close();
+    DialogTester::clear();
+    testenv::clic(w_->btnImprimirFaltantes);
+    QCOMPARE(testenv::textos(),
+             QStringList{QStringLiteral("Error: No se puede mostrar el reporte: la plantilla \"%1\" no indica la base de "
+                                        "datos de la que lee, o no se pudo copiar a la carpeta temporal.")
+                             .arg(QDir::toNativeSeparators(ruta))});
     // Without the template: its message, nothing else.
-    QVERIFY(QFile::remove(ReportesComun::RutaPlantilla(ConsultaInventarios::kPlantilla)));
+    QVERIFY(QFile::remove(ruta));
     DialogTester::clear();
     testenv::clic(w_->btnImprimirFaltantes);
     QCOMPARE(testenv::textos(), QStringList{QStringLiteral("Error: El archivo InventarioFaltantesInventariar.fr3 no existe")});

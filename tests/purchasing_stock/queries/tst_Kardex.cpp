@@ -222,6 +222,57 @@ private Q_SLOTS:
     QCOMPARE(w_->Detalle()[2]->Importe(), c("20"));
   }
 
+  // Figures below the cent (a cost of four decimals, a bulk quantity of three): each total
+  // under the list is the sum of the figures its column shows, and the export writes the
+  // figures the list shows.
+  void totalesSonLaSumaDeLasFilas_data() {
+    QTest::addColumn<bool>("granel");
+    QTest::addColumn<QString>("cantidad");
+    QTest::addColumn<QString>("costo");
+    QTest::addColumn<QString>("fila");
+    QTest::addColumn<QStringList>("totales");   // quantity, cost, IVA, IEPS
+    QTest::newRow("importe y IVA de cuatro decimales")
+        << false << "1" << "10.0333" << "1.00 10.03 1.61 0.00" << QStringList{"3.00", "30.09", "4.83", "0.00"};
+    QTest::newRow("kilos de tres decimales")
+        << true << "0.125" << "2" << "0.125 0.25 0.00 0.00" << QStringList{"0.375", "0.75", "0.00", "0.00"};
+  }
+  void totalesSonLaSumaDeLasFilas() {
+    QFETCH(bool, granel);
+    QFETCH(QString, cantidad);
+    QFETCH(QString, costo);
+    QFETCH(QString, fila);
+    QFETCH(QStringList, totales);
+    const int articulo = granel ? cat_->Granel : cat_->Normal;
+    const QStringList documentos{"G-1", "G-2", "G-3"};
+    for (const QString& d : documentos) {
+      const int clave = compra(d, {{articulo, qPrintable(cantidad), qPrintable(costo)}});
+      db::TSql(conn(), QStringLiteral("UPDATE compras SET fecha = CURRENT_DATE - 20 WHERE clave = :c"))
+          .p(QStringLiteral("c"), clave)
+          .Ejecuta();
+    }
+    abre();
+    w_->dtInicio->setDate(QDate::currentDate().addDays(-21));
+    w_->dtFinal->setDate(QDate::currentDate().addDays(-19));
+    testenv::escribe(w_->txtArticulo, QStringLiteral("CG-%1").arg(articulo));
+    testenv::clic(w_->btnBuscar);
+    QStringList esperadas;
+    for (const QString& d : documentos) esperadas << d + QStringLiteral(": ") + fila;
+    QCOMPARE(filas(), esperadas);
+    QCOMPARE((QStringList{w_->txtCantidadTotal->text(), w_->txtCostoTotal->text(), w_->txtIvaTotal->text(),
+                          w_->txtIepsTotal->text()}),
+             totales);
+    // The export writes what the list shows.
+    QTemporaryDir dir;
+    const QString archivo = dir.filePath(QStringLiteral("cardex.xlsx"));
+    w_->ExportaExcel(archivo);
+    const QMap<QString, QString> celdas = testenv::CeldasXlsx(archivo);
+    const QStringList cifras = fila.split(QLatin1Char(' '));
+    for (int r = 6; r < 9; ++r)
+      for (int col = 0; col < 4; ++col)
+        QCOMPARE(Currency::parse(celdas.value(QStringLiteral("%1%2").arg(QChar(u'C' + col)).arg(r))).value_or(Currency(-1)),
+                 *Currency::parse(cifras.at(col)));
+  }
+
   // A code longer than any stored one names no article: with the criterion no purchase is
   // listed, without it the purchases show zero figures; no error either way.
   void codigoMasLargoQueLaColumna_data() {
