@@ -481,6 +481,7 @@ QWidget* TfrmEquivalencias::CreaTabDatos() {
   // clicked, not toggled: only the user's click prices the unit.
   connect(chkPorcentaje, &QCheckBox::clicked, this, [this] { Protege([this] { chkPorcentajeClick(); }); });
   connect(txtPorcentaje, &QLineEdit::textEdited, this, [this] { txtPorcentajeChange(); });
+  connect(txtCantidadEq, &QLineEdit::textEdited, this, [this] { Protege([this] { txtCantidadEqChange(); }); });
   connect(lstArticulosEq->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this] { lstArticulosEqChange(); });
   connect(lstArticulosEq, &QAbstractItemView::doubleClicked, this, [this] {
@@ -805,15 +806,21 @@ void TfrmEquivalencias::btnModificarClick() {
 
 void TfrmEquivalencias::chkPorcentajeClick() {
   if (!chkPorcentaje->isChecked()) return;
-  Currency porcentaje = Importe(txtPorcentaje).value_or(Currency());
-  if (porcentaje.isZero()) {
-    porcentaje = FPorcentajeEq;
-    txtPorcentaje->setText(Texto(porcentaje));
-  }
+  if (Importe(txtPorcentaje).value_or(Currency()).isZero()) txtPorcentaje->setText(Texto(FPorcentajeEq));
+  PreciaPorMargen();
+}
+
+void TfrmEquivalencias::txtCantidadEqChange() {
+  // Another quantity is another cost: the price shown, and the price and cost stored, are
+  // those of the quantity the unit holds.
+  if (chkPorcentaje->isChecked()) PreciaPorMargen();
+}
+
+void TfrmEquivalencias::PreciaPorMargen() {
   // The cost of one unit becomes the base the margin is applied to, also for a percentage
   // typed afterwards and for the unit's stored cost.
   CostoEq = Importe(txtCantidadEq).value_or(Currency()) * UltimoCosto();
-  txtPrecioEq->setText(Texto(PrecioConPorcentaje(CostoEq, porcentaje)));
+  txtPrecioEq->setText(Texto(PrecioConPorcentaje(CostoEq, Importe(txtPorcentaje).value_or(Currency()))));
 }
 
 void TfrmEquivalencias::txtPorcentajeChange() {

@@ -142,6 +142,11 @@ private:
   void LimpiaCampos();
   void lstArticulosEqChange();
   void txtPorcentajeChange();
+  // The quantity typed while the price follows the margin re-prices the unit.
+  void txtCantidadEqChange();
+  // The price of the unit by its margin: the cost of the quantity in the field at the article's
+  // last cost (kept in CostoEq), plus the margin in the field.
+  void PreciaPorMargen();
   void cmbAlmacenChange();
   void cmbProvBusqChange();
   QStringList SeparaPalabras(const QString& texto);

@@ -737,6 +737,47 @@ private Q_SLOTS:
     DialogTester::clear();
   }
 
+  // The quantity typed after "Usar porcentaje " re-prices the unit: the price shown is that of
+  // the new quantity, and so are the price and cost stored (the margin's later re-pricing
+  // starts from that cost). A unit with a typed price keeps it.
+  void cantidadConPorcentaje_data() {
+    QTest::addColumn<bool>("modifica");
+    QTest::addColumn<bool>("porcentaje");
+    QTest::addColumn<QString>("precioMostrado");
+    QTest::addColumn<QStringList>("guardado");  // codigo, cantidad_base, use_porc, porcentaje, costo_equi, precio
+    QTest::newRow("nueva") << false << true << "252.00"
+                           << QStringList{"ZZ-C12", "24.0000", "1", "5.0000", "240.0000", "252.0000"};
+    QTest::newRow("modificada") << true << true << "252.00"
+                                << QStringList{"ZZ-C12", "24.0000", "1", "5.0000", "240.0000", "252.0000"};
+    QTest::newRow("modificada, precio tecleado") << true << false << "150.00"
+                                                 << QStringList{"ZZ-C12", "24.0000", "0", "0.0000", "0.0000", "150.0000"};
+  }
+  void cantidadConPorcentaje() {
+    QFETCH(bool, modifica);
+    QFETCH(bool, porcentaje);
+    QFETCH(QString, precioMostrado);
+    QFETCH(QStringList, guardado);
+    const int art = creaArticulo(QStringLiteral("ZZ001"), QStringLiteral("ZZ GALLETA DE AVENA"), "10", "12.50");
+    abreVentana();
+    eligeArticulo(QStringLiteral("ZZ001"));
+    llenaNueva(QStringLiteral("ZZ-C12"), "CAJA", QStringLiteral("12"), porcentaje, {},
+               porcentaje ? QString() : QStringLiteral("150"));
+    if (modifica) {
+      clic(w_->btnGuardar);
+      QVERIFY2(DialogTester::records().isEmpty(), qPrintable(DialogTester::last().text));
+      enfocaFila(w_->lstArticulosEq, 0, QStringLiteral("ZZ-C12"));
+      clic(w_->btnModificar);
+      QCOMPARE(w_->chkPorcentaje->isChecked(), porcentaje);
+    }
+    QCOMPARE(w_->txtPrecioEq->text(), porcentaje ? QStringLiteral("126.00") : QStringLiteral("150.00"));
+    escribe(w_->txtCantidadEq, QStringLiteral("24"));
+    QCOMPARE(w_->txtPrecioEq->text(), precioMostrado);
+    clic(w_->btnGuardar);
+    QVERIFY2(DialogTester::records().isEmpty(), qPrintable(DialogTester::last().text));
+    QCOMPARE(fila(art, "CAJA").mid(0, 6), guardado);
+    QCOMPARE(w_->lstArticulosEq->model()->index(0, 5).data().toString(), precioMostrado);
+  }
+
   // --- The default margin ------------------------------------------------------------------
 
   void porcentajePorDefecto_data() {
