@@ -554,6 +554,12 @@ std::optional<Currency> TfrmEquivalencias::Importe(const QLineEdit* campo) {
 
 QString TfrmEquivalencias::Texto(Currency valor) { return ui::FormatCurr(QStringLiteral("0.00"), valor); }
 
+bool TfrmEquivalencias::PrecioLegible() {
+  if (Importe(txtPrecioEq)) return true;
+  Error(QStringLiteral("El precio no es válido."), txtPrecioEq);
+  return false;
+}
+
 void TfrmEquivalencias::Error(const QString& texto, QWidget* foco) {
   ui::MessageDlg(texto, ui::mtError, {ui::mbOK});
   if (foco && foco->isEnabled()) foco->setFocus();
@@ -857,6 +863,7 @@ bool TfrmEquivalencias::GuardaNueva() {
     Error(QStringLiteral("La cantidad debe ser mayor que 0."), txtCantidadEq);
     return false;
   }
+  if (!chkPorcentaje->isChecked() && !PrecioLegible()) return false;
   if (unidad == Recorta(txtUnidadBase->text())) {
     Error(QStringLiteral("La unidad de equivalencia no puede ser igual a la unidad base."), cmbUnidadEq);
     return false;
@@ -920,6 +927,7 @@ bool TfrmEquivalencias::GuardaModificada() {
     Error(QStringLiteral("La cantidad debe ser mayor que 0.0"), txtCantidadEq);
     return false;
   }
+  if (!PrecioLegible()) return false;
   if (codigo.isEmpty()) {
     Error(QStringLiteral("Seleccione un código válido."), txtCodigoEq);
     return false;

@@ -171,6 +171,9 @@ private:
   // The amount a field shows; nullopt when it reads as no number.
   static std::optional<money::Currency> Importe(const QLineEdit* campo);
   static QString Texto(money::Currency valor);
+  // The price field reads as an amount (empty: 0); otherwise says so and focuses it. A price
+  // typed as "12,50" or too long for an amount is refused, never stored as 0.
+  bool PrecioLegible();
   void Error(const QString& texto, QWidget* foco = nullptr);
 
   // Fields.

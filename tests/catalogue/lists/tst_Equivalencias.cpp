@@ -14,6 +14,7 @@
 #include "platform/ui/Formats.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -776,6 +777,44 @@ private Q_SLOTS:
     QVERIFY2(DialogTester::records().isEmpty(), qPrintable(DialogTester::last().text));
     QCOMPARE(fila(art, "CAJA").mid(0, 6), guardado);
     QCOMPARE(w_->lstArticulosEq->model()->index(0, 5).data().toString(), precioMostrado);
+  }
+
+  // A price that does not read as an amount (a decimal comma, more digits than an amount
+  // holds) is refused with the field focused, never stored as 0; the unit stays as it was.
+  void precioIlegible_data() {
+    QTest::addColumn<bool>("modifica");
+    QTest::addColumn<QString>("precio");
+    for (bool modifica : {false, true}) {
+      const char* que = modifica ? "modificada" : "nueva";
+      QTest::addRow("%s, coma decimal", que) << modifica << "12,50";
+      QTest::addRow("%s, comas sueltas", que) << modifica << "1,5,0";
+      QTest::addRow("%s, demasiados dígitos", que) << modifica << "9999999999999999";
+    }
+  }
+  void precioIlegible() {
+    QFETCH(bool, modifica);
+    QFETCH(QString, precio);
+    int art = 0;
+    if (modifica) {
+      cajaEnModificacion(art);
+      escribe(w_->txtPrecioEq, precio);
+    } else {
+      art = creaArticulo(QStringLiteral("ZZ001"), QStringLiteral("ZZ GALLETA DE AVENA"), "10", "12.50");
+      abreVentana();
+      eligeArticulo(QStringLiteral("ZZ001"));
+      llenaNueva(QStringLiteral("ZZ-C12"), "CAJA", QStringLiteral("12"), false, {}, precio);
+    }
+    QCOMPARE(w_->txtPrecioEq->text(), precio);
+    clic(w_->btnGuardar);
+    QCOMPARE(DialogTester::records().size(), 1);
+    QCOMPARE(DialogTester::last().text, QStringLiteral("El precio no es válido."));
+    QCOMPARE(w_->Estado(), modifica ? Equivalencias::tmUpdate : Equivalencias::tmInsert);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w_->txtPrecioEq));
+    if (modifica)
+      QCOMPARE(fila(art, "CAJA").mid(0, 6), (QStringList{"ZZ-C12", "12.0000", "0", "0.0000", "0.0000", "150.0000"}));
+    else
+      QVERIFY(fila(art, "CAJA").isEmpty());
+    DialogTester::clear();
   }
 
   // --- The default margin ------------------------------------------------------------------
