@@ -1077,8 +1077,9 @@ void TfrmEquivalencias::btnEliminarClick() {
   const int fila = lstArticulosEq->currentIndex().row();
   const TArticuloEqItem* item = modeloEquivalencias_->Item(fila);
   if (!item) return;
-  const int unidad = ClaveUnidad(item->NombreUnidadEqui());
-  if (unidad < 0) return;
+  // The unit the row was loaded with: its name may be missing (a unit gone from the unit
+  // catalogue) or shared with another unit, and would name none or the wrong one.
+  const int unidad = item->UnidadEqui();
   iUnidadEq = unidad;
   bool existia = false;
   // A unit another register is saving right now is deleted once that save is committed: the

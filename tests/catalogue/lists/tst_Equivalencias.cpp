@@ -1036,6 +1036,36 @@ private Q_SLOTS:
     QVERIFY(!fila(art, "PAQUETE").isEmpty());
   }
 
+  // "Eliminar" removes the unit the row holds, whatever its name: one whose row is gone from
+  // the unit catalogue (no name), or one whose name another unit also has, is deleted with its
+  // price row, not left in place without a word.
+  void eliminaPorLaUnidadDelRenglon_data() {
+    QTest::addColumn<QString>("nombre");  // of the unit 900; empty: no row in unidades
+    QTest::newRow("unidad sin renglón en el catálogo") << QString();
+    QTest::newRow("nombre repetido") << "CAJA";
+  }
+  void eliminaPorLaUnidadDelRenglon() {
+    QFETCH(QString, nombre);
+    const int art = creaArticulo(QStringLiteral("ZZ001"), QStringLiteral("ZZ GALLETA DE AVENA"), "10", "12.50");
+    if (!nombre.isEmpty())
+      conn_->ExecuteDirect(QStringLiteral("INSERT INTO unidades (clave, nombre, tipo) VALUES (900, '%1', 2)").arg(nombre));
+    conn_->ExecuteDirect(QStringLiteral("INSERT INTO equivalencias (articulo, unidad_equi, cantidad_equi, unidad_base, "
+                                        "cantidad_base, codigo, use_porc) VALUES (%1, 900, 1, %2, 12, 'ZZ-900', '0')")
+                             .arg(art)
+                             .arg(unidad("PIEZA")));
+    conn_->ExecuteDirect(QStringLiteral("INSERT INTO precios (articulo, unidad, precio) VALUES (%1, 900, 150)").arg(art));
+    abreVentana();
+    eligeArticulo(QStringLiteral("ZZ001"));
+    QCOMPARE(columna(w_->lstArticulosEq, 1), QStringList{nombre});
+    enfocaFila(w_->lstArticulosEq, 0, QStringLiteral("ZZ-900"));
+    clic(w_->btnEliminar);
+    QVERIFY2(DialogTester::records().isEmpty(), qPrintable(DialogTester::last().text));
+    QVERIFY(w_->Equivalencias().empty());
+    QCOMPARE(cuenta(QStringLiteral("SELECT COUNT(*) FROM equivalencias WHERE articulo = %1").arg(art)), 0);
+    QCOMPARE(cuenta(QStringLiteral("SELECT COUNT(*) FROM precios WHERE articulo = %1 AND unidad = 900").arg(art)), 0);
+    QCOMPARE(cuenta(QStringLiteral("SELECT COUNT(*) FROM precios WHERE articulo = %1").arg(art)), 1);
+  }
+
   // --- States ------------------------------------------------------------------------------
 
   void estados() {
