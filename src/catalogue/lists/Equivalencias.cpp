@@ -72,13 +72,16 @@ void Protege(F&& accion) {
   rezFunc::ProtegeAccion(std::forward<F>(accion), QStringLiteral("Error"));
 }
 
-// The names of a list, trimmed, with nothing chosen.
+// The names of a list, trimmed, with nothing chosen; a second column, the key, is kept as
+// each entry's data.
 void LlenaNombres(QComboBox* combo, const QString& sql) {
   db::TZQuery q(&dm::dmDatos->sqlBase);
   combo->clear();
   q.SQL.setText(sql);
   q.Open();
-  for (; !q.Eof(); q.Next()) combo->addItem(Recorta(q.Fields(0).AsString()));
+  for (; !q.Eof(); q.Next())
+    combo->addItem(Recorta(q.Fields(0).AsString()),
+                   q.FieldCount() > 1 ? QVariant(q.Fields(1).AsInteger()) : QVariant());
   q.Close();
   combo->setCurrentIndex(-1);
 }
@@ -521,7 +524,7 @@ void TfrmEquivalencias::FormShow() {
   isShowing = true;
   LlenaNombres(cmbCategBusq, QStringLiteral("SELECT nombre FROM categorias WHERE tipo = 'A' ORDER BY nombre"));
   LlenaNombres(cmbDeptoBusq, QStringLiteral("SELECT nombre FROM departamentos  ORDER BY nombre"));
-  LlenaNombres(cmbUnidadEq, QStringLiteral("SELECT nombre FROM unidades  ORDER BY nombre"));
+  LlenaNombres(cmbUnidadEq, QStringLiteral("SELECT nombre, clave FROM unidades  ORDER BY nombre"));
 }
 
 void TfrmEquivalencias::closeEvent(QCloseEvent* event) {
@@ -566,6 +569,11 @@ void TfrmEquivalencias::Error(const QString& texto, QWidget* foco) {
 }
 
 int TfrmEquivalencias::ClaveUnidad(const QString& nombre) { return ClavePorNombre("unidades", nombre).value_or(-1); }
+
+int TfrmEquivalencias::UnidadElegida(const QString& nombre) {
+  const QVariant clave = cmbUnidadEq->currentIndex() >= 0 ? cmbUnidadEq->currentData() : QVariant();
+  return clave.isValid() && Recorta(cmbUnidadEq->currentText()) == nombre ? clave.toInt() : ClaveUnidad(nombre);
+}
 
 Currency TfrmEquivalencias::UltimoCosto() {
   db::TSql consulta(dm::dmDatos->sqlBase, QStringLiteral("SELECT ult_costo FROM articulos WHERE clave = :clave"));
@@ -797,7 +805,9 @@ void TfrmEquivalencias::btnModificarClick() {
   txtCodigoEq->setText(item->CodigoEqui());
   chkPorcentaje->setChecked(item->Use_Porc() == QLatin1String("1"));
   txtPorcentaje->setText(Texto(item->Porcentaje()));
-  cmbUnidadEq->setCurrentIndex(cmbUnidadEq->findText(item->NombreUnidadEqui()));
+  // The unit itself, not the first of its name: two units may share one.
+  const int porClave = cmbUnidadEq->findData(item->UnidadEqui());
+  cmbUnidadEq->setCurrentIndex(porClave >= 0 ? porClave : cmbUnidadEq->findText(item->NombreUnidadEqui()));
   txtCantidadEq->setText(Texto(item->CantidadBase()));
   txtUnidadBase->setText(item->NombreUnidadBase());
   txtPrecioEq->setText(Texto(item->Precio()));
@@ -872,7 +882,7 @@ bool TfrmEquivalencias::GuardaNueva() {
     Error(QStringLiteral("El código ya existe."), txtCodigoEq);
     return false;
   }
-  iUnidadEq = ClaveUnidad(unidad);
+  iUnidadEq = UnidadElegida(unidad);
   if (iUnidadEq < 0) {
     Error(QStringLiteral("Seleccione una unidad válida."), cmbUnidadEq);
     return false;
@@ -932,7 +942,7 @@ bool TfrmEquivalencias::GuardaModificada() {
     Error(QStringLiteral("Seleccione un código válido."), txtCodigoEq);
     return false;
   }
-  iUnidadEq = ClaveUnidad(unidad);
+  iUnidadEq = UnidadElegida(unidad);
   if (CodigoOcupado(codigo, CodigoEqui)) {
     Error(QStringLiteral("El código ya existe."), txtCodigoEq);
     return false;

@@ -163,6 +163,9 @@ private:
   void TerminaGuardado();
   // The key of a unit by its name; -1 when there is none.
   int ClaveUnidad(const QString& nombre);
+  // The key of the unit chosen in "Unidad:" (named nombre); by its name when the list holds no
+  // key for it. -1 when there is none.
+  int UnidadElegida(const QString& nombre);
   money::Currency UltimoCosto();
   // An article holds the code, or a unit other than the one being edited (Propio: its code;
   // empty for a new unit).

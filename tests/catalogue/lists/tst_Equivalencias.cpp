@@ -1066,6 +1066,31 @@ private Q_SLOTS:
     QCOMPARE(cuenta(QStringLiteral("SELECT COUNT(*) FROM precios WHERE articulo = %1").arg(art)), 1);
   }
 
+  // Two units may share a name: a unit modified stays the unit it is (its price changed here),
+  // instead of moving to the first unit of that name.
+  void modificaUnidadDeNombreRepetido() {
+    const int art = creaArticulo(QStringLiteral("ZZ001"), QStringLiteral("ZZ GALLETA DE AVENA"), "10", "12.50");
+    conn_->ExecuteDirect(QStringLiteral("INSERT INTO unidades (clave, nombre, tipo) VALUES (900, 'CAJA', 2)"));
+    conn_->ExecuteDirect(QStringLiteral("INSERT INTO equivalencias (articulo, unidad_equi, cantidad_equi, unidad_base, "
+                                        "cantidad_base, codigo, use_porc) VALUES (%1, 900, 1, %2, 12, 'ZZ-900', '0')")
+                             .arg(art)
+                             .arg(unidad("PIEZA")));
+    conn_->ExecuteDirect(QStringLiteral("INSERT INTO precios (articulo, unidad, precio) VALUES (%1, 900, 150)").arg(art));
+    abreVentana();
+    eligeArticulo(QStringLiteral("ZZ001"));
+    enfocaFila(w_->lstArticulosEq, 0, QStringLiteral("ZZ-900"));
+    clic(w_->btnModificar);
+    QCOMPARE(w_->cmbUnidadEq->currentText(), QStringLiteral("CAJA"));
+    escribe(w_->txtPrecioEq, QStringLiteral("160"));
+    clic(w_->btnGuardar);
+    QVERIFY2(DialogTester::records().isEmpty(), qPrintable(DialogTester::last().text));
+    QCOMPARE(valor(QStringLiteral("SELECT LIST(unidad_equi || ':' || codigo) FROM equivalencias WHERE articulo = %1").arg(art)),
+             QStringLiteral("900:ZZ-900"));
+    QCOMPARE(importe(QStringLiteral("SELECT precio FROM precios WHERE articulo = %1 AND unidad = 900").arg(art)),
+             QStringLiteral("160.0000"));
+    QCOMPARE(cuenta(QStringLiteral("SELECT COUNT(*) FROM precios WHERE articulo = %1").arg(art)), 2);
+  }
+
   // --- States ------------------------------------------------------------------------------
 
   void estados() {
