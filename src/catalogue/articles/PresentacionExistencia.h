@@ -12,7 +12,6 @@
 #include "platform/money/Currency.h"
 
 #include <QString>
-#include <cstdint>
 #include <vector>
 
 namespace PresentacionExistencia {
@@ -23,18 +22,18 @@ struct TUnidadEq {
   QString NombreUnidadEqui;
 };
 
-// Empty when the stock is 1 or less, the base unit has no name or no unit fits in it;
-// otherwise Desglose of the whole base units, the fraction shown only on the base-unit
-// remainder ("2 CAJA 6.50 PIEZA"). A unit without a name (its row gone from the unit
-// catalogue) is passed over here and in Desglose: no count is told with a blank name.
+// Empty when the stock is 1 or less, the base unit has no name or no larger unit fits in it;
+// otherwise Desglose of the stock. A unit without a name (its row gone from the unit
+// catalogue) or holding less than one base unit is passed over here and in Desglose: no count
+// is told with a blank name, and the text always adds up to the stock.
 QString TextoPresentacion(money::Currency Existencia, const QString& NombreUnidad,
                           const std::vector<TUnidadEq>& Equivalencias);
 
-// n whole base units told in the first unit (from the largest) that fits, then the
-// remainder the same way; what no unit takes is told in the base unit, with Fraccion added
-// (shown "#,##0.00") when it is not zero. A remainder of 0 ends the text with the blank
-// that follows the last unit ("2 CAJA ").
-QString Desglose(int64_t n, money::Currency Fraccion, const QString& NombreUnidad,
-                 const std::vector<TUnidadEq>& Equivalencias);
+// The quantity Resto of base units told in the first unit (from the largest) that fits, as
+// many whole units of it as fit, then what is left the same way; what no unit takes is told
+// in the base unit, shown "#,##0.00" when it has a fraction ("2 CAJA 6.50 PIEZA",
+// "2 CAJA 0.50 PIEZA"). Nothing left ends the text with the blank that follows the last
+// unit ("2 CAJA "). A unit holding 12.5 base units counts as 12.5, not as 12.
+QString Desglose(money::Currency Resto, const QString& NombreUnidad, const std::vector<TUnidadEq>& Equivalencias);
 
 } // namespace PresentacionExistencia

@@ -72,13 +72,16 @@ void Protege(F&& accion) {
   rezFunc::ProtegeAccion(std::forward<F>(accion), QStringLiteral("Error"));
 }
 
-// The names of a list, trimmed, with nothing chosen.
+// The names of a list, trimmed, with nothing chosen; a second column, the key, is kept as
+// each entry's data.
 void LlenaNombres(QComboBox* combo, const QString& sql) {
   db::TZQuery q(&dm::dmDatos->sqlBase);
   combo->clear();
   q.SQL.setText(sql);
   q.Open();
-  for (; !q.Eof(); q.Next()) combo->addItem(Recorta(q.Fields(0).AsString()));
+  for (; !q.Eof(); q.Next())
+    combo->addItem(Recorta(q.Fields(0).AsString()),
+                   q.FieldCount() > 1 ? QVariant(q.Fields(1).AsInteger()) : QVariant());
   q.Close();
   combo->setCurrentIndex(-1);
 }
@@ -481,6 +484,7 @@ QWidget* TfrmEquivalencias::CreaTabDatos() {
   // clicked, not toggled: only the user's click prices the unit.
   connect(chkPorcentaje, &QCheckBox::clicked, this, [this] { Protege([this] { chkPorcentajeClick(); }); });
   connect(txtPorcentaje, &QLineEdit::textEdited, this, [this] { txtPorcentajeChange(); });
+  connect(txtCantidadEq, &QLineEdit::textEdited, this, [this] { Protege([this] { txtCantidadEqChange(); }); });
   connect(lstArticulosEq->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this] { lstArticulosEqChange(); });
   connect(lstArticulosEq, &QAbstractItemView::doubleClicked, this, [this] {
@@ -520,7 +524,7 @@ void TfrmEquivalencias::FormShow() {
   isShowing = true;
   LlenaNombres(cmbCategBusq, QStringLiteral("SELECT nombre FROM categorias WHERE tipo = 'A' ORDER BY nombre"));
   LlenaNombres(cmbDeptoBusq, QStringLiteral("SELECT nombre FROM departamentos  ORDER BY nombre"));
-  LlenaNombres(cmbUnidadEq, QStringLiteral("SELECT nombre FROM unidades  ORDER BY nombre"));
+  LlenaNombres(cmbUnidadEq, QStringLiteral("SELECT nombre, clave FROM unidades  ORDER BY nombre"));
 }
 
 void TfrmEquivalencias::closeEvent(QCloseEvent* event) {
@@ -553,12 +557,23 @@ std::optional<Currency> TfrmEquivalencias::Importe(const QLineEdit* campo) {
 
 QString TfrmEquivalencias::Texto(Currency valor) { return ui::FormatCurr(QStringLiteral("0.00"), valor); }
 
+bool TfrmEquivalencias::PrecioLegible() {
+  if (Importe(txtPrecioEq)) return true;
+  Error(QStringLiteral("El precio no es válido."), txtPrecioEq);
+  return false;
+}
+
 void TfrmEquivalencias::Error(const QString& texto, QWidget* foco) {
   ui::MessageDlg(texto, ui::mtError, {ui::mbOK});
   if (foco && foco->isEnabled()) foco->setFocus();
 }
 
 int TfrmEquivalencias::ClaveUnidad(const QString& nombre) { return ClavePorNombre("unidades", nombre).value_or(-1); }
+
+int TfrmEquivalencias::UnidadElegida(const QString& nombre) {
+  const QVariant clave = cmbUnidadEq->currentIndex() >= 0 ? cmbUnidadEq->currentData() : QVariant();
+  return clave.isValid() && Recorta(cmbUnidadEq->currentText()) == nombre ? clave.toInt() : ClaveUnidad(nombre);
+}
 
 Currency TfrmEquivalencias::UltimoCosto() {
   db::TSql consulta(dm::dmDatos->sqlBase, QStringLiteral("SELECT ult_costo FROM articulos WHERE clave = :clave"));
@@ -790,7 +805,9 @@ void TfrmEquivalencias::btnModificarClick() {
   txtCodigoEq->setText(item->CodigoEqui());
   chkPorcentaje->setChecked(item->Use_Porc() == QLatin1String("1"));
   txtPorcentaje->setText(Texto(item->Porcentaje()));
-  cmbUnidadEq->setCurrentIndex(cmbUnidadEq->findText(item->NombreUnidadEqui()));
+  // The unit itself, not the first of its name: two units may share one.
+  const int porClave = cmbUnidadEq->findData(item->UnidadEqui());
+  cmbUnidadEq->setCurrentIndex(porClave >= 0 ? porClave : cmbUnidadEq->findText(item->NombreUnidadEqui()));
   txtCantidadEq->setText(Texto(item->CantidadBase()));
   txtUnidadBase->setText(item->NombreUnidadBase());
   txtPrecioEq->setText(Texto(item->Precio()));
@@ -805,15 +822,21 @@ void TfrmEquivalencias::btnModificarClick() {
 
 void TfrmEquivalencias::chkPorcentajeClick() {
   if (!chkPorcentaje->isChecked()) return;
-  Currency porcentaje = Importe(txtPorcentaje).value_or(Currency());
-  if (porcentaje.isZero()) {
-    porcentaje = FPorcentajeEq;
-    txtPorcentaje->setText(Texto(porcentaje));
-  }
+  if (Importe(txtPorcentaje).value_or(Currency()).isZero()) txtPorcentaje->setText(Texto(FPorcentajeEq));
+  PreciaPorMargen();
+}
+
+void TfrmEquivalencias::txtCantidadEqChange() {
+  // Another quantity is another cost: the price shown, and the price and cost stored, are
+  // those of the quantity the unit holds.
+  if (chkPorcentaje->isChecked()) PreciaPorMargen();
+}
+
+void TfrmEquivalencias::PreciaPorMargen() {
   // The cost of one unit becomes the base the margin is applied to, also for a percentage
   // typed afterwards and for the unit's stored cost.
   CostoEq = Importe(txtCantidadEq).value_or(Currency()) * UltimoCosto();
-  txtPrecioEq->setText(Texto(PrecioConPorcentaje(CostoEq, porcentaje)));
+  txtPrecioEq->setText(Texto(PrecioConPorcentaje(CostoEq, Importe(txtPorcentaje).value_or(Currency()))));
 }
 
 void TfrmEquivalencias::txtPorcentajeChange() {
@@ -850,6 +873,7 @@ bool TfrmEquivalencias::GuardaNueva() {
     Error(QStringLiteral("La cantidad debe ser mayor que 0."), txtCantidadEq);
     return false;
   }
+  if (!chkPorcentaje->isChecked() && !PrecioLegible()) return false;
   if (unidad == Recorta(txtUnidadBase->text())) {
     Error(QStringLiteral("La unidad de equivalencia no puede ser igual a la unidad base."), cmbUnidadEq);
     return false;
@@ -858,7 +882,7 @@ bool TfrmEquivalencias::GuardaNueva() {
     Error(QStringLiteral("El código ya existe."), txtCodigoEq);
     return false;
   }
-  iUnidadEq = ClaveUnidad(unidad);
+  iUnidadEq = UnidadElegida(unidad);
   if (iUnidadEq < 0) {
     Error(QStringLiteral("Seleccione una unidad válida."), cmbUnidadEq);
     return false;
@@ -913,11 +937,12 @@ bool TfrmEquivalencias::GuardaModificada() {
     Error(QStringLiteral("La cantidad debe ser mayor que 0.0"), txtCantidadEq);
     return false;
   }
+  if (!PrecioLegible()) return false;
   if (codigo.isEmpty()) {
     Error(QStringLiteral("Seleccione un código válido."), txtCodigoEq);
     return false;
   }
-  iUnidadEq = ClaveUnidad(unidad);
+  iUnidadEq = UnidadElegida(unidad);
   if (CodigoOcupado(codigo, CodigoEqui)) {
     Error(QStringLiteral("El código ya existe."), txtCodigoEq);
     return false;
@@ -1062,8 +1087,9 @@ void TfrmEquivalencias::btnEliminarClick() {
   const int fila = lstArticulosEq->currentIndex().row();
   const TArticuloEqItem* item = modeloEquivalencias_->Item(fila);
   if (!item) return;
-  const int unidad = ClaveUnidad(item->NombreUnidadEqui());
-  if (unidad < 0) return;
+  // The unit the row was loaded with: its name may be missing (a unit gone from the unit
+  // catalogue) or shared with another unit, and would name none or the wrong one.
+  const int unidad = item->UnidadEqui();
   iUnidadEq = unidad;
   bool existia = false;
   // A unit another register is saving right now is deleted once that save is committed: the

@@ -142,6 +142,11 @@ private:
   void LimpiaCampos();
   void lstArticulosEqChange();
   void txtPorcentajeChange();
+  // The quantity typed while the price follows the margin re-prices the unit.
+  void txtCantidadEqChange();
+  // The price of the unit by its margin: the cost of the quantity in the field at the article's
+  // last cost (kept in CostoEq), plus the margin in the field.
+  void PreciaPorMargen();
   void cmbAlmacenChange();
   void cmbProvBusqChange();
   QStringList SeparaPalabras(const QString& texto);
@@ -158,6 +163,9 @@ private:
   void TerminaGuardado();
   // The key of a unit by its name; -1 when there is none.
   int ClaveUnidad(const QString& nombre);
+  // The key of the unit chosen in "Unidad:" (named nombre); by its name when the list holds no
+  // key for it. -1 when there is none.
+  int UnidadElegida(const QString& nombre);
   money::Currency UltimoCosto();
   // An article holds the code, or a unit other than the one being edited (Propio: its code;
   // empty for a new unit).
@@ -166,6 +174,9 @@ private:
   // The amount a field shows; nullopt when it reads as no number.
   static std::optional<money::Currency> Importe(const QLineEdit* campo);
   static QString Texto(money::Currency valor);
+  // The price field reads as an amount (empty: 0); otherwise says so and focuses it. A price
+  // typed as "12,50" or too long for an amount is refused, never stored as 0.
+  bool PrecioLegible();
   void Error(const QString& texto, QWidget* foco = nullptr);
 
   // Fields.

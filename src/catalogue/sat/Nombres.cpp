@@ -7,6 +7,8 @@
 #include "platform/os/Paths.h"
 
 #include <QFileInfo>
+#include <iterator>
+#include <utility>
 #include <atomic>
 #include <future>
 #include <mutex>
@@ -60,18 +62,27 @@ QString busca(QHash<QString, QString> TNombres::*lista, const QString& id) {
 
 bool Carga(db::TZConnection& conn) {
   auto n = std::make_shared<TNombres>();
-  try {
-    lee(conn, QStringLiteral("C_REGIMENFISCAL"), n->Regimenes);
-    lee(conn, QStringLiteral("C_FORMAPAGO"), n->FormasPago);
-    lee(conn, QStringLiteral("C_USOCFDI"), n->UsosCfdi);
-    lee(conn, QStringLiteral("C_MONEDA"), n->Monedas);
-    lee(conn, QStringLiteral("C_OBJETOIMPUESTO"), n->ObjetosImpuesto);
-  } catch (const std::exception&) {
-    return false;
+  // Each table on its own: a catalogue file of an older edition, without one of them (the tax
+  // objects came later), still names everything the other tables hold.
+  const std::pair<const char*, QHash<QString, QString> TNombres::*> tablas[] = {
+      {"C_REGIMENFISCAL", &TNombres::Regimenes}, {"C_FORMAPAGO", &TNombres::FormasPago},
+      {"C_USOCFDI", &TNombres::UsosCfdi},         {"C_MONEDA", &TNombres::Monedas},
+      {"C_OBJETOIMPUESTO", &TNombres::ObjetosImpuesto}};
+  int leidas = 0;
+  for (const auto& [tabla, lista] : tablas) {
+    QHash<QString, QString> nombres;
+    try {
+      lee(conn, QLatin1String(tabla), nombres);
+    } catch (const std::exception&) {
+      continue;
+    }
+    (*n).*lista = std::move(nombres);
+    ++leidas;
   }
+  if (leidas == 0) return false;
   integradas(*n);
   gActual.store(std::shared_ptr<const TNombres>(std::move(n)));
-  return true;
+  return leidas == int(std::size(tablas));
 }
 
 bool CargaDeCarpeta() {

@@ -36,8 +36,9 @@ struct TNombres {
 };
 
 // Reads the five catalogue tables on the connection given (an open connection to the SAT
-// catalogue database) and publishes the snapshot. False, with nothing published, when a
-// table cannot be read.
+// catalogue database) and publishes the snapshot. A table that cannot be read (a catalogue
+// file of an older edition lacks it) leaves only its own list empty; false then, and false
+// with nothing published when no table can be read.
 bool Carga(db::TZConnection& conn);
 // The same through a short connection of its own to DBSat/CatalogoSat.fdb of the program
 // folder, with the stored server values. False, silently, when the file is missing or

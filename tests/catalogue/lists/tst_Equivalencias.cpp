@@ -14,6 +14,7 @@
 #include "platform/ui/Formats.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -737,6 +738,85 @@ private Q_SLOTS:
     DialogTester::clear();
   }
 
+  // The quantity typed after "Usar porcentaje " re-prices the unit: the price shown is that of
+  // the new quantity, and so are the price and cost stored (the margin's later re-pricing
+  // starts from that cost). A unit with a typed price keeps it.
+  void cantidadConPorcentaje_data() {
+    QTest::addColumn<bool>("modifica");
+    QTest::addColumn<bool>("porcentaje");
+    QTest::addColumn<QString>("precioMostrado");
+    QTest::addColumn<QStringList>("guardado");  // codigo, cantidad_base, use_porc, porcentaje, costo_equi, precio
+    QTest::newRow("nueva") << false << true << "252.00"
+                           << QStringList{"ZZ-C12", "24.0000", "1", "5.0000", "240.0000", "252.0000"};
+    QTest::newRow("modificada") << true << true << "252.00"
+                                << QStringList{"ZZ-C12", "24.0000", "1", "5.0000", "240.0000", "252.0000"};
+    QTest::newRow("modificada, precio tecleado") << true << false << "150.00"
+                                                 << QStringList{"ZZ-C12", "24.0000", "0", "0.0000", "0.0000", "150.0000"};
+  }
+  void cantidadConPorcentaje() {
+    QFETCH(bool, modifica);
+    QFETCH(bool, porcentaje);
+    QFETCH(QString, precioMostrado);
+    QFETCH(QStringList, guardado);
+    const int art = creaArticulo(QStringLiteral("ZZ001"), QStringLiteral("ZZ GALLETA DE AVENA"), "10", "12.50");
+    abreVentana();
+    eligeArticulo(QStringLiteral("ZZ001"));
+    llenaNueva(QStringLiteral("ZZ-C12"), "CAJA", QStringLiteral("12"), porcentaje, {},
+               porcentaje ? QString() : QStringLiteral("150"));
+    if (modifica) {
+      clic(w_->btnGuardar);
+      QVERIFY2(DialogTester::records().isEmpty(), qPrintable(DialogTester::last().text));
+      enfocaFila(w_->lstArticulosEq, 0, QStringLiteral("ZZ-C12"));
+      clic(w_->btnModificar);
+      QCOMPARE(w_->chkPorcentaje->isChecked(), porcentaje);
+    }
+    QCOMPARE(w_->txtPrecioEq->text(), porcentaje ? QStringLiteral("126.00") : QStringLiteral("150.00"));
+    escribe(w_->txtCantidadEq, QStringLiteral("24"));
+    QCOMPARE(w_->txtPrecioEq->text(), precioMostrado);
+    clic(w_->btnGuardar);
+    QVERIFY2(DialogTester::records().isEmpty(), qPrintable(DialogTester::last().text));
+    QCOMPARE(fila(art, "CAJA").mid(0, 6), guardado);
+    QCOMPARE(w_->lstArticulosEq->model()->index(0, 5).data().toString(), precioMostrado);
+  }
+
+  // A price that does not read as an amount (a decimal comma, more digits than an amount
+  // holds) is refused with the field focused, never stored as 0; the unit stays as it was.
+  void precioIlegible_data() {
+    QTest::addColumn<bool>("modifica");
+    QTest::addColumn<QString>("precio");
+    for (bool modifica : {false, true}) {
+      const char* que = modifica ? "modificada" : "nueva";
+      QTest::addRow("%s, coma decimal", que) << modifica << "12,50";
+      QTest::addRow("%s, comas sueltas", que) << modifica << "1,5,0";
+      QTest::addRow("%s, demasiados dígitos", que) << modifica << "9999999999999999";
+    }
+  }
+  void precioIlegible() {
+    QFETCH(bool, modifica);
+    QFETCH(QString, precio);
+    int art = 0;
+    if (modifica) {
+      cajaEnModificacion(art);
+      escribe(w_->txtPrecioEq, precio);
+    } else {
+      art = creaArticulo(QStringLiteral("ZZ001"), QStringLiteral("ZZ GALLETA DE AVENA"), "10", "12.50");
+      abreVentana();
+      eligeArticulo(QStringLiteral("ZZ001"));
+      llenaNueva(QStringLiteral("ZZ-C12"), "CAJA", QStringLiteral("12"), false, {}, precio);
+    }
+    QCOMPARE(w_->txtPrecioEq->text(), precio);
+    clic(w_->btnGuardar);
+    QCOMPARE(DialogTester::records().size(), 1);
+    QCOMPARE(DialogTester::last().text, QStringLiteral("El precio no es válido."));
+    QCOMPARE(w_->Estado(), modifica ? Equivalencias::tmUpdate : Equivalencias::tmInsert);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w_->txtPrecioEq));
+    if (modifica)
+      QCOMPARE(fila(art, "CAJA").mid(0, 6), (QStringList{"ZZ-C12", "12.0000", "0", "0.0000", "0.0000", "150.0000"}));
+    else
+      QVERIFY(fila(art, "CAJA").isEmpty());
+    DialogTester::clear();
+  }
+
   // --- The default margin ------------------------------------------------------------------
 
   void porcentajePorDefecto_data() {
@@ -954,6 +1034,61 @@ private Q_SLOTS:
     QCOMPARE(cuenta(QStringLiteral("SELECT COUNT(*) FROM precios WHERE articulo = %1 AND unidad = %2").arg(art).arg(unidad("CAJA"))), 0);
     QCOMPARE(cuenta(QStringLiteral("SELECT COUNT(*) FROM precios WHERE articulo = %1 AND unidad = %2").arg(art).arg(unidad("PIEZA"))), 1);
     QVERIFY(!fila(art, "PAQUETE").isEmpty());
+  }
+
+  // "Eliminar" removes the unit the row holds, whatever its name: one whose row is gone from
+  // the unit catalogue (no name), or one whose name another unit also has, is deleted with its
+  // price row, not left in place without a word.
+  void eliminaPorLaUnidadDelRenglon_data() {
+    QTest::addColumn<QString>("nombre");  // of the unit 900; empty: no row in unidades
+    QTest::newRow("unidad sin renglón en el catálogo") << QString();
+    QTest::newRow("nombre repetido") << "CAJA";
+  }
+  void eliminaPorLaUnidadDelRenglon() {
+    QFETCH(QString, nombre);
+    const int art = creaArticulo(QStringLiteral("ZZ001"), QStringLiteral("ZZ GALLETA DE AVENA"), "10", "12.50");
+    if (!nombre.isEmpty())
+      conn_->ExecuteDirect(QStringLiteral("INSERT INTO unidades (clave, nombre, tipo) VALUES (900, '%1', 2)").arg(nombre));
+    conn_->ExecuteDirect(QStringLiteral("INSERT INTO equivalencias (articulo, unidad_equi, cantidad_equi, unidad_base, "
+                                        "cantidad_base, codigo, use_porc) VALUES (%1, 900, 1, %2, 12, 'ZZ-900', '0')")
+                             .arg(art)
+                             .arg(unidad("PIEZA")));
+    conn_->ExecuteDirect(QStringLiteral("INSERT INTO precios (articulo, unidad, precio) VALUES (%1, 900, 150)").arg(art));
+    abreVentana();
+    eligeArticulo(QStringLiteral("ZZ001"));
+    QCOMPARE(columna(w_->lstArticulosEq, 1), QStringList{nombre});
+    enfocaFila(w_->lstArticulosEq, 0, QStringLiteral("ZZ-900"));
+    clic(w_->btnEliminar);
+    QVERIFY2(DialogTester::records().isEmpty(), qPrintable(DialogTester::last().text));
+    QVERIFY(w_->Equivalencias().empty());
+    QCOMPARE(cuenta(QStringLiteral("SELECT COUNT(*) FROM equivalencias WHERE articulo = %1").arg(art)), 0);
+    QCOMPARE(cuenta(QStringLiteral("SELECT COUNT(*) FROM precios WHERE articulo = %1 AND unidad = 900").arg(art)), 0);
+    QCOMPARE(cuenta(QStringLiteral("SELECT COUNT(*) FROM precios WHERE articulo = %1").arg(art)), 1);
+  }
+
+  // Two units may share a name: a unit modified stays the unit it is (its price changed here),
+  // instead of moving to the first unit of that name.
+  void modificaUnidadDeNombreRepetido() {
+    const int art = creaArticulo(QStringLiteral("ZZ001"), QStringLiteral("ZZ GALLETA DE AVENA"), "10", "12.50");
+    conn_->ExecuteDirect(QStringLiteral("INSERT INTO unidades (clave, nombre, tipo) VALUES (900, 'CAJA', 2)"));
+    conn_->ExecuteDirect(QStringLiteral("INSERT INTO equivalencias (articulo, unidad_equi, cantidad_equi, unidad_base, "
+                                        "cantidad_base, codigo, use_porc) VALUES (%1, 900, 1, %2, 12, 'ZZ-900', '0')")
+                             .arg(art)
+                             .arg(unidad("PIEZA")));
+    conn_->ExecuteDirect(QStringLiteral("INSERT INTO precios (articulo, unidad, precio) VALUES (%1, 900, 150)").arg(art));
+    abreVentana();
+    eligeArticulo(QStringLiteral("ZZ001"));
+    enfocaFila(w_->lstArticulosEq, 0, QStringLiteral("ZZ-900"));
+    clic(w_->btnModificar);
+    QCOMPARE(w_->cmbUnidadEq->currentText(), QStringLiteral("CAJA"));
+    escribe(w_->txtPrecioEq, QStringLiteral("160"));
+    clic(w_->btnGuardar);
+    QVERIFY2(DialogTester::records().isEmpty(), qPrintable(DialogTester::last().text));
+    QCOMPARE(valor(QStringLiteral("SELECT LIST(unidad_equi || ':' || codigo) FROM equivalencias WHERE articulo = %1").arg(art)),
+             QStringLiteral("900:ZZ-900"));
+    QCOMPARE(importe(QStringLiteral("SELECT precio FROM precios WHERE articulo = %1 AND unidad = 900").arg(art)),
+             QStringLiteral("160.0000"));
+    QCOMPARE(cuenta(QStringLiteral("SELECT COUNT(*) FROM precios WHERE articulo = %1").arg(art)), 2);
   }
 
   // --- States ------------------------------------------------------------------------------

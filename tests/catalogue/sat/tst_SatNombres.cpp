@@ -4,6 +4,9 @@
 #include "support/TestEnv.h"
 
 #include "catalogue/sat/Nombres.h"
+#include "core/dm.h"
+#include "core/rezFunc.h"
+#include "platform/db/ZConnection.h"
 
 #include <QFile>
 #include <QThread>
@@ -120,6 +123,30 @@ private Q_SLOTS:
     QVERIFY(!Sat::Nombres::CargaDeCarpeta());
     QVERIFY(!Sat::Nombres::Cargado());
     QCOMPARE(Sat::Nombres::Regimen(QStringLiteral("601")), QString());
+  }
+
+  // A catalogue file of an older edition lacks a table (the tax objects came later): the
+  // names its other tables hold are still there for the documents; only that list is empty.
+  void catalogoSinUnaTabla() {
+    {
+      db::TZConnection conn;
+      conn.Database = folder_->file(QStringLiteral("DBSat/CatalogoSat.fdb"));
+      dm::AsignaServidor(conn, rezFunc::ObtieneServidorBD(), rezFunc::ObtienePuertoBD());
+      conn.User = rezFunc::ObtieneUsuarioBD();
+      conn.Password = rezFunc::ObtieneContraBD();
+      conn.Connect();
+      conn.ExecuteDirect(QStringLiteral("DROP TABLE C_OBJETOIMPUESTO"));
+      conn.Disconnect();
+    }
+    QVERIFY(!Sat::Nombres::CargaDeCarpeta());   // not every list could be read
+    QVERIFY(Sat::Nombres::Cargado());
+    QCOMPARE(Sat::Nombres::Regimen(QStringLiteral("601")), QStringLiteral("General de Ley Personas Morales"));
+    QCOMPARE(Sat::Nombres::FormaPago(QStringLiteral("04")), QStringLiteral("Tarjeta de crédito"));
+    QCOMPARE(Sat::Nombres::UsoCfdi(QStringLiteral("G03")), QStringLiteral("Gastos en general."));
+    QCOMPARE(Sat::Nombres::Moneda(QStringLiteral("MXN")), QStringLiteral("Peso Mexicano"));
+    QCOMPARE(Sat::Nombres::Impuesto(QStringLiteral("002"), QStringLiteral("Tasa"), QStringLiteral("0.16")),
+             QStringLiteral("IVA Tasa 16.00%"));
+    QCOMPARE(Sat::Nombres::ObjetoImpuesto(QStringLiteral("02")), QString());
   }
 
   // Eight readers at once while the main thread loads the names again and again: every
