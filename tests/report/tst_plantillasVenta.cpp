@@ -12,6 +12,7 @@
 #include "cash_reports/ReimprimirImpresion.h"
 #include "cash_reports/documents/Reportes.h"
 #include "catalogue/sat/Cfdi.Classes.h"
+#include "catalogue/ImpuestosTypes.h"
 #include "catalogue/PagoTypes.h"
 #include "catalogue/sat/Nombres.h"
 #include "core/rezConsts.h"
@@ -28,8 +29,10 @@
 #include "sales/motor/VentaGuardado.h"
 #include "sales/motor/VentasTypes.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <functional>
+#include <optional>
 #include <tuple>
 
 using money::Currency;
@@ -69,7 +72,8 @@ class TestPlantillasVenta : public QObject {
   // 8.00 (49.00 in all), paid with the payments given.
   VentaGuardado::TGuardado guarda(const QString& comprobante, const std::vector<std::pair<int, Currency>>& pagos,
                                   Currency cambio = Currency(), const QString& ventaRef = QStringLiteral("null"),
-                                  Currency descuentoLapiz = Currency(), Granel granel = Granel::Ninguno) {
+                                  Currency descuentoLapiz = Currency(), Granel granel = Granel::Ninguno,
+                                  const std::function<void(TVenta&)>& agrega = {}) {
     TVenta v;
     v.Comprobante = comprobante;
     v.TipoComprobante = VentaGuardado::LetraComprobante(comprobante);
@@ -94,6 +98,7 @@ class TestPlantillasVenta : public QObject {
         VentasTypes::AplicaPrecio(*testenv::AgregaLinea(conn(), v, codigo, c(kilos), 0, c(precio)),
                                   granel == Granel::Redondeado);
       }
+    if (agrega) agrega(v);
     v.SubTotal();
     if (comprobante == QLatin1String("APARTADO"))
       v.Cliente = valor(QStringLiteral("SELECT MIN(clave) FROM clientes WHERE clave > 1")).toInt();
@@ -370,6 +375,86 @@ private Q_SLOTS:
     contiene(texto, (redondeoVenta ? redondeados : sinRedondear) + QStringList{"$25.00", "$24.00"});
     for (const QString& a : redondeoVenta ? sinRedondear : redondeados)
       QVERIFY2(!texto.contains(a), qPrintable(a + QStringLiteral(" | ") + texto));
+  }
+
+  // The printed subtotal, IVA and IEPS add up to the printed total, the amount charged, to
+  // the cent: each printed to the cent by itself could be one cent over (187.10 + 29.94 +
+  // 14.97 for 232.00). A line at 232.00 with IVA 16 % and IEPS 8 % (187.0967 + 29.9354 +
+  // 14.9677 stored), alone or with bulk lines rounded to halves or not.
+  void cifrasImpresas_data() {
+    QTest::addColumn<QString>("comprobante");
+    QTest::addColumn<QString>("llave");
+    QTest::addColumn<int>("granel");
+    QTest::addColumn<Currency>("total");
+    for (const auto& [tipo, llave] : {std::pair{"TICKET", "TicketVenta"}, std::pair{"NOTA", "Nota"},
+                                      std::pair{"COTIZACION", "Cotizacion"}, std::pair{"DEVOLUCION", "Devolucion"}}) {
+      QTest::addRow("%s", tipo) << QString::fromLatin1(tipo) << QString::fromLatin1(llave) << int(Granel::Ninguno)
+                                << c("232");
+      QTest::addRow("%s con granel redondeado", tipo) << QString::fromLatin1(tipo) << QString::fromLatin1(llave)
+                                                      << int(Granel::Redondeado) << c("299");
+      QTest::addRow("%s con granel sin redondear", tipo) << QString::fromLatin1(tipo) << QString::fromLatin1(llave)
+                                                         << int(Granel::SinRedondeo) << c("298.95");
+    }
+  }
+  void cifrasImpresas() {
+    QFETCH(QString, comprobante);
+    QFETCH(QString, llave);
+    QFETCH(int, granel);
+    QFETCH(Currency, total);
+    // The pencils and erasers leave; the bulk lines stay.
+    const auto conImpuestos = [this](TVenta& v) {
+      v.Delete(0);
+      v.Delete(0);
+      VentasTypes::TArticuloItem* l =
+          testenv::AgregaLinea(conn(), v, testenv::CodigoDe(conn(), QString::fromUtf8(kBorrador)), c("1"), 0, c("232"));
+      l->ImpuestosManager().Clear();
+      for (const auto& [clave, tasa] : {std::pair{"002", "16"}, std::pair{"003", "8"}}) {
+        ImpuestosTypes::TImpuesto* t = l->ImpuestosManager().Add();
+        t->SetClaveSat(QString::fromLatin1(clave));
+        t->SetTipoFactor(QStringLiteral("Tasa"));
+        t->SetImpuesto(c(tasa));
+      }
+      VentasTypes::AplicaPrecio(*l, false);
+    };
+    testenv::PonIni(QStringLiteral("Config"), QStringLiteral("Redondeo"),
+                    Granel(granel) == Granel::Redondeado ? QStringLiteral("1") : QStringLiteral("0"));
+    QString ventaRef = QStringLiteral("null");
+    if (comprobante == QLatin1String("DEVOLUCION"))
+      ventaRef = guarda(QStringLiteral("TICKET"), {{1, total}}, Currency(), ventaRef, Currency(), Granel(granel),
+                        conImpuestos).Venta;
+    const bool cobra = comprobante == QLatin1String("TICKET") || comprobante == QLatin1String("NOTA");
+    const auto g = guarda(comprobante, cobra ? std::vector<std::pair<int, Currency>>{{1, total}}
+                                             : std::vector<std::pair<int, Currency>>{},
+                          Currency(), ventaRef, Currency(), Granel(granel), conImpuestos);
+    // Stored: what is charged, split into subtotal, IVA and IEPS to the ten-thousandths cut.
+    db::TSql cab(conn(), QStringLiteral("SELECT total, redondeo, subtotal, iva, ieps FROM ventas WHERE clave = :v"));
+    db::TZQuery& q = cab.p(QStringLiteral("v"), g.Venta.toInt()).Abre();
+    QCOMPARE(q.Fields(0).AsCurrency() - q.Fields(1).AsCurrency(), total);
+    const Currency partes = q.Fields(2).AsCurrency() + q.Fields(3).AsCurrency() + q.Fields(4).AsCurrency();
+    QVERIFY2(partes <= total && total - partes < c("0.01"), qPrintable(partes.toSqlText()));
+
+    const QString texto = imprime(llave, [&](report::TfrxVariables& v) {
+      v[QStringLiteral("Numero")] = g.sNumComp.toInt();
+      v[QStringLiteral("Caja")] = 1;
+      v[QStringLiteral("Venta")] = g.Venta.toInt();
+      v[QStringLiteral("CveCard")] = 0;
+      v[QStringLiteral("Articulos")] = 3;
+      v[QStringLiteral("RedondeoLineas")] = Granel(granel) == Granel::Redondeado ? 1 : 0;
+      v[QStringLiteral("NumLetra")] = report::QuotedStr(palabras(total));
+    });
+    QVERIFY(!texto.isEmpty());
+    const auto impreso = [&texto](const char* etiqueta) {
+      const QRegularExpressionMatch m =
+          QRegularExpression(QLatin1String(etiqueta) + QStringLiteral(R"(\s*\$([0-9,]+\.[0-9]{2}))")).match(texto);
+      if (!m.hasMatch()) return std::optional<Currency>();
+      return Currency::parse(m.captured(1).remove(QLatin1Char(',')));
+    };
+    const auto subtotal = impreso("Subtotal:"), iva = impreso("IVA:"), ieps = impreso("IEPS:"),
+               cobrado = impreso("TOTAL:");
+    QVERIFY2(subtotal && iva && ieps && cobrado, qPrintable(texto));
+    QCOMPARE(*cobrado, total);
+    QCOMPARE(*subtotal + *iva + *ieps, *cobrado);
+    QCOMPARE(*ieps, c("14.97"));
   }
 
   // A sale with a loyalty card shows the card and its points; the card key comes as a number.

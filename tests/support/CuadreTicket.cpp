@@ -38,12 +38,11 @@ QStringList Descuadres(const Ventas::TfrmVentas& frm)
   if (!venta)
     return r;
   const money::RoundingMode abajo = money::RoundingMode::Down;
-  Currency suma, sumaNeta, subtotal, iva, ieps;
+  Currency suma, subtotal, iva, ieps;
   int cortes = 0;
   for (const auto& l : venta->List()) {
     const QString quien = QStringLiteral("renglón %1 (%2)").arg(venta->IndexOf(l.get())).arg(l->Articulo);
     const Currency neto = Currency::mulDiv(__int128(l->PrecioNeto.raw()) * l->Cantidad.raw(), 1, Currency::kScale, abajo);
-    sumaNeta += neto;
     const Currency importe = frm.Config.bRedondeo && l->Tipo == 0 ? VentasTypes::RedondeaImporte(neto) : neto;
     if (l->Importe != importe)
       r << QStringLiteral("%1: importe %2, neto %3 × cantidad %4 = %5").arg(quien, t(l->Importe), t(l->PrecioNeto),
@@ -54,14 +53,15 @@ QStringList Descuadres(const Ventas::TfrmVentas& frm)
     for (const auto& i : l->ImpuestosManager().List())
       tasas += i->Impuesto();
     // The price without taxes as an exact fraction neto / (1 + tasas / 100); each amount is
-    // cut once, toward minus infinity.
+    // cut once, toward minus infinity. A line charged other than its net amount (rounded to
+    // halves) splits what is charged.
     const __int128 den = kCien + tasas.raw();
+    const __int128 cobrado = l->Importe == neto ? __int128(l->PrecioNeto.raw()) * l->Cantidad.raw()
+                                                : __int128(l->Importe.raw()) * Currency::kScale;
     auto importeBase = [&](Currency factor) {
       if (tasas.isZero())
-        return Currency::mulDiv(__int128(l->PrecioNeto.raw()) * l->Cantidad.raw(), factor.raw(),
-                                __int128(Currency::kScale) * kCien, abajo);
-      return Currency::mulDiv(__int128(l->PrecioNeto.raw()) * l->Cantidad.raw() * kCien, factor.raw(),
-                              __int128(Currency::kScale) * kCien * den, abajo);
+        return Currency::mulDiv(cobrado, factor.raw(), __int128(Currency::kScale) * kCien, abajo);
+      return Currency::mulDiv(cobrado * kCien, factor.raw(), __int128(Currency::kScale) * kCien * den, abajo);
     };
     subtotal += importeBase(Currency(100));
     ++cortes;
@@ -87,11 +87,11 @@ QStringList Descuadres(const Ventas::TfrmVentas& frm)
   if (frm.rSubtotal != subtotal || frm.rIva != iva || frm.rIeps != ieps)
     r << QStringLiteral("subtotal %1, IVA %2, IEPS %3; los renglones dan %4, %5, %6")
              .arg(t(frm.rSubtotal), t(frm.rIva), t(frm.rIeps), t(subtotal), t(iva), t(ieps));
-  // The taxes split the net amounts before any rounding to half pesos.
+  // The taxes split the amounts charged, rounded to half pesos or not.
   const Currency cota = Currency::fromRaw(cortes);
-  if (!Cerca(frm.rSubtotal + frm.rIva + frm.rIeps, sumaNeta, cota))
+  if (!Cerca(frm.rSubtotal + frm.rIva + frm.rIeps, suma, cota))
     r << QStringLiteral("subtotal + IVA + IEPS = %1 y los renglones suman %2 (a lo más %3 de diferencia)")
-             .arg(t(frm.rSubtotal + frm.rIva + frm.rIeps), t(sumaNeta), t(cota));
+             .arg(t(frm.rSubtotal + frm.rIva + frm.rIeps), t(suma), t(cota));
   return r;
 }
 

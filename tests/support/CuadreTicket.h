@@ -21,7 +21,7 @@ namespace testenv {
 // decimals; a bulk line rounded to halves when [Config] Redondeo is on), its price without
 // taxes and its IVA and IEPS are those of its current net price, the screen's total is the
 // sum of the line amounts (to halves with [Config] RedondeoTotal), and subtotal + IVA + IEPS
-// is within the cuts of each line and tax (0.0001 each) of the net amounts before rounding.
+// is within the cuts of each line and tax (0.0001 each) of the line amounts charged.
 QStringList Descuadres(const Ventas::TfrmVentas& frm);
 
 // The figures the screen shows under its grid.

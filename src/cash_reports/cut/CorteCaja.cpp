@@ -421,7 +421,7 @@ void TfrmCorteCaja::GuardaCorte()
     const auto guardado = CorteRegistros::GuardaCorte(dm::dmDatos->sqlBase, dtFechaInicial, dtFechaFinal, iUsuarioCorte,
                                                       iCaja, rezConsts::iUsuarioActual, Montos, grpBilletes->Conteo(),
                                                       AutorizacionCorte ? &*AutorizacionCorte : nullptr);
-    txtDiferencia->setText(guardado.Diferencia.toSqlText().chopped(2));
+    txtDiferencia->setText(CorteCajaTypes::TextoDiferencia(guardado.Diferencia));
   } catch (const Autoriza::EAutorizacionRetirada& e) {
     LimpiaMontos();
     ui::MessageBox(QString::fromUtf8(e.what()) + QStringLiteral(" El corte no se guardó."), kCaption,
@@ -602,7 +602,7 @@ void TfrmCorteCaja::MuestraConteoGuardado()
       return;
     auto n = [&q](const char* campo) { return q.FieldByName(QLatin1String(campo)).AsInteger(); };
     lblUsuario->setText(q.FieldByName(QStringLiteral("nombre")).AsString().trimmed());
-    txtDiferencia->setText(q.FieldByName(QStringLiteral("Diferencia")).AsCurrency().toSqlText().chopped(2));
+    txtDiferencia->setText(CorteCajaTypes::TextoDiferencia(q.FieldByName(QStringLiteral("Diferencia")).AsCurrency()));
     CorteRegistros::TConteo c;
     c.B1000 = n("B1000");
     c.B500 = n("B500");

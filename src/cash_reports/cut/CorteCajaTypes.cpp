@@ -17,6 +17,8 @@ QString TextoImporte(double importe) { return ui::CurrencyString() + QString::as
 
 QString TextoImporte(Currency importe) { return TextoImporte(importe.toDouble()); }
 
+QString TextoDiferencia(Currency diferencia) { return diferencia.roundTo(2).toSqlText().chopped(2); }
+
 QDateTime FechaCero() { return QDateTime(QDate(1899, 12, 30), QTime(0, 0, 0)); }
 
 bool EsFechaCero(const QDateTime& fecha)

@@ -17,6 +17,9 @@ namespace CorteCajaTypes {
 // of the cut windows and the "Importe" cells of the detail lists.
 QString TextoImporte(money::Currency importe);
 QString TextoImporte(double importe);
+// The count's difference as its box shows it: to the cent, rounded half away from zero as
+// every amount is shown ("-25.13" for -25.1266, "0.00" for -0.0049).
+QString TextoDiferencia(money::Currency diferencia);
 
 // The zero date-time (30/12/1899 00:00:00): the start of a cash box's first cut, which has no
 // earlier cut to start from.

@@ -1260,10 +1260,13 @@ void TfrmReimprimir::RecalculaImpuestos(int Venta) {
   };
   db::ConReintentos(conn, r, [&] {
     std::vector<TLinea> lineas;
+    // Whether the sale's bulk lines were charged rounded to halves, as its figures tell.
+    const bool redondeo = VentaDetalle::RedondeoDeVenta(conn, Venta);
     {
       // A kit's price and taxes are on its own line; its components (juego > 0) share the
       // kit's orden with no price and are left out.
-      db::TSql sel(conn, QStringLiteral("SELECT vd.articulo, vd.precio, vd.descuento, vd.orden, vd.cantidad, a.iva, a.ieps\n"
+      db::TSql sel(conn, QStringLiteral("SELECT vd.articulo, vd.precio, vd.descuento, vd.orden, vd.cantidad, a.iva, a.ieps,\n"
+                                        "COALESCE(a.tipo, 3) AS tipo\n"
                                         "FROM ventasdet vd\n"
                                         "LEFT JOIN articulos a ON(vd.articulo = a.clave)\n"
                                         "WHERE vd.venta = :venta AND COALESCE(vd.juego, 0) = 0"));
@@ -1276,12 +1279,16 @@ void TfrmReimprimir::RecalculaImpuestos(int Venta) {
                           q.FieldByName(QStringLiteral("articulo")).IsNull() ? 0 : q.FieldByName(QStringLiteral("articulo")).AsInteger(),
                           tasa("iva"), tasa("ieps"),
                           // The taxes are on what was charged: the price net of the line's discount,
-                          // as the sale computed it.
-                          ReimprimirTypes::CalculaImpuestosLinea(VentasTypes::QuitaPorcentaje(
-                                                                     q.FieldByName(QStringLiteral("precio")).AsCurrency(),
-                                                                     tasa("descuento"), VentasTypes::kRedondeoVentas),
-                                                                 q.FieldByName(QStringLiteral("cantidad")).AsCurrency(),
-                                                                 tasa("iva"), tasa("ieps"))});
+                          // and the amount as the sale computed it (a bulk line maybe rounded).
+                          ReimprimirTypes::CalculaImpuestosLinea(
+                              VentasTypes::QuitaPorcentaje(q.FieldByName(QStringLiteral("precio")).AsCurrency(),
+                                                           tasa("descuento"), VentasTypes::kRedondeoVentas),
+                              q.FieldByName(QStringLiteral("cantidad")).AsCurrency(), tasa("iva"), tasa("ieps"),
+                              VentasTypes::ImporteGuardado({q.FieldByName(QStringLiteral("tipo")).AsInteger(),
+                                                            q.FieldByName(QStringLiteral("cantidad")).AsCurrency(),
+                                                            q.FieldByName(QStringLiteral("precio")).AsCurrency(),
+                                                            tasa("descuento")},
+                                                           redondeo))});
       }
     }
     if (lineas.empty()) return;

@@ -56,7 +56,8 @@ QString PrivilegioTipo(const QString& Nombre) {
   return t ? QLatin1String(t->Privilegio) : QString();
 }
 
-TImpuestosLinea CalculaImpuestosLinea(Currency Precio, Currency Cantidad, Currency TasaIva, Currency TasaIeps) {
+TImpuestosLinea CalculaImpuestosLinea(Currency Precio, Currency Cantidad, Currency TasaIva, Currency TasaIeps,
+                                      std::optional<Currency> Importe) {
   const money::RoundingMode modo = VentasTypes::kRedondeoVentas;
   TImpuestosLinea r;
   // The amounts as the sale computed them: from the exact base of the whole line (the net
@@ -64,6 +65,7 @@ TImpuestosLinea CalculaImpuestosLinea(Currency Precio, Currency Cantidad, Curren
   VentasTypes::TArticuloItem linea;
   linea.Cantidad = Cantidad;
   linea.SetPrecioBase(Precio, TasaIva + TasaIeps);
+  if (Importe && *Importe != Precio.multiply(Cantidad, modo)) linea.SetImporteCobrado(*Importe);
   r.Base = VentaDetalle::PrecioBaseGuardado(linea, modo);
   r.Iva = linea.ImporteBase(TasaIva, modo);
   r.Ieps = linea.ImporteBase(TasaIeps, modo);

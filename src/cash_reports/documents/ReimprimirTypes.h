@@ -5,6 +5,7 @@
 #include "platform/money/Currency.h"
 
 #include <QString>
+#include <optional>
 #include <QStringList>
 
 namespace ReimprimirTypes {
@@ -73,7 +74,9 @@ struct TImpuestosLinea {
   money::Currency Ieps;
   money::Currency Subtotal;   // cantidad × the exact base: the line's share of the sale's subtotal
 };
+// With Importe, the amount charged for the line: when it is not precio × cantidad (a bulk
+// line rounded to halves) the amounts split it, as the sale line's do.
 TImpuestosLinea CalculaImpuestosLinea(money::Currency Precio, money::Currency Cantidad, money::Currency TasaIva,
-                                      money::Currency TasaIeps);
+                                      money::Currency TasaIeps, std::optional<money::Currency> Importe = {});
 
 } // namespace ReimprimirTypes

@@ -108,6 +108,8 @@ double TArticuloItem::PrecioBase() const {
 void TArticuloItem::SetPrecioBase(Currency Value) {
   FBaseNum = Value.raw();
   FBaseDen = 1;
+  FParte = 1;
+  FAjuste = 0;
 }
 
 void TArticuloItem::SetPrecioBase(Currency Neto, Currency SumaTasas) {
@@ -119,10 +121,18 @@ void TArticuloItem::SetPrecioBase(Currency Neto, Currency SumaTasas) {
   }
   FBaseNum = mul(Neto.raw(), kPorcentaje);
   FBaseDen = den;
+  FParte = kPorcentaje;
+  FAjuste = 0;
+}
+
+void TArticuloItem::SetImporteCobrado(Currency Importe) {
+  // FBaseNum / FParte is the net price in ten-thousandths, exactly.
+  const i128 neto = FBaseNum / FParte;
+  FAjuste = mul(i128(Importe.raw()), kEscala) - mul(neto, Cantidad.raw());
 }
 
 Currency TArticuloItem::ImporteBase(Currency Factor, money::RoundingMode Mode) const {
-  const i128 n = mul(mul(FBaseNum, Cantidad.raw()), Factor.raw());
+  const i128 n = mul(mul(FBaseNum, Cantidad.raw()) + mul(FAjuste, FParte), Factor.raw());
   const i128 d = mul(mul(FBaseDen, kEscala), kPorcentaje);
   return aCurrency(corta(n, d, Mode));
 }
@@ -202,6 +212,8 @@ void TArticuloItem::Assign(const TArticuloItem* Source) {
   IsExcluidoMultiPrecio = s.IsExcluidoMultiPrecio;
   FBaseNum = s.FBaseNum;
   FBaseDen = s.FBaseDen;
+  FParte = s.FParte;
+  FAjuste = s.FAjuste;
   for (const auto& t : s.FImpuestosManager->List()) FImpuestosManager->Add()->Assign(*t);
   for (const auto& e : s.FEqManager->List()) FEqManager->Add()->Assign(e.get());
 }
@@ -459,6 +471,10 @@ void CalculaPrecioBase(TArticuloItem& Item) {
   Currency tasas;
   for (const auto& t : Item.ImpuestosManager().List()) tasas += t->Impuesto();
   Item.SetPrecioBase(Item.PrecioNeto, tasas);
+  // A line charged other than its net price times its quantity (a bulk line rounded to
+  // halves) has its taxes in what is charged.
+  if (Item.Importe != Item.PrecioNeto.multiply(Item.Cantidad, money::threadRoundingMode()))
+    Item.SetImporteCobrado(Item.Importe);
 }
 
 void CalculaImpuestos(TArticuloItem& Item) {

@@ -199,8 +199,13 @@ public:
   void SetPrecioBase(Currency Value);
   // PrecioNeto / (1 + SumaTasas / 100), exact.
   void SetPrecioBase(Currency Neto, Currency SumaTasas);
+  // The amount charged for the line when it is not its net price times its quantity (a bulk
+  // line rounded to halves): the amounts below then split that amount. Set by
+  // CalculaPrecioBase; the SetPrecioBase overloads take it back.
+  void SetImporteCobrado(Currency Importe);
   // PrecioBase × Cantidad × Factor / 100 (Factor 100 gives the base amount), cut to four
-  // decimals by Mode.
+  // decimals by Mode; for a line charged another amount (SetImporteCobrado), that amount
+  // × Factor / (100 + the rates), so base + IVA + IEPS is what the customer pays for it.
   Currency ImporteBase(Currency Factor, money::RoundingMode Mode) const;
 
   // The line's IVA and IEPS amounts as its tax list holds them (CalculaImpuestos or SubTotal
@@ -219,6 +224,11 @@ private:
   // PrecioBase in ten-thousandths = FBaseNum / FBaseDen.
   __int128 FBaseNum = 0;
   int64_t FBaseDen = 1;
+  // The share of an amount that is base: FParte / FBaseDen (1 / 1 without taxes).
+  int64_t FParte = 1;
+  // What the amount charged adds to net price × quantity, in ten-thousandths squared
+  // (0 unless SetImporteCobrado gave another amount).
+  __int128 FAjuste = 0;
 };
 
 // The article count of a ticket, as the screen shows it under the grid and the printed ticket

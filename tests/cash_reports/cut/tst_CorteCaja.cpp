@@ -483,6 +483,41 @@ private Q_SLOTS:
     QCOMPARE(w.txtDiferencia->text(), QStringLiteral("-25.00"));
   }
 
+  // The difference shows to the cent as money is shown, rounded: what came in carries
+  // ten-thousandths (sale totals do), the count never does. Shown the same when the cut is
+  // stored and when it is selected again.
+  void diferenciaAlCentavo_data() {
+    QTest::addColumn<QString>("entrada");   // opening cash of the day
+    QTest::addColumn<QList<int>>("conteo");
+    QTest::addColumn<QString>("guardada");
+    QTest::addColumn<QString>("mostrada");
+    const QList<int> cien{0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}, nada(11, 0);
+    QTest::newRow("sobra, sube al centavo") << "99.1234" << cien << "0.8766" << "0.88";
+    QTest::newRow("falta, sube al centavo") << "25.1266" << nada << "-25.1266" << "-25.13";
+    QTest::newRow("falta medio centavo") << "0.0050" << nada << "-0.0050" << "-0.01";
+    QTest::newRow("falta menos de medio centavo") << "100.0049" << cien << "-0.0049" << "0.00";
+    QTest::newRow("al centavo") << "99.25" << cien << "0.7500" << "0.75";
+  }
+  void diferenciaAlCentavo() {
+    QFETCH(QString, entrada);
+    QFETCH(QList<int>, conteo);
+    QFETCH(QString, guardada);
+    QFETCH(QString, mostrada);
+    testenv::EscribeMovimientos(conn(), {QStringLiteral("CORTE 07:00:00"), QStringLiteral("I 08:00:00 ") + entrada});
+    CorteLote::Ahora = [] { return hoy("10:00:00"); };
+    TfrmCorteCaja w;
+    testenv::muestra(&w);
+    cuenta(w.grpBilletes, conteo);
+    respondeCorte(QStringLiteral("1"));
+    testenv::clic(w.btnDoCorteZ);
+    espera(w);
+    QCOMPARE(filas(QStringLiteral("SELECT %1 FROM CORTEUSUARIOS").arg(texto("Diferencia"))), QStringList{guardada});
+    QCOMPARE(w.txtDiferencia->text(), mostrada);
+    testenv::clicFila(w.lstCortes, 1, 0);
+    espera(w);
+    QCOMPARE(w.txtDiferencia->text(), mostrada);
+  }
+
   // Selecting a stored cut (to print it) shows its count in the boxes; the next "Hacer Corte"
   // stores the cashier's own count, not the one shown: empty when nothing was typed, or what
   // was typed before the stored cut was selected.

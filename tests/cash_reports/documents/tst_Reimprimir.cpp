@@ -1125,6 +1125,30 @@ private Q_SLOTS:
              QStringList{QStringLiteral("1.3793")});
   }
 
+  // A bulk line the sale charged rounded to halves (1.950 kg at 29.00 is 56.55, charged 56.50)
+  // keeps its taxes in what was charged: 48.7068 + 7.7931, not 48.75 + 7.80.
+  void impuestosDeGranelRedondeado() {
+    const int a = testenv::ArticuloDeCodigo(conn(), codigos_[0]);
+    db::TSql(conn(), QStringLiteral("UPDATE articulos SET iva = 16, ieps = 0, tipo = 0 WHERE clave = :a"))
+        .p(QStringLiteral("a"), a)
+        .Ejecuta();
+    const int venta = documento(QStringLiteral("T"), 56, 1, "56.50");
+    exec(QStringLiteral("DELETE FROM ventasdet WHERE venta = %1").arg(venta));
+    db::TSql(conn(), QStringLiteral("INSERT INTO ventasdet (venta, orden, juego, articulo, cantidad, precio, iva, ieps) "
+                                    "VALUES (:v, 0, 0, :a, 1.95, 29, 0, 0)"))
+        .p(QStringLiteral("v"), venta)
+        .p(QStringLiteral("a"), a)
+        .Ejecuta();
+    eligeEnLaLista(QStringLiteral("TICKET"), 56);
+    w_->mnuUpdateVenta->trigger();
+    QCOMPARE(errores(), QStringList{QStringLiteral("Impuestos: Se actualizaron los impuestos.")});
+    QCOMPARE(filas(QStringLiteral("SELECT CAST(subtotal AS VARCHAR(20)), CAST(iva AS VARCHAR(20)), "
+                                  "CAST(total AS VARCHAR(20)) FROM ventas WHERE clave = %1").arg(venta)),
+             QStringList{QStringLiteral("48.7068 7.7931 56.5000")});
+    QCOMPARE(filas(QStringLiteral("SELECT CAST(iva AS VARCHAR(20)) FROM ventasdet WHERE venta = %1").arg(venta)),
+             QStringList{QStringLiteral("7.7931")});
+  }
+
   // A line's IVA row follows the article's tax as it is now, factor type included, as a sale
   // made now would store it: an article sold exempt that now pays 16 % gets a "Tasa" row with
   // its rate and amount (not an exempt row carrying an amount), and one sold at 16 % that is

@@ -289,6 +289,75 @@ private Q_SLOTS:
     QCOMPARE(v.Total(), c("99.80"));
   }
 
+  // What the customer pays is split into subtotal, IVA and IEPS: line by line and for the
+  // ticket, base + IVA + IEPS is the amount charged, short only by the ten-thousandths each
+  // figure cuts (at most one per figure). Lines are "precio cantidad tipo descuento claves",
+  // the taxes as clave:tasa joined by "+"; bulk lines (type 0) rounded to halves when
+  // redondeo is on.
+  void cifrasDelTicket_data() {
+    QTest::addColumn<QStringList>("lineas");
+    QTest::addColumn<bool>("redondeo");
+    QTest::addColumn<bool>("redondeoTotal");
+    QTest::addColumn<bool>("devolucion");
+    QTest::addColumn<Currency>("total");
+    const QStringList mixto{"116 2 3 0 002:16", "50 1 3 0 002:0", "124 1 3 0 002:16+003:8", "12.50 3 3 10 002:16",
+                            "138 1 1 0 002:16"};
+    QTest::newRow("IVA 16 y 0, IEPS 8, descuento, paquete") << mixto << false << false << false << c("577.75");
+    QTest::newRow("232 con IVA 16 e IEPS 8") << QStringList{"232 1 3 0 002:16+003:8"} << false << false << false
+                                             << c("232");
+    // 1.950 kg at 29.00 is 56.55, charged 56.50; 0.355 kg at 23.90 is 8.4845, charged 8.50.
+    QTest::newRow("granel redondeado a medios")
+        << (mixto + QStringList{"29 1.95 0 0 002:16", "23.90 0.355 0 0 002:16+003:8"}) << true << false << false
+        << c("642.75");
+    QTest::newRow("granel sin redondeo")
+        << (mixto + QStringList{"29 1.95 0 0 002:16", "23.90 0.355 0 0 002:16+003:8"}) << false << false << false
+        << c("642.7845");
+    QTest::newRow("granel redondeado con descuento") << QStringList{"26 0.4 0 5 002:16"} << true << false << false
+                                                     << c("10");
+    QTest::newRow("total redondeado a medios") << QStringList{"49.90 2 3 0 002:16"} << false << true << false
+                                               << c("100");
+    QTest::newRow("devolución con granel redondeado")
+        << QStringList{"29 1.95 0 0 002:16", "116 1 3 0 002:16"} << true << false << true << c("172.50");
+  }
+  void cifrasDelTicket() {
+    QFETCH(QStringList, lineas);
+    QFETCH(bool, redondeo);
+    QFETCH(bool, redondeoTotal);
+    QFETCH(bool, devolucion);
+    ModoVentas modo;
+    TVenta v;
+    if (devolucion) {
+      v.Comprobante = QStringLiteral("DEVOLUCION");
+      v.TipoComprobante = QStringLiteral("D");
+    }
+    const Currency corte = Currency::fromRaw(1);
+    for (const QString& texto : lineas) {
+      const QStringList p = texto.split(QLatin1Char(' '));
+      TArticuloItem* l = linea(v, p[0].toLatin1().constData(), p[1].toLatin1().constData(), p[2].toInt());
+      l->Descuento = c(p[3].toLatin1().constData());
+      for (const QString& t : p[4].split(QLatin1Char('+')))
+        agregaImpuesto(*l, t.section(QLatin1Char(':'), 0, 0), t.section(QLatin1Char(':'), 1).toLatin1().constData());
+      precia(*l, redondeo);
+      const Currency partes = l->ImporteBase(Currency(100), RoundingMode::Down) + l->ImporteIVA() + l->ImporteIEPS();
+      QVERIFY2(partes <= l->Importe && l->Importe - partes <= corte * 3,
+               qPrintable(texto + QStringLiteral(": ") + partes.toSqlText() + QStringLiteral(" de ") +
+                          l->Importe.toSqlText()));
+    }
+    const TTotalesVenta t = Totales(v, redondeoTotal);
+    QTEST(t.rTotal, "total");
+    const Currency cobrado = t.rTotal - t.rRedondeo, partes = t.rSubtotal + t.rIva + t.rIeps;
+    QVERIFY2(partes <= cobrado && cobrado - partes <= corte * (3 * int(lineas.size())),
+             qPrintable(partes.toSqlText() + QStringLiteral(" de ") + cobrado.toSqlText()));
+    // The line rows carry what the header adds up.
+    Currency iva, ieps;
+    for (const auto& l : v.List()) {
+      iva += l->ImporteIVA();
+      ieps += l->ImporteIEPS();
+    }
+    QCOMPARE(iva, t.rIva);
+    QCOMPARE(ieps, t.rIeps);
+  }
+
   void cuentaArticulos() {
     ModoVentas modo;
     TVenta v;
