@@ -2020,6 +2020,41 @@ private Q_SLOTS:
                     {articulo(kLapiz), tienda_}));
   }
 
+  // Another workstation removes the article's stock row (the data reset of the stock) and
+  // commits while this save waits for the row: the save goes on over the data as committed,
+  // makes the row afresh with what it moved, and its history starts from no stock.
+  void existenciaBorradaMientrasEspera() {
+    const int lapiz = articulo(kLapiz);
+    auto otra = folder_->connect();
+    db::TTransaccion borra(*otra);
+    QCOMPARE(db::TSql(*otra, QStringLiteral("DELETE FROM almacen_existencia WHERE cveArticulo = :a AND cveAlmacen = :b"))
+                 .p(QStringLiteral("a"), lapiz)
+                 .p(QStringLiteral("b"), tienda_)
+                 .Ejecuta(),
+             1);
+    TPagosManager pagos;
+    pago(pagos, 1, PagoTypes::kModoContado, c("10"));
+    QString venta, error;
+    std::thread caja([&] {
+      try {
+        auto cn = folder_->connect();
+        TVenta v;
+        llena(*cn, v, QStringLiteral("TICKET"), "10", "1");
+        venta = VentaGuardado::GuardaDatos(*cn, v, pagos, factura_, config_, parametrosDe(v, tienda_, 2)).Venta;
+      } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+      }
+    });
+    QThread::msleep(500);  // the save is waiting for the stock row now
+    borra.Commit();
+    caja.join();
+    QCOMPARE(error, QString());
+    QVERIFY(!venta.isEmpty());
+    QCOMPARE(dinero(QStringLiteral("SELECT existencia FROM almacen_existencia WHERE cveArticulo = :p0 AND cveAlmacen = :p1"),
+                    {lapiz, tienda_}),
+             c("-1"));
+  }
+
   // Two registers saving notes at the same moment, each on its own connection and thread,
   // waiting for each other as a shop's registers do: every note gets its own number.
   void cajasSimultaneas() {
