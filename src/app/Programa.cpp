@@ -131,11 +131,22 @@ bool TerminacionSolicitada() { return gTerminacionSolicitada; }
 
 QString CarpetaBloqueo()
 {
-  // The session's own folder when it has one (asking Qt without it only warns and invents one).
-  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-  if (!runtime.isEmpty() && QDir(runtime).exists())
-    return runtime;
-  return QDir::tempPath();
+  // The session's own folder when it has one (asking Qt without it only warns and invents one),
+  // else the system's temporary folder. Each only when it is a folder this user can write in:
+  // a session folder inherited from another user would refuse the lock, and a temporary folder
+  // that does not exist reads as an empty path, which would put the lock in the current folder
+  // (a copy started elsewhere would then take a lock of its own on the same database).
+  const auto usable = [](const QString& carpeta) {
+    if (carpeta.isEmpty() || !QDir::isAbsolutePath(carpeta))
+      return false;
+    const QFileInfo info(carpeta);
+    return info.isDir() && info.isWritable();
+  };
+  for (const QString& carpeta : {qEnvironmentVariable("XDG_RUNTIME_DIR"), QDir::tempPath(), QStringLiteral("/tmp")})
+    if (usable(carpeta))
+      return QDir::cleanPath(carpeta);
+  // No usable one at all: the program folder, one place for every copy of it.
+  return QDir::cleanPath(os::programFolder());
 }
 
 QString NombreBloqueo(const QString& programa)
@@ -161,12 +172,23 @@ TInstanciaUnica::~TInstanciaUnica() = default;
 
 bool TInstanciaUnica::Adquiere() { return FBloqueo->isLocked() || FBloqueo->tryLock(0); }
 
+bool TInstanciaUnica::Retenida() const { return FBloqueo->error() == QLockFile::LockFailedError; }
+
 QString TInstanciaUnica::Archivo() const { return FBloqueo->fileName(); }
 
 bool VerificaInstanciaUnica(TInstanciaUnica& instancia)
 {
   if (instancia.Adquiere())
     return true;
+  if (!instancia.Retenida()) {
+    // Nobody holds it: the file could not be made. Starting without it could put two copies on
+    // one database; saying that another copy runs would send the user looking for it.
+    ui::MessageBox(QStringLiteral("No se pudo crear el archivo de bloqueo %1; el sistema Tolvar Punto de Venta no "
+                                  "puede iniciar. Revise que la carpeta exista y se pueda escribir en ella.")
+                       .arg(QDir::toNativeSeparators(instancia.Archivo())),
+                   QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
+    return false;
+  }
   ui::MessageBox(QStringLiteral("El sistema Tolvar Punto de Venta Lite 4.1 ya se está ejecutando"),
                  QStringLiteral("Información"), ui::MB_OK | ui::MB_ICONINFORMATION);
   return false;

@@ -16,7 +16,8 @@ class TfrmMainForm;
 namespace Programa {
 
 // The folder of the single-instance lock: the session's runtime folder, else the system's
-// temporary folder. One copy of the program runs per desktop session.
+// temporary folder, else /tmp, the first that is a folder this user can write in; the program
+// folder when none is. Always an absolute path. One copy of the program runs per desktop session.
 QString CarpetaBloqueo();
 
 // The lock file name of a program folder: "Ventas-" and 16 hex digits of the SHA-256 of its
@@ -34,8 +35,11 @@ public:
   TInstanciaUnica(const TInstanciaUnica&) = delete;
   TInstanciaUnica& operator=(const TInstanciaUnica&) = delete;
 
-  // False when another process holds the lock.
+  // False when another process holds the lock, or when the lock file cannot be made.
   bool Adquiere();
+  // After a failed Adquiere: true when another process holds the lock, false when the file
+  // could not be made (a missing or unwritable folder).
+  bool Retenida() const;
   QString Archivo() const;
 
 private:
@@ -43,7 +47,8 @@ private:
 };
 
 // The guard: false, after the message "El sistema Tolvar Punto de Venta Lite 4.1 ya se está
-// ejecutando" (caption "Información"), when another copy already runs.
+// ejecutando" (caption "Información"), when another copy already runs; false, after an error
+// that names the lock file, when the file cannot be made.
 bool VerificaInstanciaUnica(TInstanciaUnica& instancia);
 
 // Whether the database file is plainly damaged, judged from its own header and first page

@@ -122,6 +122,49 @@ private Q_SLOTS:
     QVERIFY(QFileInfo(primera.Archivo()).fileName() != QFileInfo(otraTienda.Archivo()).fileName());
   }
 
+  // Without the session's folder and with a temporary folder that does not exist, the lock
+  // still has one place for every copy on a program folder, wherever each was started from
+  // (a launcher and a terminal start it in different current folders).
+  void bloqueoSinCarpetaTemporal()
+  {
+    QTemporaryDir tienda, dondeUno, dondeOtro;
+    const QString actual = QDir::currentPath();
+    const bool habiaSesion = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    const bool habiaTemporal = qEnvironmentVariableIsSet("TMPDIR");
+    const QByteArray sesion = qgetenv("XDG_RUNTIME_DIR"), temporal = qgetenv("TMPDIR");
+    const auto restaura = qScopeGuard([&] {
+      QDir::setCurrent(actual);
+      if (habiaSesion) qputenv("XDG_RUNTIME_DIR", sesion); else qunsetenv("XDG_RUNTIME_DIR");
+      if (habiaTemporal) qputenv("TMPDIR", temporal); else qunsetenv("TMPDIR");
+    });
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("TMPDIR", QFile::encodeName(tienda.filePath(QStringLiteral("no-existe"))));
+    const QString carpeta = Programa::CarpetaBloqueo();
+    QVERIFY2(QDir::isAbsolutePath(carpeta) && QFileInfo(carpeta).isDir(), qPrintable(carpeta));
+    QVERIFY(QDir::setCurrent(dondeUno.path()));
+    Programa::TInstanciaUnica primera(QString(), tienda.path());
+    QVERIFY(primera.Adquiere());
+    QVERIFY(QDir::setCurrent(dondeOtro.path()));
+    Programa::TInstanciaUnica segunda(QString(), tienda.path());
+    QVERIFY(!segunda.Adquiere());
+  }
+
+  // A lock that cannot be made at all (its folder is not one) is said as such: nothing else
+  // runs, and the message is not that another copy does.
+  void bloqueoQueNoSePuedeCrear()
+  {
+    QTemporaryDir carpeta;
+    QFile archivo(carpeta.filePath(QStringLiteral("no-es-carpeta")));
+    QVERIFY(archivo.open(QIODevice::WriteOnly));
+    archivo.close();
+    Programa::TInstanciaUnica instancia(archivo.fileName(), carpeta.path());
+    QVERIFY(!Programa::VerificaInstanciaUnica(instancia));
+    QCOMPARE(ui::DialogTester::records().size(), 1);
+    const ui::DialogRecord aviso = ui::DialogTester::last();
+    QVERIFY2(aviso.text.contains(instancia.Archivo()), qPrintable(aviso.text));
+    QCOMPARE(aviso.caption, QStringLiteral("Error"));
+  }
+
   void segundaCopiaTerminaSinVentanas()
   {
     QTemporaryDir carpetaBloqueo;

@@ -722,6 +722,78 @@ private Q_SLOTS:
     QCOMPARE(testenv::scalar(*conn_, QStringLiteral("SELECT monto FROM importes WHERE id = 7")), QStringLiteral("3"));
   }
 
+  // A row another connection deletes and commits while a statement waits for it: the engine
+  // fails the waiting update or delete, which counts as a conflict like a row changed
+  // meanwhile, so the statement runs again over the data as committed and finds the row gone
+  // (the caller sees no row changed), and a save sequence runs again instead of failing with
+  // the engine's text.
+  void rowDeletedWhileWaitingIsAConflict_data() {
+    QTest::addColumn<QString>("espera");
+    QTest::newRow("update") << "UPDATE importes SET monto = 3 WHERE id = 8";
+    QTest::newRow("delete") << "DELETE FROM importes WHERE id = 8";
+    QTest::newRow("update returning") << "UPDATE importes SET monto = monto + 1 WHERE id = 8 RETURNING monto";
+  }
+  void rowDeletedWhileWaitingIsAConflict() {
+    QFETCH(QString, espera);
+    db::TSql(*conn_, QStringLiteral("INSERT INTO importes (id, monto) VALUES (8, 1)")).Ejecuta();
+    auto holder = open();
+    auto waiter = open();
+    const auto borraMientrasEspera = [&](const std::function<void()>& espera) {
+      holder->StartTransaction();
+      db::TSql(*holder, QStringLiteral("DELETE FROM importes WHERE id = 8")).Ejecuta();
+      holder->ReleaseThread();
+      std::thread suelta([&] {
+        QThread::msleep(300);
+        holder->Commit();
+        holder->ReleaseThread();
+      });
+      try {
+        espera();
+      } catch (...) {
+        suelta.join();
+        throw;
+      }
+      suelta.join();
+    };
+
+    waiter->LockTimeout = 10;
+    waiter->StartTransaction();
+    QString causa;
+    bool conflicto = false;
+    borraMientrasEspera([&] {
+      try {
+        db::TSql(*waiter, espera).Ejecuta();
+      } catch (const EZDatabaseError& e) {
+        conflicto = db::EsConflicto(e);
+        causa = e.Message();
+      }
+    });
+    waiter->Rollback();
+    QVERIFY2(conflicto, qPrintable(causa));
+
+    // The statement alone runs again and finds no row.
+    db::TSql(*conn_, QStringLiteral("INSERT INTO importes (id, monto) VALUES (8, 1)")).Ejecuta();
+    waiter->StartTransaction();
+    int filas = -1;
+    borraMientrasEspera([&] { filas = db::ConEspera([&] { return db::TSql(*waiter, espera).Ejecuta(); }); });
+    waiter->Commit();
+    QCOMPARE(filas, 0);
+
+    // The whole sequence runs again and finds no row.
+    db::TSql(*conn_, QStringLiteral("INSERT INTO importes (id, monto) VALUES (8, 1)")).Ejecuta();
+    int corridas = 0;
+    filas = -1;
+    borraMientrasEspera([&] {
+      db::ConReintentos(*waiter, {}, [&] {
+        ++corridas;
+        filas = db::TSql(*waiter, espera).Ejecuta();
+      });
+    });
+    QCOMPARE(corridas, 2);
+    QCOMPARE(filas, 0);
+    QCOMPARE(count(*conn_, QStringLiteral("importes")), 0);
+  }
+
   // A server that stops answering in the middle of a call (hung, or the network to it gone
   // without a word): the call ends after a bounded wait with a message that says what
   // happened and whether anything was stored, instead of holding the window for good.

@@ -16,7 +16,10 @@ TfrmInvProgress::TfrmInvProgress(QWidget* owner)
 {
   setObjectName(QStringLiteral("frmInvProgress"));
   setWindowTitle(QStringLiteral("Registros por proveedor"));
-  setModal(false);
+  // Shown without waiting, but while it shows the task it tells of owns the program: Step lets
+  // the windows repaint, and keys and clicks on any other window (a command, a sale, a tab's
+  // close over the window whose loop runs) would otherwise run in the middle of the task.
+  setWindowModality(Qt::ApplicationModal);
 
   lblCaption = new QLabel(QStringLiteral("CARGANDO REGISTROS"), this);
   lblCaption->setObjectName(QStringLiteral("lblCaption"));

@@ -1,6 +1,7 @@
 #pragma once
 // The progress window long loops show (top-up catalogue load, inventory counts, cash cut):
 // the caller creates it, shows it without waiting, drives it with Init and Step, and frees it.
+// While it shows, only it takes keys and clicks: the other windows wait for the task.
 #include <QDialog>
 #include <QElapsedTimer>
 

@@ -21,8 +21,12 @@ constexpr long kNoDup = 335544349;               // attempt to store duplicate v
 } // namespace
 
 bool EsConflicto(const EZDatabaseError& e) {
+  // An update or delete that waited for a row another transaction deleted and committed: the
+  // engine tells it by text alone (under its generic code). Run again, the statement finds the
+  // row gone, as the caller's own reading of it would.
   return e.ErrorCode() == kDeadlock || e.ErrorCode() == kLockConflict || e.ErrorCode() == kUpdateConflict ||
-         e.ErrorCode() == kLockTimeout || e.Message().contains(QLatin1String("update conflicts with concurrent update"));
+         e.ErrorCode() == kLockTimeout || e.Message().contains(QLatin1String("update conflicts with concurrent update")) ||
+         e.Message().contains(QLatin1String("cannot update erased record"));
 }
 
 bool EsDuplicado(const EZDatabaseError& e) {

@@ -23,8 +23,9 @@
 
 namespace db {
 
-// The engine's answers for a row another transaction changed or holds: update conflict,
-// deadlock, lock conflict, lock time-out.
+// The engine's answers for a row another transaction changed, deleted or holds: update
+// conflict, deadlock, lock conflict, lock time-out, and an update or delete of a row deleted
+// while the statement waited for it.
 bool EsConflicto(const EZDatabaseError& e);
 // The engine's answers for a value a unique key or index already holds (a row another
 // transaction committed, or committed while this statement waited for it).

@@ -1145,7 +1145,6 @@ namespace {
 // so two saves never hold one row each and wait for the other's: the second save waits for the
 // first here and, when the first commits, runs again. Each stock update returns the stock
 // before and after it: the "before" and "after" of the stock history.
-constexpr int kEsperasBloqueo = 50;
 
 struct TExistencias {
   std::map<int, Currency> antes, despues;
@@ -1166,16 +1165,11 @@ TExistencias MueveExistencias(db::TZConnection& conn, const TVenta& Venta, int a
   // waiting statement with an update conflict. Nothing of this save has touched a contended row
   // yet, so the statement alone runs again, over the row as just committed, and the rest of the
   // transaction stands (rerunning the whole save for it would redo all its work per register
-  // queued ahead). A conflict that persists still fails the statement and reruns the save.
-  auto conEspera = [](auto&& bloquea) {
-    for (int vez = 1;; ++vez) {
-      try {
-        return bloquea();
-      } catch (const db::EZDatabaseError& e) {
-        if (!EsConflicto(e) || vez >= kEsperasBloqueo) throw;
-      }
-    }
-  };
+  // queued ahead). A conflict that persists still fails the statement and reruns the save; a
+  // row held for good (the engine tells the lock time-out with the same conflict) fails it
+  // after about one lock time-out, not one for every run.
+  const int msEspera = std::max(conn.LockTimeout, 0) * 1000;
+  auto conEspera = [msEspera](auto&& bloquea) { return db::ConEspera(bloquea, msEspera); };
   // The map runs in article order.
   for (const auto& [articulo, cantidad] : VentaDetalle::MovimientosExistencia(conn, Venta)) {
     const Existencias::TMovimiento m =

@@ -71,6 +71,44 @@ private Q_SLOTS:
     QVERIFY(atendido);
   }
 
+  // While the window shows, the long task it tells of owns the program: what is typed or
+  // clicked on another window (a command, a tab's close, a sale) does not run in the middle
+  // of it, and the window's own Esc (with Cancelar) still calls the work off.
+  void otrasVentanasEsperanAlTrabajo()
+  {
+    QWidget principal;
+    auto* texto = new QLineEdit(&principal);
+    auto* boton = new QPushButton(QStringLiteral("Otra orden"), &principal);
+    auto* capa = new QVBoxLayout(&principal);
+    capa->addWidget(texto);
+    capa->addWidget(boton);
+    int ordenes = 0;
+    connect(boton, &QPushButton::clicked, &principal, [&ordenes] { ++ordenes; });
+    principal.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&principal));
+    texto->setFocus();
+    {
+      TfrmInvProgress p(&principal);
+      p.PermiteCancelar();
+      p.Init(3);
+      p.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&p));
+      QTest::keyClick(principal.windowHandle(), Qt::Key_A);
+      QTest::mouseClick(principal.windowHandle(), Qt::LeftButton, {}, boton->geometry().center());
+      p.Step();
+      QCOMPARE(texto->text(), QString());
+      QCOMPARE(ordenes, 0);
+      QTest::keyClick(p.windowHandle(), Qt::Key_Escape);
+      p.Step();
+      QVERIFY(p.Cancelado());
+    }
+    // The task over, the other window takes its input again.
+    QTest::keyClick(principal.windowHandle(), Qt::Key_A);
+    QTest::mouseClick(principal.windowHandle(), Qt::LeftButton, {}, boton->geometry().center());
+    QCOMPARE(texto->text(), QStringLiteral("a"));
+    QCOMPARE(ordenes, 1);
+  }
+
   void textos()
   {
     TfrmInvProgress p;

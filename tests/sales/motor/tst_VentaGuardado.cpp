@@ -22,6 +22,7 @@
 #include "sales/motor/VentaGuardado.h"
 #include "sales/motor/VentasTypes.h"
 
+#include <QElapsedTimer>
 #include <QSet>
 #include <QThread>
 #include <QTest>
@@ -2018,6 +2019,77 @@ private Q_SLOTS:
     QCOMPARE(fase(g.Venta, rezConsts::seAfterChange),
              dinero(QStringLiteral("SELECT existencia FROM almacen_existencia WHERE cveArticulo = :p0 AND cveAlmacen = :p1"),
                     {articulo(kLapiz), tienda_}));
+  }
+
+  // Another workstation keeps an article's stock row (a count being applied, a save that
+  // stalled): the save waits about the connection's lock time-out for it, not once more for
+  // every rerun of the lock statement, then says the register is busy with nothing stored;
+  // the row let go, the same ticket is saved.
+  void existenciaRetenidaEnOtraCaja() {
+    const auto antes = conteos();
+    auto otra = folder_->connect();
+    std::optional<db::TTransaccion> retiene(std::in_place, *otra);
+    QCOMPARE(db::TSql(*otra, QStringLiteral("UPDATE almacen_existencia SET existencia = existencia "
+                                            "WHERE cveArticulo = :a AND cveAlmacen = :b"))
+                 .p(QStringLiteral("a"), articulo(kLapiz))
+                 .p(QStringLiteral("b"), tienda_)
+                 .Ejecuta(),
+             1);
+    conn().LockTimeout = 1;
+    TVenta v;
+    llena(conn(), v, QStringLiteral("TICKET"), "10", "1");
+    TPagosManager pagos;
+    pago(pagos, 1, PagoTypes::kModoContado, c("10"));
+    TParametros p = parametrosDe(v, tienda_);
+    p.Intentos = 1;
+    QElapsedTimer reloj;
+    reloj.start();
+    try {
+      guarda(v, pagos, p);
+      QFAIL("the sale was saved with its stock row held");
+    } catch (const VentaGuardado::EVentaOcupada&) {
+    }
+    QVERIFY2(reloj.elapsed() < 8000, qPrintable(QStringLiteral("waited %1 ms").arg(reloj.elapsed())));
+    QCOMPARE(conteos(), antes);
+    QVERIFY(v.Venta.isEmpty());
+    retiene.reset();
+    QVERIFY(!guarda(v, pagos, p).Venta.isEmpty());
+    QCOMPARE(conteos()["ventas"], antes.at("ventas") + 1);
+  }
+
+  // Another workstation removes the article's stock row (the data reset of the stock) and
+  // commits while this save waits for the row: the save goes on over the data as committed,
+  // makes the row afresh with what it moved, and its history starts from no stock.
+  void existenciaBorradaMientrasEspera() {
+    const int lapiz = articulo(kLapiz);
+    auto otra = folder_->connect();
+    db::TTransaccion borra(*otra);
+    QCOMPARE(db::TSql(*otra, QStringLiteral("DELETE FROM almacen_existencia WHERE cveArticulo = :a AND cveAlmacen = :b"))
+                 .p(QStringLiteral("a"), lapiz)
+                 .p(QStringLiteral("b"), tienda_)
+                 .Ejecuta(),
+             1);
+    TPagosManager pagos;
+    pago(pagos, 1, PagoTypes::kModoContado, c("10"));
+    QString venta, error;
+    std::thread caja([&] {
+      try {
+        auto cn = folder_->connect();
+        TVenta v;
+        llena(*cn, v, QStringLiteral("TICKET"), "10", "1");
+        venta = VentaGuardado::GuardaDatos(*cn, v, pagos, factura_, config_, parametrosDe(v, tienda_, 2)).Venta;
+      } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+      }
+    });
+    QThread::msleep(500);  // the save is waiting for the stock row now
+    borra.Commit();
+    caja.join();
+    QCOMPARE(error, QString());
+    QVERIFY(!venta.isEmpty());
+    QCOMPARE(dinero(QStringLiteral("SELECT existencia FROM almacen_existencia WHERE cveArticulo = :p0 AND cveAlmacen = :p1"),
+                    {lapiz, tienda_}),
+             c("-1"));
   }
 
   // Two registers saving notes at the same moment, each on its own connection and thread,
