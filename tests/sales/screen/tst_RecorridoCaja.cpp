@@ -61,6 +61,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <vector>
 
@@ -1930,7 +1931,10 @@ void TCajero::PasoCorte()
     const auto igual = [this](const QString& que, const QString& visto, const QString& esperado) {
       QVERIFY2(visto == esperado, qPrintable(Donde() + QStringLiteral(": %1 %2, el cajón dice %3").arg(que, visto, esperado)));
     };
-    igual(QStringLiteral("diferencia"), w.txtDiferencia->text(), diferencia.toSqlText().chopped(2));
+    // Shown to the cent, a half cent away from zero.
+    const qint64 centavos = (std::abs(diferencia.raw()) + 50) / 100;
+    const Currency alCentavo = Currency::fromRaw((diferencia.raw() < 0 ? -centavos : centavos) * 100);
+    igual(QStringLiteral("diferencia"), w.txtDiferencia->text(), alCentavo.toSqlText().chopped(2));
     if (QTest::currentTestFailed())
       return;
     igual(QStringLiteral("dólares"), w.lblDolares->text(), CorteCajaTypes::TextoImporte(cajonDolares_));
@@ -2147,8 +2151,9 @@ void TCajero::VerificaVentaGuardada(const TFoto& f, const std::vector<TPagoHecho
 
 // After every payment, return and tax recompute: what the shop owes and is owed.
 //  1. Each stored line of the sale: its amount is its net price (the price less its discount)
-//     times its quantity, the lines and the stored rounding make the total, and its taxes (the
-//     line's and its tax rows) are those of that net amount.
+//     times its quantity (a bulk line rounded to halves: that amount rounded), the lines and the
+//     stored rounding make the total, and its taxes (the line's and its tax rows) are those of
+//     the amount it is charged.
 //  2. Every customer's balance in favour and credit owed are what the walker paid with and
 //     charged to them; every loyalty card holds the points or electronic money the walker's
 //     sales earned and spent.
@@ -2168,6 +2173,8 @@ void TCajero::VerificaCuentas(int venta)
     Currency importe = neto.multiply(cantidad, modo);
     if (redondeo_ && q.Fields(6).AsInteger() == 0)
       importe = VentasTypes::RedondeaImporte(importe);
+    // A bulk line charged rounded to halves has its taxes in what it is charged.
+    const bool cobradoRedondeado = importe != neto.multiply(cantidad, modo);
     suma += importe;
     struct TFila {
       QString clave;
@@ -2183,12 +2190,15 @@ void TCajero::VerificaCuentas(int venta)
     }
     Currency iva, ieps;
     for (const TFila& f : filas) {
-      const Currency esperado = Currency::mulDiv(__int128(neto.raw()) * cantidad.raw() * kCien, f.tasa.raw(),
-                                                 __int128(Currency::kScale) * kCien * (kCien + tasas.raw()), modo);
-      QVERIFY2(f.importe == esperado, qPrintable(donde + QStringLiteral(", renglón %1: impuesto %2 de %3, el de su neto %4 × %5 es %6")
+      const Currency esperado =
+          cobradoRedondeado
+              ? Currency::mulDiv(__int128(importe.raw()) * kCien, f.tasa.raw(), __int128(kCien) * (kCien + tasas.raw()), modo)
+              : Currency::mulDiv(__int128(neto.raw()) * cantidad.raw() * kCien, f.tasa.raw(),
+                                 __int128(Currency::kScale) * kCien * (kCien + tasas.raw()), modo);
+      QVERIFY2(f.importe == esperado, qPrintable(donde + QStringLiteral(", renglón %1: impuesto %2 de %3, el de su neto %4 × %5 (cobrado %7) es %6")
                                                              .arg(orden)
                                                              .arg(f.clave, f.importe.toSqlText(), neto.toSqlText(), cantidad.toSqlText(),
-                                                                  esperado.toSqlText())));
+                                                                  esperado.toSqlText(), importe.toSqlText())));
       (f.clave == QLatin1String("002") ? iva : ieps) += f.importe;
     }
     QVERIFY2(q.Fields(4).AsCurrency() == iva && q.Fields(5).AsCurrency() == ieps,
