@@ -304,12 +304,15 @@ Currency ImporteACredito(const TPagosManager& Pagos, const Cfdi::Classes::TclsFa
 // The customer's row is locked (a second register's sale to it waits here for this save's
 // commit; a customer deleted meanwhile takes no sale and no credit) and, for a sale on credit
 // when the shop checks the limit as stored now, its credit read as committed. A sale without a
-// customer of its own (the counter customer) and without credit reads nothing.
+// customer of its own (the counter customer) and without credit reads nothing, nor does a
+// return, whose customer is the one its stored sale was sold to.
 void VerificaCliente(db::TZConnection& conn, const TVenta& Venta, const TPagosManager& Pagos,
                      const Cfdi::Classes::TclsFactura& Factura, const TParametros& P) {
   const Currency credito = ImporteACredito(Pagos, Factura);
   const bool aCredito = credito > Currency() && !SinPagos(Venta.Comprobante);
-  if (Venta.Cliente < 1 || (!aCredito && Venta.Cliente == P.CveClienteGeneral)) return;
+  if (Venta.Cliente < 1 ||
+      (!aCredito && (Venta.Cliente == P.CveClienteGeneral || Venta.Comprobante == kDevolucion)))
+    return;
   const QVariant existe = db::ConEspera([&] {
     return TSql(conn, QStringLiteral("SELECT clave FROM clientes WHERE clave = :cliente WITH LOCK"))
         .p(QStringLiteral("cliente"), Venta.Cliente)

@@ -1108,6 +1108,30 @@ private Q_SLOTS:
     QCOMPARE(conteos(), antes);
   }
 
+  // A return takes the customer of the sale it gives back: that customer deleted since the sale
+  // does not stop the return.
+  void devolucionDeClienteBorrado() {
+    db::TSql alta(conn(), QStringLiteral("INSERT INTO clientes (nombre, precio) VALUES ('CLIENTE BORRADO', 1) "
+                                         "RETURNING clave"));
+    alta.Ejecuta();
+    const int cte = alta.q.FieldByName(QStringLiteral("clave")).AsInteger();
+    TVenta v;
+    llena(conn(), v, QStringLiteral("TICKET"), "10", "2");
+    v.Cliente = cte;
+    TPagosManager pagos;
+    pago(pagos, 1, PagoTypes::kModoContado, c("20"));
+    guarda(v, pagos, parametrosDe(v, tienda_));
+    db::TSql(conn(), QStringLiteral("DELETE FROM clientes WHERE clave = :c")).p(QStringLiteral("c"), cte).Ejecuta();
+    TVenta d;
+    llena(conn(), d, QStringLiteral("DEVOLUCION"), "10", "1");
+    d.Cliente = cte;
+    d.VentaRef = v.Venta;
+    d.Items(0)->OrdenVentaRef = 0;
+    TPagosManager sin;
+    guarda(d, sin, parametrosDe(d, tienda_));
+    QVERIFY(d.Venta.toInt() > 0);
+  }
+
   // An unreadable first due date stops the save: nothing of the sale stays.
   void creditoSinFecha() {
     const auto antes = conteos();
