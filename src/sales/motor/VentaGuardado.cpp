@@ -301,20 +301,28 @@ Currency ImporteACredito(const TPagosManager& Pagos, const Cfdi::Classes::TclsFa
   return credito;
 }
 
-// The customer's row is locked (a second register's credit sale to it waits here for this
-// save's commit; a customer deleted meanwhile takes no credit) and, when the shop checks the
-// limit as stored now, its credit read as committed.
-void VerificaCredito(db::TZConnection& conn, const TVenta& Venta, const TPagosManager& Pagos,
-                     const Cfdi::Classes::TclsFactura& Factura) {
+// The customer's row is locked (a second register's sale to it waits here for this save's
+// commit; a customer deleted meanwhile takes no sale and no credit) and, for a sale on credit
+// when the shop checks the limit as stored now, its credit read as committed. A sale without a
+// customer of its own (the counter customer) and without credit reads nothing, nor does a
+// return, whose customer is the one its stored sale was sold to.
+void VerificaCliente(db::TZConnection& conn, const TVenta& Venta, const TPagosManager& Pagos,
+                     const Cfdi::Classes::TclsFactura& Factura, const TParametros& P) {
   const Currency credito = ImporteACredito(Pagos, Factura);
-  if (credito <= Currency() || Venta.Cliente < 1 || SinPagos(Venta.Comprobante)) return;
+  const bool aCredito = credito > Currency() && !SinPagos(Venta.Comprobante);
+  if (Venta.Cliente < 1 ||
+      (!aCredito && (Venta.Cliente == P.CveClienteGeneral || Venta.Comprobante == kDevolucion)))
+    return;
   const QVariant existe = db::ConEspera([&] {
     return TSql(conn, QStringLiteral("SELECT clave FROM clientes WHERE clave = :cliente WITH LOCK"))
         .p(QStringLiteral("cliente"), Venta.Cliente)
         .Escalar();
   });
-  if (!existe.isValid()) throw EClienteCreditoBorrado(Venta.Cliente);
-  if (!LimiteCreditoRevisado(conn)) return;
+  if (!existe.isValid()) {
+    if (aCredito) throw EClienteCreditoBorrado(Venta.Cliente);
+    throw EClienteBorrado(Venta.Cliente);
+  }
+  if (!aCredito || !LimiteCreditoRevisado(conn)) return;
   const Currency disponible = CreditoDisponible(conn, Venta.Cliente);
   synlog::Log(synlog::sllInfo, QStringLiteral("Crédito de la venta: %1, disponible: %2")
                                    .arg(credito.toString(), disponible.toString()));
@@ -1276,9 +1284,9 @@ TGuardado GuardaDatos(db::TZConnection& conn, TVenta& Venta, const TPagosManager
     MonitorLog.SaveHistoryData(&VentaLog, almacen, 0, rezConsts::seOnChange, rezConsts::eVenta,
                                HoraTexto(g.FechaHora.time()), FechaTexto(g.FechaHora.date()));
     paso(4);
-    // The credit the sale gives: to a customer still stored, within what it may still owe when
-    // the shop checks the limit (as the settings say now).
-    VerificaCredito(conn, Venta, Pagos, Factura);
+    // The sale's customer still stored, and the credit the sale gives within what it may still
+    // owe when the shop checks the limit (as the settings say now).
+    VerificaCliente(conn, Venta, Pagos, Factura, p);
     // 6. Payments.
     if (Factura.IsPagoCredito())
       GuardaCredito(conn, Venta, Pagos, Factura, p, g);

@@ -132,6 +132,17 @@ public:
                                .toStdString()) {}
 };
 
+// The same for a sale that gives no credit: nothing of it is stored, no sale is left to a key
+// that names no customer. what() is the cashier's message.
+class EClienteBorrado : public std::runtime_error {
+public:
+  explicit EClienteBorrado(int Cliente)
+      : std::runtime_error(QStringLiteral("El cliente %1 ya no existe: se borró en otra caja mientras se cobraba. La "
+                                          "venta no se guardó; elija el cliente de nuevo o quítelo.")
+                               .arg(Cliente)
+                               .toStdString()) {}
+};
+
 // The order the ticket delivers, or saves again with its changes, is no longer open (another
 // register delivered it after this one loaded it): nothing of the ticket is stored. what() is
 // the cashier's message; Documento names what was not stored ("La venta", "El pedido").
@@ -411,8 +422,9 @@ void AcumulaPuntos(db::TZConnection& conn, const VentasTypes::TVenta& Venta, con
 void GuardaMonedero(db::TZConnection& conn, const VentasTypes::TVenta& Venta, const ConfigVentas::TConfigVentas& Config,
                     const TGuardado& g);
 
-// A sale giving credit to its customer locks the customer's row (EClienteCreditoBorrado when it
-// is gone) and, with the credit limit checked as stored now (LimiteCreditoRevisado, not the
+// A sale to a customer of its own, or giving credit, locks the customer's row
+// (EClienteCreditoBorrado on credit, EClienteBorrado otherwise, when it is gone) and, giving
+// credit, with the credit limit checked as stored now (LimiteCreditoRevisado, not the
 // screen's Config.bLimiteCred), reads its available credit as committed: a credit beyond it is
 // refused with ECreditoInsuficiente (a second register's credit sale to the customer waits for
 // the first's commit and then sees its instalments).

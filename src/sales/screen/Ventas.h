@@ -308,6 +308,10 @@ public:
   void mnuClientesClick();
   void mnuCredencialClick();
   void btnClearClienteClick();
+  // The ticket is left without customer (the "X", the card detached): its name, credit and
+  // discount go, and with Nivel the level the customer brought gives way to the screen's.
+  // The caller stores it and prices the lines again.
+  void QuitaCliente(bool Nivel);
   // The ticket's customer leaves it for Nuevo (0 none): a loyalty card that is the leaving
   // customer's credential goes with it (off the ticket and its stored rows).
   void CambiaClienteTarjeta(int Nuevo);

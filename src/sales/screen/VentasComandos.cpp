@@ -830,27 +830,34 @@ void TfrmVentas::mnuCredencialClick()
 void TfrmVentas::btnClearClienteClick()
 {
   if (CurrentTicket) {
-    TVenta& venta = *CurrentTicket;
     CambiaClienteTarjeta(0);
-    // Without customer the ticket is priced at the screen's level again.
-    venta.TipoPrecio = iPrecio;
-    MuestraNivelTicket();
-    venta.Cliente = 0;
-    venta.NombreCliente.clear();
-    txtCliente->clear();
-    venta.LimiteCredito = 0;
-    iCliente = 0;
-    rLimiteCredito = Currency();
-    FijaDescuentoCliente(0);
-    Areas->ActualizaCliente(venta);
-    txtCliente->hide();
-    lblCliente->hide();
-    btnClearCliente->hide();
+    QuitaCliente(true);
+    Areas->ActualizaCliente(*CurrentTicket);
     if (rezConsts::bTipoPrecioM)
       AplicaPreciosCliente();
     CalculaTotales();
   }
   CodigoFoco();
+}
+
+void TfrmVentas::QuitaCliente(bool Nivel)
+{
+  TVenta& venta = *CurrentTicket;
+  // Without customer the ticket is priced at the screen's level again.
+  if (Nivel) {
+    venta.TipoPrecio = iPrecio;
+    MuestraNivelTicket();
+  }
+  venta.Cliente = 0;
+  venta.NombreCliente.clear();
+  txtCliente->clear();
+  venta.LimiteCredito = 0;
+  iCliente = 0;
+  rLimiteCredito = Currency();
+  FijaDescuentoCliente(0);
+  txtCliente->hide();
+  lblCliente->hide();
+  btnClearCliente->hide();
 }
 
 void TfrmVentas::CambiaClienteTarjeta(int Nuevo)
@@ -911,16 +918,10 @@ void TfrmVentas::mnuBorrarTarjetaClick()
   TVenta& venta = *CurrentTicket;
   venta.CveIDCard = 0;
   venta.IDCard.clear();
-  // The card named the customer: its name, credit and discount go with it.
-  venta.Cliente = 0;
-  venta.NombreCliente.clear();
-  venta.LimiteCredito = 0;
-  iCliente = 0;
-  rLimiteCredito = Currency();
-  FijaDescuentoCliente(0);
-  txtCliente->clear();
-  txtCliente->hide();
-  lblCliente->hide();
+  // The card named the customer: the customer goes with it as with the "X", with its name,
+  // credit, discount and the level it brought (a ticket without customer keeps its own).
+  const bool conCliente = venta.Cliente >= 1;
+  QuitaCliente(conCliente);
   lblCardID->hide();
   txtCardID->hide();
   lblPuntos->hide();
@@ -928,6 +929,9 @@ void TfrmVentas::mnuBorrarTarjetaClick()
   // The open ticket keeps what the screen now shows: no card and no customer, also after a
   // restart.
   Areas->ActualizaTarjetaCliente(venta);
+  if (conCliente && rezConsts::bTipoPrecioM)
+    AplicaPreciosCliente();
+  CalculaTotales();
   CodigoFoco();
 }
 

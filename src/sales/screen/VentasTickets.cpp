@@ -722,20 +722,9 @@ void TfrmVentas::CopiaVenta(const QString& Venta)
   CurrentTicket->Clear();
   RefrescaLista();
 
-  {
-    db::TSql q(conn, QStringLiteral("SELECT v.clave, c.nombre, c.descuento, c.precio AS tipoprecio "
-                                    "FROM ventas v LEFT JOIN clientes c ON v.cliente = c.clave WHERE v.clave = :venta"));
-    q.p(QStringLiteral("venta"), valida ? QVariant(clave) : QVariant());
-    auto& r = q.Abre();
-    if (!r.Eof()) {
-      const auto& d = r.FieldByName(QStringLiteral("descuento"));
-      CurrentTicket->Descuento = d.IsNull() ? 0.0 : d.AsCurrency().toDouble();
-      const auto& p = r.FieldByName(QStringLiteral("tipoprecio"));
-      const int nivel = p.IsNull() ? 0 : p.AsInteger();
-      CurrentTicket->TipoPrecio = nivel == 0 ? 1 : nivel;
-    }
-    MuestraDescuentoCliente();
-  }
+  // The copy brings the sale's lines, not its customer: the ticket keeps its own customer and
+  // with it the discount and level it is priced at (the ones a restart gives it back), never
+  // those of whoever the copied sale was sold to.
 
   // What can still be returned of each line when copying into a return; the whole quantity
   // otherwise. The principal code is taken once per line even when an article has several.

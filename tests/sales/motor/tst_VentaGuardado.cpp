@@ -1060,16 +1060,19 @@ private Q_SLOTS:
              rechazada ? Currency() : c("1200"));
   }
 
-  // The customer on the ticket was deleted at another workstation before the sale on credit was
-  // saved: whether or not the limit is checked, nothing is stored (no debt of a customer that no
-  // longer exists) and the cashier is told why.
+  // The customer on the ticket was deleted at another workstation before the sale was saved:
+  // on credit (whether or not the limit is checked) or in cash, nothing is stored (no sale nor
+  // debt of a customer that no longer exists) and the cashier is told why.
   void creditoAClienteBorrado_data() {
     QTest::addColumn<bool>("revisaLimite");
-    QTest::newRow("sin revisar el límite") << false;
-    QTest::newRow("revisando el límite") << true;
+    QTest::addColumn<bool>("credito");
+    QTest::newRow("sin revisar el límite") << false << true;
+    QTest::newRow("revisando el límite") << true << true;
+    QTest::newRow("de contado") << false << false;
   }
   void creditoAClienteBorrado() {
     QFETCH(bool, revisaLimite);
+    QFETCH(bool, credito);
     config_.bLimiteCred = revisaLimite;
     limiteGuardado(revisaLimite);
     db::TSql alta(conn(), QStringLiteral("INSERT INTO clientes (nombre, precio, limitecredito) VALUES ('CLIENTE BORRADO', "
@@ -1079,15 +1082,55 @@ private Q_SLOTS:
     db::TSql(conn(), QStringLiteral("DELETE FROM clientes WHERE clave = :c")).p(QStringLiteral("c"), cte).Ejecuta();
     const auto antes = conteos();
     try {
-      ventaACredito(conn(), cte, "300");
-      QFAIL("the sale gave credit to a customer that no longer exists");
+      if (credito) {
+        ventaACredito(conn(), cte, "300");
+      } else {
+        TVenta v;
+        llena(conn(), v, QStringLiteral("TICKET"), "300", "1");
+        v.Cliente = cte;
+        TPagosManager pagos;
+        pago(pagos, 1, PagoTypes::kModoContado, c("300"));
+        guarda(v, pagos, parametrosDe(v, tienda_));
+      }
+      QFAIL("the sale was stored to a customer that no longer exists");
     } catch (const VentaGuardado::EClienteCreditoBorrado& e) {
+      QVERIFY(credito);
       QCOMPARE(QString::fromUtf8(e.what()),
                QStringLiteral("El cliente %1 ya no existe: se borró en otra caja mientras se cobraba. La venta a "
                               "crédito no se guardó; elija el cliente de nuevo.")
                    .arg(cte));
+    } catch (const VentaGuardado::EClienteBorrado& e) {
+      QVERIFY(!credito);
+      QCOMPARE(QString::fromUtf8(e.what()),
+               QStringLiteral("El cliente %1 ya no existe: se borró en otra caja mientras se cobraba. La venta no se "
+                              "guardó; elija el cliente de nuevo o quítelo.")
+                   .arg(cte));
     }
     QCOMPARE(conteos(), antes);
+  }
+
+  // A return takes the customer of the sale it gives back: that customer deleted since the sale
+  // does not stop the return.
+  void devolucionDeClienteBorrado() {
+    db::TSql alta(conn(), QStringLiteral("INSERT INTO clientes (nombre, precio) VALUES ('CLIENTE BORRADO', 1) "
+                                         "RETURNING clave"));
+    alta.Ejecuta();
+    const int cte = alta.q.FieldByName(QStringLiteral("clave")).AsInteger();
+    TVenta v;
+    llena(conn(), v, QStringLiteral("TICKET"), "10", "2");
+    v.Cliente = cte;
+    TPagosManager pagos;
+    pago(pagos, 1, PagoTypes::kModoContado, c("20"));
+    guarda(v, pagos, parametrosDe(v, tienda_));
+    db::TSql(conn(), QStringLiteral("DELETE FROM clientes WHERE clave = :c")).p(QStringLiteral("c"), cte).Ejecuta();
+    TVenta d;
+    llena(conn(), d, QStringLiteral("DEVOLUCION"), "10", "1");
+    d.Cliente = cte;
+    d.VentaRef = v.Venta;
+    d.Items(0)->OrdenVentaRef = 0;
+    TPagosManager sin;
+    guarda(d, sin, parametrosDe(d, tienda_));
+    QVERIFY(d.Venta.toInt() > 0);
   }
 
   // An unreadable first due date stops the save: nothing of the sale stays.

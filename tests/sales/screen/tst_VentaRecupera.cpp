@@ -241,21 +241,39 @@ private Q_SLOTS:
     QCOMPARE(dlg.sVenta, QString());
   }
 
-  // The row index is remembered; one past the end of a shorter list is APARTADO.
+  // The type chosen is remembered, whatever the rows the next caller offers: a ticket looked
+  // up to be copied (five rows) is the type offered to cancel a sale (four rows), never the
+  // layaway that stands at its place there. A type the next caller does not offer gives its
+  // first row; a remembered place past the last type is APARTADO.
+  void renglonRecordado_data() {
+    QTest::addColumn<bool>("primeroCotizacion");   // the first caller offers COTIZACION
+    QTest::addColumn<QString>("elegido");          // chosen there; empty: the stored value below
+    QTest::addColumn<int>("guardado");             // [RecuperaVenta] Comprobante when nothing is chosen
+    QTest::addColumn<bool>("luegoCotizacion");     // the next caller offers COTIZACION
+    QTest::addColumn<QString>("esperado");
+    QTest::newRow("copia y luego cancelación") << true << "TICKET" << 0 << false << "TICKET";
+    QTest::newRow("cancelación y luego copia") << false << "NOTA" << 0 << true << "NOTA";
+    QTest::newRow("apartado en las dos") << true << "APARTADO" << 0 << false << "APARTADO";
+    QTest::newRow("cotización, que la cancelación no ofrece") << true << "COTIZACION" << 0 << false << "FACTURA";
+    QTest::newRow("más allá del último tipo") << true << "" << 9 << false << "APARTADO";
+  }
   void renglonRecordado() {
-    TfrmRecuperaVenta todos;
-    todos.bAjuste = todos.bDevolucion = todos.bPedido = true;
-    abre(todos, [&](TfrmRecuperaVenta& d) { eligeTipo(d, QStringLiteral("APARTADO")); });
-    QCOMPARE(ini().ReadString(QStringLiteral("RecuperaVenta"), QStringLiteral("Comprobante"), QString()), QStringLiteral("7"));
-    QVERIFY(ini().ValueExists(QStringLiteral("RecuperaVenta"), QStringLiteral("Posx")));
-
-    TfrmRecuperaVenta cuatro;
-    cuatro.bCotizacion = false;
-    abre(cuatro, [&](TfrmRecuperaVenta& d) { QCOMPARE(d.TipoElegido(), QStringLiteral("APARTADO")); });
-
-    ini().WriteInteger(QStringLiteral("RecuperaVenta"), QStringLiteral("Comprobante"), 2);
-    TfrmRecuperaVenta defecto;
-    abre(defecto, [&](TfrmRecuperaVenta& d) { QCOMPARE(d.TipoElegido(), QStringLiteral("NOTA")); });
+    QFETCH(bool, primeroCotizacion);
+    QFETCH(QString, elegido);
+    QFETCH(int, guardado);
+    QFETCH(bool, luegoCotizacion);
+    QFETCH(QString, esperado);
+    if (elegido.isEmpty()) {
+      ini().WriteInteger(QStringLiteral("RecuperaVenta"), QStringLiteral("Comprobante"), guardado);
+    } else {
+      TfrmRecuperaVenta primero;
+      primero.bCotizacion = primeroCotizacion;
+      abre(primero, [&](TfrmRecuperaVenta& d) { eligeTipo(d, elegido); });
+      QVERIFY(ini().ValueExists(QStringLiteral("RecuperaVenta"), QStringLiteral("Posx")));
+    }
+    TfrmRecuperaVenta luego;
+    luego.bCotizacion = luegoCotizacion;
+    abre(luego, [&](TfrmRecuperaVenta& d) { QCOMPARE(d.TipoElegido(), esperado); });
   }
 
   // Ctrl+B: the ticket found by article fills number and register; Enter then finds the sale.

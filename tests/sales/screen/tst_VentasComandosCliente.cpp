@@ -307,7 +307,8 @@ private slots:
 
   // A customer with a level of its own prices the ticket's new lines at it; once no customer
   // is chosen the ticket goes back to the screen's level, however the customer went (the
-  // "X", a new ticket, "Cancelar venta actual", a saved sale, another tab), and each ticket
+  // "X", the loyalty card detached, a new ticket, "Cancelar venta actual", a saved sale, another
+  // tab), and each ticket
   // keeps its level when the tabs are switched.
   void nivelSinCliente_data()
   {
@@ -316,6 +317,8 @@ private slots:
     QTest::newRow("X") << "X" << int(Qt::Key_F6);
     QTest::newRow("X tras F5") << "X" << int(Qt::Key_F5);
     QTest::newRow("X tras F8") << "X" << int(Qt::Key_F8);
+    QTest::newRow("desasignar tarjeta") << "tarjeta" << int(Qt::Key_F8);
+    QTest::newRow("desasignar tarjeta tras F6") << "tarjeta" << int(Qt::Key_F6);
     QTest::newRow("nuevo ticket") << "nuevo" << int(Qt::Key_F6);
     QTest::newRow("cancelar venta actual") << "cancela" << int(Qt::Key_F6);
     QTest::newRow("venta guardada") << "cobra" << int(Qt::Key_F6);
@@ -340,6 +343,8 @@ private slots:
 
     if (como == QStringLiteral("X")) {
       frm->btnClearCliente->click();
+    } else if (como == QStringLiteral("tarjeta")) {
+      testenv::Pulsa(*frm, Qt::Key_F3, Qt::ControlModifier);
     } else if (como == QStringLiteral("nuevo")) {
       frm->mnuNuevaVenta->trigger();
     } else if (como == QStringLiteral("cancela")) {
@@ -430,15 +435,15 @@ private slots:
   }
 
   // Detaching the card is kept with the open ticket: a restart brings back neither the card
-  // nor the customer it carried.
+  // nor the customer it carried, nor the customer's level.
   void desasignarTarjetaSobreviveReinicio()
   {
-    const int socio = claveCliente(kSocio);
+    const int socio = socioNivel2();
     {
       auto frm = abre();
       testenv::AgregaRenglon(*frm, testenv::CodigoDe(kAtun));
-      frm->CurrentTicket->Cliente = socio;
-      frm->Areas->ActualizaCliente(*frm->CurrentTicket);
+      eligeSocio(*frm, socio);
+      QCOMPARE(frm->CurrentTicket->TipoPrecio, 2);
       frm->AsignaTarjeta(QStringLiteral("TARJETA-77"));
       QVERIFY(frm->CurrentTicket->CveIDCard > 0);
       QVERIFY(columna(*frm, QStringLiteral("cvecard")).toInt() > 0);
@@ -454,6 +459,9 @@ private slots:
     QCOMPARE(frm->CurrentTicket->Count(), 1);
     QCOMPARE(frm->CurrentTicket->CveIDCard, 0);
     QCOMPARE(frm->CurrentTicket->Cliente, 0);
+    QCOMPARE(frm->CurrentTicket->TipoPrecio, 1);
+    testenv::Escanea(*frm, testenv::CodigoDe(kRefresco));
+    QCOMPARE(frm->CurrentTicket->FocusedItem->PrecioOriginal, Currency(20));
   }
 
   // A ticket reopened after a restart with its loyalty card shows the card and the balance the

@@ -18,6 +18,7 @@
 #include "sales/motor/VentasTypes.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QApplication>
 #include <QLabel>
 #include <QToolBar>
@@ -887,6 +888,72 @@ private slots:
       QCOMPARE(l->ClaveUnidad, unidad(QStringLiteral("PIEZA")));
     // The ticket's stored rows are the copied lines only.
     QCOMPARE(filasGuardadas(0).size(), esperado.size());
+  }
+
+  // "Clonar artículos" copies the lines of a sale, not its customer: the ticket keeps its own
+  // customer and the discount and level that customer gives (none, and the screen's level,
+  // without customer), whoever the copied sale was sold to; the ticket shows that discount and
+  // charges the same after a restart.
+  void copiaVentaConservaCliente_data()
+  {
+    QTest::addColumn<bool>("conCliente");        // the ticket's customer: 5 %, level 1
+    QTest::addColumn<bool>("ventaConCliente");   // the copied sale's customer: 10 %, level 2
+    QTest::newRow("ticket sin cliente, venta de un cliente") << false << true;
+    QTest::newRow("ticket con cliente, venta sin cliente") << true << false;
+    QTest::newRow("ticket con cliente, venta de otro cliente") << true << true;
+  }
+  void copiaVentaConservaCliente()
+  {
+    QFETCH(bool, conCliente);
+    QFETCH(bool, ventaConCliente);
+    const auto cliente = [](const QString& nombre, const QString& credencial, int descuento, int nivel) {
+      db::TSql(conn(), QStringLiteral("UPDATE clientes SET credencial = :cr, descuento = :d, precio = :p, "
+                                      "vencimcreden = :v WHERE nombre = :n"))
+          .p(QStringLiteral("cr"), credencial)
+          .p(QStringLiteral("d"), descuento)
+          .p(QStringLiteral("p"), nivel)
+          .p(QStringLiteral("v"), QDate::currentDate().addDays(30))
+          .p(QStringLiteral("n"), nombre)
+          .Ejecuta();
+      return db::TSql(conn(), QStringLiteral("SELECT clave FROM clientes WHERE nombre = :n"))
+          .p(QStringLiteral("n"), nombre)
+          .Escalar()
+          .toInt();
+    };
+    const int propio = cliente(QStringLiteral("JOSE LUIS HERNANDEZ ROBLES"), QStringLiteral("PROPIO01"), 5, 1);
+    const int otro = cliente(QStringLiteral("ROSA MARIA GUTIERREZ PEÑA"), QStringLiteral("OTRO01"), 10, 2);
+    db::TSql(conn(), QStringLiteral("UPDATE articulos SET precio1 = 20, precio2 = 15 WHERE desc_larga = :d"))
+        .p(QStringLiteral("d"), kLapiz)
+        .Ejecuta();
+    testenv::VentaFixture v;
+    v.cliente = ventaConCliente ? otro : 0;
+    testenv::RenglonFixture lapices(testenv::CodigoDe(kLapiz), Currency(2));
+    lapices.precio = c("15");
+    v.renglones = {lapices};
+    const int venta = testenv::EscribeVenta(conn(), v);
+
+    const double descuento = conCliente ? 5.0 : 0.0;
+    const Currency importe = conCliente ? c("38") : c("40");   // 2 at 20, less the ticket's discount
+    {
+      auto frm = testenv::AbreVentas();
+      if (conCliente)
+        QVERIFY(frm->BuscaCredencial(QStringLiteral("PROPIO01")));
+      frm->CopiaVenta(QString::number(venta));
+      QCOMPARE(frm->CurrentTicket->Count(), 1);
+      QCOMPARE(frm->CurrentTicket->Cliente, conCliente ? propio : 0);
+      QCOMPARE(frm->CurrentTicket->Descuento, descuento);
+      QCOMPARE(frm->CurrentTicket->TipoPrecio, 1);
+      QCOMPARE(frm->cmbPrecio->currentData().toInt(), 1);
+      QCOMPARE(frm->txtDescuento->isVisible(), conCliente);
+      QCOMPARE(frm->CurrentTicket->Items(0)->PrecioOriginal, Currency(20));
+      QCOMPARE(frm->CurrentTicket->Items(0)->Importe, importe);
+    }
+    auto frm = testenv::AbreVentas(true);
+    QCOMPARE(frm->CurrentTicket->Cliente, conCliente ? propio : 0);
+    QCOMPARE(frm->CurrentTicket->Descuento, descuento);
+    QCOMPARE(frm->CurrentTicket->TipoPrecio, 1);
+    QCOMPARE(frm->CurrentTicket->Count(), 1);
+    QCOMPARE(frm->CurrentTicket->Items(0)->Importe, importe);
   }
 
   void copiaVentaSinArticulos()

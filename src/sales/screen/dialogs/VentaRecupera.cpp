@@ -24,6 +24,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace VentaRecupera {
 
 namespace {
@@ -31,6 +33,15 @@ namespace {
 const QString kSeccion = QStringLiteral("RecuperaVenta");
 
 QString Letra(const QString& tipo) { return rezUtils::cUtils().GetPrefijoDocumento(tipo); }
+
+// Every type the dialog may offer, in the order of its rows. The remembered type is its place
+// here, the same for every caller whatever rows that caller offers.
+const QStringList& Tipos() {
+  static const QStringList tipos{QStringLiteral("AJUSTE"), QStringLiteral("COTIZACION"), QStringLiteral("DEVOLUCION"),
+                                 QStringLiteral("FACTURA"), QStringLiteral("NOTA"),      QStringLiteral("PEDIDO"),
+                                 QStringLiteral("TICKET"),  QStringLiteral("APARTADO")};
+  return tipos;
+}
 
 } // namespace
 
@@ -143,11 +154,13 @@ void TfrmRecuperaVenta::FormShow() {
     const QSignalBlocker sin(grdComprobante->selectionModel());
     tipos_->setStringList(filas);
   }
-  if (iRenglon > int(filas.size()) - 1) iRenglon = int(filas.size()) - 1;
-  if (iRenglon < 0) iRenglon = 0;
+  // The type chosen last, by whichever caller: a place past the last type is APARTADO, and a
+  // type this caller does not offer gives its first row.
+  const QString recordado = Tipos().at(std::clamp(iRenglon, 0, int(Tipos().size()) - 1));
+  const int fila = std::max(int(filas.indexOf(recordado)), 0);
   {
     const QSignalBlocker sin(grdComprobante->selectionModel());
-    grdComprobante->setCurrentIndex(tipos_->index(iRenglon));
+    grdComprobante->setCurrentIndex(tipos_->index(fila));
   }
   txtNumero->setFocus();
   grdComprobanteClick();
@@ -234,7 +247,8 @@ void TfrmRecuperaVenta::FormClose() {
     ini::TIniFile f(rezConsts::ArchivoConfiguracion());
     f.WriteInteger(kSeccion, QStringLiteral("Posy"), y());
     f.WriteInteger(kSeccion, QStringLiteral("Posx"), x());
-    f.WriteInteger(kSeccion, QStringLiteral("Comprobante"), grdComprobante->currentIndex().row());
+    const int tipo = int(Tipos().indexOf(TipoElegido()));
+    if (tipo >= 0) f.WriteInteger(kSeccion, QStringLiteral("Comprobante"), tipo);
   } catch (const ini::EIniFileException&) {
     // A read-only config.ini must not keep the dialog open.
   }

@@ -10,7 +10,9 @@
 //   if (dlg.ShowModal() == ui::mrOk) { dlg.sVenta; dlg.sTipoComp; ... }
 //
 // Only the modal result OK means a sale was found. The dialog keeps its position and the chosen
-// type row in config.ini [RecuperaVenta]; the register box starts at [Config] Caja.
+// type in config.ini [RecuperaVenta] (Comprobante: the type's place among all eight types, so
+// the next caller, whatever rows it offers, starts at the same type); the register box starts
+// at [Config] Caja.
 #include <QDialog>
 #include <QString>
 
@@ -77,7 +79,7 @@ protected:
 private:
   void RecuperaConfig();
   QStringListModel* tipos_ = nullptr;
-  int iRenglon = 0;
+  int iRenglon = 0;   // the remembered type's place among all types
 };
 
 } // namespace VentaRecupera
