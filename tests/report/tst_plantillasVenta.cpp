@@ -73,7 +73,7 @@ class TestPlantillasVenta : public QObject {
   VentaGuardado::TGuardado guarda(const QString& comprobante, const std::vector<std::pair<int, Currency>>& pagos,
                                   Currency cambio = Currency(), const QString& ventaRef = QStringLiteral("null"),
                                   Currency descuentoLapiz = Currency(), Granel granel = Granel::Ninguno,
-                                  const std::function<void(TVenta&)>& agrega = {}) {
+                                  const std::function<void(TVenta&)>& agrega = {}, bool redondeoTotal = false) {
     TVenta v;
     v.Comprobante = comprobante;
     v.TipoComprobante = VentaGuardado::LetraComprobante(comprobante);
@@ -107,11 +107,12 @@ class TestPlantillasVenta : public QObject {
     p.iUsuario = 1;
     p.CveClienteGeneral = 1;
     p.cveAlmacenTrabajo = tienda_;
-    const VentasTypes::TTotalesVenta t = VentasTypes::Totales(v, false);
+    const VentasTypes::TTotalesVenta t = VentasTypes::Totales(v, redondeoTotal);
     p.rSubtotal = t.rSubtotal;
     p.rIva = t.rIva;
     p.rIeps = t.rIeps;
     p.rTotal = t.rTotal;
+    p.rRedondeo = t.rRedondeo;
     p.rCambio = cambio;
     PagoTypes::TPagosManager lista;
     for (const auto& [clave, importe] : pagos) {
@@ -124,6 +125,7 @@ class TestPlantillasVenta : public QObject {
     config.NotaGlobal = config.AjusteGlobal = config.CotizacionGlobal = config.DevolucionGlobal = config.PedidoGlobal =
         QStringLiteral("S");
     config.PromocionChoice = 0;
+    config.bRedondeoTotal = redondeoTotal;
     Cfdi::Classes::TclsFactura factura;
     factura.SetIsPagoCredito(false);
     return VentaGuardado::GuardaDatos(conn(), v, lista, factura, config, p);
@@ -380,20 +382,29 @@ private Q_SLOTS:
   // The printed subtotal, IVA and IEPS add up to the printed total, the amount charged, to
   // the cent: each printed to the cent by itself could be one cent over (187.10 + 29.94 +
   // 14.97 for 232.00). A line at 232.00 with IVA 16 % and IEPS 8 % (187.0967 + 29.9354 +
-  // 14.9677 stored), alone or with bulk lines rounded to halves or not.
+  // 14.9677 stored), alone or with bulk lines rounded to halves or not. With the ticket total
+  // rounded to halves ([Config] RedondeoTotal) the lines' 298.95 is charged 299.00: the
+  // printout shows "Redondeo:" 0.05, so subtotal + IVA + IEPS + rounding is the TOTAL; a
+  // printout without rounding shows no such row.
   void cifrasImpresas_data() {
     QTest::addColumn<QString>("comprobante");
     QTest::addColumn<QString>("llave");
     QTest::addColumn<int>("granel");
-    QTest::addColumn<Currency>("total");
+    QTest::addColumn<Currency>("total");     // what the lines come to (total − redondeo)
+    QTest::addColumn<bool>("redondeoTotal");
+    QTest::addColumn<Currency>("cobrado");   // the TOTAL printed
     for (const auto& [tipo, llave] : {std::pair{"TICKET", "TicketVenta"}, std::pair{"NOTA", "Nota"},
                                       std::pair{"COTIZACION", "Cotizacion"}, std::pair{"DEVOLUCION", "Devolucion"}}) {
       QTest::addRow("%s", tipo) << QString::fromLatin1(tipo) << QString::fromLatin1(llave) << int(Granel::Ninguno)
-                                << c("232");
+                                << c("232") << false << c("232");
       QTest::addRow("%s con granel redondeado", tipo) << QString::fromLatin1(tipo) << QString::fromLatin1(llave)
-                                                      << int(Granel::Redondeado) << c("299");
+                                                      << int(Granel::Redondeado) << c("299") << false << c("299");
       QTest::addRow("%s con granel sin redondear", tipo) << QString::fromLatin1(tipo) << QString::fromLatin1(llave)
-                                                         << int(Granel::SinRedondeo) << c("298.95");
+                                                         << int(Granel::SinRedondeo) << c("298.95") << false
+                                                         << c("298.95");
+      QTest::addRow("%s con el total redondeado", tipo) << QString::fromLatin1(tipo) << QString::fromLatin1(llave)
+                                                        << int(Granel::SinRedondeo) << c("298.95") << true
+                                                        << c("299");
     }
   }
   void cifrasImpresas() {
@@ -401,6 +412,8 @@ private Q_SLOTS:
     QFETCH(QString, llave);
     QFETCH(int, granel);
     QFETCH(Currency, total);
+    QFETCH(bool, redondeoTotal);
+    QFETCH(Currency, cobrado);
     // The pencils and erasers leave; the bulk lines stay.
     const auto conImpuestos = [this](TVenta& v) {
       v.Delete(0);
@@ -420,15 +433,16 @@ private Q_SLOTS:
                     Granel(granel) == Granel::Redondeado ? QStringLiteral("1") : QStringLiteral("0"));
     QString ventaRef = QStringLiteral("null");
     if (comprobante == QLatin1String("DEVOLUCION"))
-      ventaRef = guarda(QStringLiteral("TICKET"), {{1, total}}, Currency(), ventaRef, Currency(), Granel(granel),
-                        conImpuestos).Venta;
+      ventaRef = guarda(QStringLiteral("TICKET"), {{1, cobrado}}, Currency(), ventaRef, Currency(), Granel(granel),
+                        conImpuestos, redondeoTotal).Venta;
     const bool cobra = comprobante == QLatin1String("TICKET") || comprobante == QLatin1String("NOTA");
-    const auto g = guarda(comprobante, cobra ? std::vector<std::pair<int, Currency>>{{1, total}}
+    const auto g = guarda(comprobante, cobra ? std::vector<std::pair<int, Currency>>{{1, cobrado}}
                                              : std::vector<std::pair<int, Currency>>{},
-                          Currency(), ventaRef, Currency(), Granel(granel), conImpuestos);
+                          Currency(), ventaRef, Currency(), Granel(granel), conImpuestos, redondeoTotal);
     // Stored: what is charged, split into subtotal, IVA and IEPS to the ten-thousandths cut.
     db::TSql cab(conn(), QStringLiteral("SELECT total, redondeo, subtotal, iva, ieps FROM ventas WHERE clave = :v"));
     db::TZQuery& q = cab.p(QStringLiteral("v"), g.Venta.toInt()).Abre();
+    QCOMPARE(q.Fields(0).AsCurrency(), cobrado);
     QCOMPARE(q.Fields(0).AsCurrency() - q.Fields(1).AsCurrency(), total);
     const Currency partes = q.Fields(2).AsCurrency() + q.Fields(3).AsCurrency() + q.Fields(4).AsCurrency();
     QVERIFY2(partes <= total && total - partes < c("0.01"), qPrintable(partes.toSqlText()));
@@ -450,10 +464,13 @@ private Q_SLOTS:
       return Currency::parse(m.captured(1).remove(QLatin1Char(',')));
     };
     const auto subtotal = impreso("Subtotal:"), iva = impreso("IVA:"), ieps = impreso("IEPS:"),
-               cobrado = impreso("TOTAL:");
-    QVERIFY2(subtotal && iva && ieps && cobrado, qPrintable(texto));
-    QCOMPARE(*cobrado, total);
-    QCOMPARE(*subtotal + *iva + *ieps, *cobrado);
+               impresoTotal = impreso("TOTAL:");
+    const auto redondeo = impreso("Redondeo:");
+    QVERIFY2(subtotal && iva && ieps && impresoTotal, qPrintable(texto));
+    QCOMPARE(*impresoTotal, cobrado);
+    QCOMPARE(redondeo.has_value(), cobrado != total);
+    QVERIFY2(!texto.contains(QStringLiteral("Redondeo")) || redondeo, qPrintable(texto));
+    QCOMPARE(*subtotal + *iva + *ieps + redondeo.value_or(Currency()), *impresoTotal);
     QCOMPARE(*ieps, c("14.97"));
   }
 
