@@ -761,8 +761,11 @@ void TfrmReimprimir::CargaComprobante() {
   txtIva->setText(Importe(iva));
   txtIeps->setText(Importe(ieps));
   txtTotal->setText(Importe(rTotalCargado));
-  txtRedondeo->setText(Importe(q.FieldByName(QStringLiteral("redondeo")).AsCurrency()));
-  txtSubTotal->setText(Importe(rTotalCargado - (iva + ieps)));
+  const Currency redondeo = q.FieldByName(QStringLiteral("redondeo")).AsCurrency();
+  txtRedondeo->setText(Importe(redondeo));
+  // The rounding of the total is its own box: the subtotal is what the lines came to less
+  // their taxes, so SubTotal + IVA + IEPS + Redondeo is the Total.
+  txtSubTotal->setText(Importe(rTotalCargado - redondeo - (iva + ieps)));
   sClaveComp = campo("clavecomp");
   sLetraCargada = letra;
   iNumeroCargado = Entero(txtNumeroAnt);

@@ -415,6 +415,20 @@ private Q_SLOTS:
              cargado ? QDate::currentDate().addDays(-2).toString(QStringLiteral("dd/MM/yyyy")) : QString());
   }
 
+  // A sale whose total was rounded to halves: the lines came to 99.80, 100.00 was charged and
+  // 0.20 is its rounding. The SubTotal box is what the lines come to without their taxes, so
+  // the five boxes add up: SubTotal + IVA + IEPS + Redondeo = Total (86.04 + 13.76 + 0 + 0.20).
+  void importesDeTotalRedondeado() {
+    documento(QStringLiteral("T"), 12, 1, "100");
+    exec(QStringLiteral("UPDATE ventas SET iva = 13.76, ieps = 0, redondeo = 0.20"));
+    abre();
+    carga(QStringLiteral("TICKET"), 12);
+    QCOMPARE(w_->txtTotal->text(), QStringLiteral("100.00"));
+    QCOMPARE(w_->txtRedondeo->text(), QStringLiteral("0.20"));
+    QCOMPARE(w_->txtIva->text(), QStringLiteral("13.76"));
+    QCOMPARE(w_->txtSubTotal->text(), QStringLiteral("86.04"));
+  }
+
   // At the keyboard: Enter on the list selects the document; on the Comprobante tab Enter is
   // "Imprimir" (the note renumbered and printed); back on the Busqueda tab Enter searches again.
   void enterEnCadaPestana() {
