@@ -124,6 +124,12 @@ std::array<std::pair<const char*, QCheckBox*>, 5> Banderas(const TfrmEquivalenci
 const QString kInsertaPrecio =
     QStringLiteral("INSERT INTO precios (Articulo, Unidad, precio) VALUES(:articulo, :unidad, :precio)");
 
+// The lines of article promotions (grouping 0) that name a unit of an article; a category or
+// department promotion keeps another key in its articulo column and is never one of them.
+const QString kLineasDePromocion = QStringLiteral(
+    "WHERE articulo = :articulo AND unidad = :unidad "
+    "AND promocion IN (SELECT clave FROM promociones WHERE agrupacion = 0)");
+
 // The article's base unit as stored now, read under the article row's lock inside the saving
 // transaction: another register may have changed it since the window chose the article, and
 // a save of the article or of another of its units waits for this one. A row without a unit:
@@ -1033,6 +1039,16 @@ bool TfrmEquivalencias::GuardaModificada() {
       // A unit without its price row gets one: an update must not lose the price shown.
       EjecutaUnidad(kInsertaPrecio, iClave, iUnidadEq, "precio", precio);
     }
+    // The unit's promotion lines go with it and with its price, as its price row does: left on
+    // the old unit they would stop applying, and be taken up, with the old price, by whatever
+    // unit of that key the article is given later.
+    db::TSql(dm::dmDatos->sqlBase, QStringLiteral("UPDATE PromocionesDet SET unidad = :nueva, precio = :precio ") +
+                                       kLineasDePromocion)
+        .p(QStringLiteral("nueva"), iUnidadEq)
+        .c(QStringLiteral("precio"), precio)
+        .p(QStringLiteral("articulo"), iClave)
+        .p(QStringLiteral("unidad"), iUnidadEqOld)
+        .Ejecuta();
     return true;
   };
   return GuardaBajoBloqueo(codigo, CodigoEqui, iUnidad_Base, QStringLiteral("La unidad de equivalencia no puede ser igual que la unidad base."),
@@ -1100,9 +1116,13 @@ void TfrmEquivalencias::btnEliminarClick() {
                       iClave, unidad) > 0;
     // Gone already (another register deleted it, or moved it to another unit with its price
     // row): the price row of that unit is not this one's any more.
-    if (existia)
+    // Its article promotion lines go too: the article is no longer sold in that unit, and a
+    // unit of that key given to it later would take them up with their old price.
+    if (existia) {
       EjecutaUnidad(QStringLiteral("DELETE FROM PRECIOS where (ARTICULO = :articulo) and (UNIDAD = :unidad)"), iClave,
                     unidad);
+      EjecutaUnidad(QStringLiteral("DELETE FROM PromocionesDet ") + kLineasDePromocion, iClave, unidad);
+    }
   });
   if (!existia) {
     Error(QStringLiteral("La equivalencia ya no existe."));

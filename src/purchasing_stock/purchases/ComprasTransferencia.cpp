@@ -279,12 +279,6 @@ void TfrmCompras::mnuImportTransferenciaClick()
         continue;
       }
       const bool unidadCabe = rezFunc::CabeEnColumna(unidad, kLargoNombreUnidad);
-      const QVariant claveUnidad =
-          unidadCabe ? db::TSql(conn, QStringLiteral("SELECT u.Clave FROM unidades u WHERE u.Nombre = :unidad"))
-                           .p(QStringLiteral("unidad"), unidad)
-                           .Escalar()
-                     : QVariant();
-      const int cveUnidad = claveUnidad.isValid() ? claveUnidad.toInt() : 0;
 
       db::TSql art(conn, QStringLiteral("SELECT c.articulo, a.Unidade FROM codigos c "
                                         "LEFT JOIN articulos a ON (c.articulo = a.Clave) "
@@ -297,6 +291,15 @@ void TfrmCompras::mnuImportTransferenciaClick()
       }
       const int articulo = qa.Fields(0).AsInteger();
       const int unidadBase = qa.Fields(1).IsNull() ? 0 : qa.Fields(1).AsInteger();
+      // The file names its unit; several units may bear one name, so the question is whether
+      // the article's own base unit bears it, not which unit of that name comes first.
+      const bool enUnidadBase =
+          unidadCabe && unidadBase != 0 &&
+          db::TSql(conn, QStringLiteral("SELECT u.Clave FROM unidades u WHERE u.Clave = :base AND u.Nombre = :unidad"))
+              .p(QStringLiteral("base"), unidadBase)
+              .p(QStringLiteral("unidad"), unidad)
+              .Escalar()
+              .isValid();
 
       const QVariant equivalencia =
           unidadCabe ? db::TSql(conn, QStringLiteral("SELECT e.codigo FROM equivalencias e "
@@ -312,7 +315,7 @@ void TfrmCompras::mnuImportTransferenciaClick()
         d.ErrorCode = 0;
       } else {
         d.Codigo = codigo;
-        d.ErrorCode = cveUnidad == 0 || cveUnidad != unidadBase ? 1 : 0;
+        d.ErrorCode = enUnidadBase ? 0 : 1;
       }
       d.Cantidad = *cantidad;
       d.Costo = *costo;

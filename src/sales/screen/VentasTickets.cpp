@@ -161,7 +161,10 @@ void TfrmVentas::RecuperaVentaFromDB(int aTicket)
   const bool conSinDescuento = Areas->TieneSinDescuento();
   const bool conNivel = Areas->TieneTipoPrecio();
   // The unit key is looked up by the stored unit name; several units may share a name, so
-  // one key is taken per row (a unit the article has a price in first) and no row is doubled.
+  // one key is taken per row (one of the article's own units first, then a unit it has a price
+  // in) and no row is doubled. A name no unit bears any more (renamed or deleted on another
+  // workstation since the row was stored) leaves a line stored in the base unit in that unit,
+  // by the key its row keeps, not in no unit at all.
   QString sql = QStringLiteral(
       "SELECT v.orden, v.articulo, v.codigo, v.descrip, v.cantidad, v.precio, v.PrecioOriginal, v.iva, v.ieps, "
       "v.tipo, v.descauto, v.descotorg, v.descfechas, v.descusuario, v.cliente, v.comprobante, v.categoria, "
@@ -175,9 +178,12 @@ void TfrmVentas::RecuperaVentaFromDB(int aTicket)
     sql += QStringLiteral("v.TipoPrecio AS nivelticket, ");
   sql += QStringLiteral(
       "c.clave AS clientevigente, c.nombre, c.descuento, c.vencimcreden, c.precio AS tipoprecio, c.limitecredito, "
-      "(SELECT FIRST 1 u.clave FROM unidades u WHERE u.nombre = v.unidad "
-      " ORDER BY CASE WHEN EXISTS (SELECT 1 FROM precios p WHERE p.articulo = v.articulo AND p.unidad = u.clave) "
-      " THEN 0 ELSE 1 END, u.clave) AS cveunidad, a.ult_costo "
+      "COALESCE((SELECT FIRST 1 u.clave FROM unidades u WHERE u.nombre = v.unidad "
+      " ORDER BY CASE WHEN u.clave = a.unidade OR EXISTS (SELECT 1 FROM equivalencias e "
+      "  WHERE e.articulo = v.articulo AND e.unidad_equi = u.clave) THEN 0 "
+      " WHEN EXISTS (SELECT 1 FROM precios p WHERE p.articulo = v.articulo AND p.unidad = u.clave) "
+      " THEN 1 ELSE 2 END, u.clave), "
+      " CASE WHEN COALESCE(v.IsEquivalencia, 0) = 0 THEN v.unidadbase END) AS cveunidad, a.ult_costo "
       "FROM ventasareas v LEFT JOIN clientes c ON (v.cliente = c.clave) "
       "LEFT JOIN articulos a ON (v.articulo = a.clave) "
       "WHERE v.ticket = :ticket AND v.caja = :caja AND v.usuario = :usuario "

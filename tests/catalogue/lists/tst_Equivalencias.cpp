@@ -1091,6 +1091,52 @@ private Q_SLOTS:
     QCOMPARE(cuenta(QStringLiteral("SELECT COUNT(*) FROM precios WHERE articulo = %1").arg(art)), 2);
   }
 
+  // The promotion lines of a unit (an article promotion: grouping 0) follow it: deleted with it,
+  // moved with it to another unit and given its new price, as its price row is. A category
+  // promotion whose key happens to equal the article's stays as it is.
+  void promocionesSiguenALaUnidad_data() {
+    QTest::addColumn<QString>("accion");       // elimina, unidad, precio
+    QTest::addColumn<QString>("promocionArt");  // unit:price of the article promotion line; empty: none
+    QTest::newRow("eliminada") << "elimina" << QString();
+    QTest::newRow("cambiada de unidad") << "unidad" << "PAQUETE:150.0000";
+    QTest::newRow("precio cambiado") << "precio" << "CAJA:160.0000";
+  }
+  void promocionesSiguenALaUnidad() {
+    QFETCH(QString, accion);
+    QFETCH(QString, promocionArt);
+    int art = 0;
+    cajaEnModificacion(art);
+    const int caja = unidad("CAJA");
+    conn_->ExecuteDirect(QStringLiteral("INSERT INTO promociones (clave, cantpromocion, cantvendida, tipo, agrupacion, "
+                                        "fechaini, fechafin, horaini, horafin) VALUES "
+                                        "(71, 2, 1, 0, 0, '2020-01-01', '2099-12-31', '00:00', '23:59')"));
+    conn_->ExecuteDirect(QStringLiteral("INSERT INTO promociones (clave, cantpromocion, cantvendida, tipo, agrupacion, "
+                                        "fechaini, fechafin, horaini, horafin) VALUES "
+                                        "(72, 2, 1, 0, 1, '2020-01-01', '2099-12-31', '00:00', '23:59')"));
+    conn_->ExecuteDirect(QStringLiteral("INSERT INTO promocionesdet (promocion, articulo, unidad, precio) VALUES (71, %1, %2, 150)")
+                             .arg(art).arg(caja));
+    conn_->ExecuteDirect(QStringLiteral("INSERT INTO promocionesdet (promocion, articulo, unidad, precio) VALUES (72, %1, %2, 5)")
+                             .arg(art).arg(caja));
+    if (accion == QLatin1String("elimina")) {
+      clic(w_->btnCancelar);
+      enfocaFila(w_->lstArticulosEq, 0, QStringLiteral("ZZ-C12"));
+      clic(w_->btnEliminar);
+    } else {
+      if (accion == QLatin1String("unidad"))
+        escoge(w_->cmbUnidadEq, QStringLiteral("PAQUETE"));
+      else
+        escribe(w_->txtPrecioEq, QStringLiteral("160"));
+      clic(w_->btnGuardar);
+    }
+    QVERIFY2(DialogTester::records().isEmpty(), qPrintable(DialogTester::last().text));
+    QCOMPARE(valor(QStringLiteral("SELECT LIST(u.nombre || ':' || pd.precio) FROM promocionesdet pd "
+                                  "JOIN unidades u ON (u.clave = pd.unidad) WHERE pd.promocion = 71")),
+             promocionArt);
+    QCOMPARE(valor(QStringLiteral("SELECT LIST(pd.articulo || ':' || pd.unidad || ':' || pd.precio) FROM promocionesdet pd "
+                                  "WHERE pd.promocion = 72")),
+             QStringLiteral("%1:%2:5.0000").arg(art).arg(caja));
+  }
+
   // --- States ------------------------------------------------------------------------------
 
   void estados() {

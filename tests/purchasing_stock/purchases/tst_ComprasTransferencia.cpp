@@ -288,6 +288,32 @@ private slots:
     QCOMPARE(frm->CurrentCompra->List().back()->Costo, c("7"));
   }
 
+  // Several units may bear one name: an element in the unit its article is counted in enters
+  // as it is, without the message of a unit foreign to the article, also when another unit of
+  // that name was registered first.
+  void unidadBaseDeNombreRepetido()
+  {
+    const int art = testenv::ArticuloCompra(QStringLiteral("PC-3"), QStringLiteral("TRES"), 3, QStringLiteral("2"));
+    db::TSql(dm::dmDatos->sqlBase, QStringLiteral("INSERT INTO unidades (clave, nombre) VALUES (9002, 'PIEZA')")).Ejecuta();
+    for (const char* sql : {"UPDATE articulos SET unidade = 9002 WHERE clave = :a", "UPDATE precios SET unidad = 9002 WHERE articulo = :a"})
+      db::TSql(dm::dmDatos->sqlBase, QString::fromLatin1(sql)).p(QStringLiteral("a"), art).Ejecuta();
+    const QString ruta = dir_.filePath(QStringLiteral("repetida.zip"));
+    QFile::remove(ruta);
+    archivo(ruta, QStringLiteral("Transferencias.json"), "[" + elemento("PC-3", "PIEZA", "5", "2.5") + "]");
+    auto frm = testenv::AbreCompras();
+    eligeArchivo(ruta);
+    testenv::PulsaCompra(*frm, Qt::Key_F4, Qt::ControlModifier);
+    QCOMPARE(frm->CurrentCompra->Count(), 1);
+    const auto& l = frm->CurrentCompra->List().front();
+    QCOMPARE(l->Unidad, 9002);
+    QCOMPARE(l->ErrorCode, 0);
+    QStringList textos;
+    for (const QString& t : testenv::mensajes())
+      if (!t.startsWith(QStringLiteral("Advertencia: ")))
+        textos << t;
+    QCOMPARE(textos, QStringList());
+  }
+
   // The rows of an import are committed together, once, not a commit per line. A row that
   // cannot be stored leaves none of the import's rows and none of its lines on screen; a line
   // typed before stays.

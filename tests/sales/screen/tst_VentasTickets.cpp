@@ -268,6 +268,26 @@ private slots:
     QCOMPARE(frm->rTotal, leche * Currency(2) + cajaLeche + lapiz * Currency(3));
   }
 
+  // A unit renamed on another workstation while a ticket is held: its line in the base unit
+  // comes back in that unit (by the key its row keeps), so it is sold and taken from the
+  // stock as what it is; a box line stays in its box unit.
+  void unidadRenombradaAlReabrir()
+  {
+    const int pieza = unidad(QStringLiteral("PIEZA"));
+    const int caja = unidad(QStringLiteral("CAJA"));
+    guarda(F(4, 0, kLeche, Currency(2)));
+    guarda(F(4, 1, kLeche, Currency(1), QStringLiteral("CAJA")));
+    db::TSql(conn(), QStringLiteral("UPDATE ventasareas SET IsEquivalencia = 1 WHERE ticket = 4 AND orden = 1")).Ejecuta();
+    db::TSql(conn(), QStringLiteral("UPDATE unidades SET nombre = 'PZA' WHERE clave = :u")).p(QStringLiteral("u"), pieza).Ejecuta();
+    auto frm = testenv::AbreVentas();
+    TVenta* venta = frm->CurrentTicket;
+    QCOMPARE(venta->Count(), 2);
+    QCOMPARE(venta->Items(0)->ClaveUnidad, pieza);
+    QVERIFY(!venta->Items(0)->IsEquivalencia);
+    QCOMPARE(venta->Items(1)->ClaveUnidad, caja);
+    QVERIFY(venta->Items(1)->IsEquivalencia);
+  }
+
   // The document type a stored ticket reopens with; open returns are dropped when the screen
   // opens.
   void comprobanteAlReabrir_data()
@@ -647,7 +667,8 @@ private slots:
     QTest::addColumn<Currency>("cantidadReabierta");
     QTest::newRow("cantidad 0") << "PIEZA" << Currency() << -1 << Currency(1);
     QTest::newRow("cantidad negativa") << "PIEZA" << Currency(-2) << -1 << Currency(1);
-    QTest::newRow("unidad que ya no existe") << "GRUESA" << Currency(2) << 0 << Currency(2);
+    // A line its row stores in the base unit stays in it, by the base unit key the row keeps.
+    QTest::newRow("unidad que ya no existe") << "GRUESA" << Currency(2) << -1 << Currency(2);
   }
   void valoresCorregidos()
   {
