@@ -115,13 +115,32 @@ QString MensajeCajaNoValida(const QString& texto) {
       .arg(texto);
 }
 
-int CajaConfigurada(const QString& texto) {
+namespace {
+// The register a [Config] Caja text names; -1 when it names none.
+int NumeroDeCaja(const QString& texto, int vacia) {
   const QString numero = texto.trimmed();
-  if (numero.isEmpty()) return 1;
+  if (numero.isEmpty()) return vacia;
   bool ok = false;
   const int caja = numero.toInt(&ok);
-  if (!ok || caja < 1) throw std::runtime_error(MensajeCajaInvalida(texto).toStdString());
+  return ok && (caja >= 1 || caja == vacia) ? caja : -1;
+}
+} // namespace
+
+int CajaConfigurada(const QString& texto) {
+  const int caja = NumeroDeCaja(texto, 1);
+  if (caja < 0) throw std::runtime_error(MensajeCajaInvalida(texto).toStdString());
   return caja;
+}
+
+int CajaDeEstacion(const QString& texto, int vacia) {
+  const int caja = NumeroDeCaja(texto, vacia);
+  if (caja < 0) throw std::runtime_error(MensajeCajaNoValida(texto).toStdString());
+  return caja;
+}
+
+int CajaDeEstacion(int vacia) {
+  const ini::TIniFile f(ArchivoConfiguracion());
+  return CajaDeEstacion(f.ReadString(QStringLiteral("Config"), QStringLiteral("Caja"), QString()), vacia);
 }
 
 int CajaConfigurada() {

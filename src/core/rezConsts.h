@@ -79,6 +79,13 @@ QString ArchivoConfiguracion();
 int CajaConfigurada(const QString& texto);
 // The workstation's register: [Config] Caja of config.ini, as above.
 int CajaConfigurada();
+// The same reading for the windows that count, show or store under the register without
+// recording cash: an empty text is `vacia` (0 where it means every register, 1 where it means
+// the first), the text "0" is accepted only where empty means 0, and a text that names no
+// register throws with MensajeCajaNoValida.
+int CajaDeEstacion(const QString& texto, int vacia);
+// [Config] Caja of config.ini, as above.
+int CajaDeEstacion(int vacia);
 // The message CajaConfigurada throws for a register number that is none.
 QString MensajeCajaInvalida(const QString& texto);
 // The same for a window that stores documents under the register, naming no cash.

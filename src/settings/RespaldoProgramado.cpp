@@ -9,6 +9,7 @@
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -80,13 +81,31 @@ bool AvisaRespaldoFallido() {
 
 int Ejecuta(const std::function<bool()>& programaCerrado, const QDateTime& ahora,
             const std::function<void(const QString&)>& linea, const std::function<bool()>& cancelado) {
+  return Ejecuta(std::function<TCandado()>([&programaCerrado] { return TCandado{programaCerrado(), QString()}; }),
+                 ahora, linea, cancelado);
+}
+
+int Ejecuta(const std::function<TCandado()>& candado, const QDateTime& ahora,
+            const std::function<void(const QString&)>& linea, const std::function<bool()>& cancelado) {
   auto log = synlog::TSynLog::Enter(QStringLiteral("TolvarBackup"));
   const auto informa = [&](synlog::TSynLogInfo nivel, const QString& texto) {
     log.Log(nivel, texto);
     fprintf(stderr, "%s\n", texto.toLocal8Bit().constData());
     if (linea) linea(texto);
   };
-  if (BaseEmbebida() && !programaCerrado()) {
+  const TCandado tomado = BaseEmbebida() ? candado() : TCandado{true, QString()};
+  if (!tomado.Tomado && !tomado.ArchivoNoCreado.isEmpty()) {
+    // Nobody holds the lock: its file could not be made. Backing up without it could meet the
+    // program starting on the database; saying the program is open would send the user
+    // looking for it.
+    const QString motivo = QStringLiteral("no se pudo crear el archivo de bloqueo %1; revise que la carpeta exista "
+                                          "y se pueda escribir en ella.")
+                               .arg(QDir::toNativeSeparators(tomado.ArchivoNoCreado));
+    informa(synlog::sllError, QStringLiteral("TolvarBackup: respaldo no realizado: ") + motivo);
+    AnotaResultado(ahora, QStringLiteral("No ") + motivo.mid(3));
+    return kRespaldoFallido;
+  }
+  if (!tomado.Tomado) {
     informa(synlog::sllError,
             QStringLiteral("TolvarBackup: respaldo no realizado: la base de datos es local y Tolvar Punto de Venta "
                            "está abierto; se respalda solo con el programa cerrado."));

@@ -48,9 +48,22 @@ bool BaseEmbebida();
 // The exit backup's order at ahora, with the fixed name when ModoRespaldo is 1.
 Respaldo::TOrdenGbak Orden(const QDateTime& ahora);
 
-// The whole run; the exit code. programaCerrado takes the program's single-instance lock and
-// answers whether it got it (the program is not running); it is asked only for an embedded
-// database. The log line of the outcome is handed to linea as well.
+// What taking the program's single-instance lock gave: taken (the program is not running), or
+// not; when not, ArchivoNoCreado names the lock file that could not be made (a missing or
+// unwritable folder), and is empty when the running program holds it.
+struct TCandado {
+  bool Tomado = false;
+  QString ArchivoNoCreado;
+};
+
+// The whole run; the exit code. candado takes the program's single-instance lock; it is asked
+// only for an embedded database. A lock file that cannot be made is a failed run that names
+// it, not an open program. The log line of the outcome is handed to linea as well.
+int Ejecuta(const std::function<TCandado()>& candado,
+            const QDateTime& ahora = QDateTime::currentDateTime(),
+            const std::function<void(const QString&)>& linea = {},
+            const std::function<bool()>& cancelado = {});
+// The same where the lock's answer is only whether it was taken.
 int Ejecuta(const std::function<bool()>& programaCerrado,
             const QDateTime& ahora = QDateTime::currentDateTime(),
             const std::function<void(const QString&)>& linea = {},

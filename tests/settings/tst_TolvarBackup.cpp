@@ -332,6 +332,31 @@ private Q_SLOTS:
     }
   }
 
+  // An embedded database whose lock file cannot be made (its folder gone): the run fails
+  // naming the file, and the note for the program says so; nothing is backed up, and the
+  // program is not said to be open.
+  void candadoSinArchivo() {
+    escribe(QStringLiteral("BaseDato"), QStringLiteral("Conexion"), QStringLiteral("Local"));
+    QTemporaryDir bloqueo;
+    const QString carpeta = bloqueo.path() + QStringLiteral("/no existe");
+    Programa::TInstanciaUnica respaldo(carpeta);
+    QString linea;
+    const int r = RespaldoProgramado::Ejecuta(
+        std::function<RespaldoProgramado::TCandado()>([&] {
+          if (respaldo.Adquiere()) return RespaldoProgramado::TCandado{true, QString()};
+          return RespaldoProgramado::TCandado{false, respaldo.Retenida() ? QString() : respaldo.Archivo()};
+        }),
+        kReloj, [&linea](const QString& t) { linea = t; });
+    QCOMPARE(r, int(RespaldoProgramado::kRespaldoFallido));
+    QCOMPARE(linea, QStringLiteral("TolvarBackup: respaldo no realizado: no se pudo crear el archivo de bloqueo %1; "
+                                   "revise que la carpeta exista y se pueda escribir en ella.")
+                        .arg(respaldo.Archivo()));
+    QCOMPARE(archivos(), QStringList());
+    const ini::TIniFile aviso(RespaldoProgramado::ArchivoAviso());
+    QVERIFY(aviso.ReadString(QStringLiteral("RespaldoProgramado"), QStringLiteral("Motivo"), QString())
+                .startsWith(QStringLiteral("No se pudo crear el archivo de bloqueo ")));
+  }
+
   // The built program as the task runs it: installed beside the program, where the wizard's
   // default points; a good run exits 0 with a backup that restores; a failure exits non-zero
   // with its line on standard error and in the program log; with the program open, nothing.

@@ -36,6 +36,11 @@ int main(int argc, char** argv)
   // The program's own single-instance lock: free means the program is closed; held from here
   // to the end, the program does not start on a database being backed up.
   Programa::TInstanciaUnica instancia;
-  return RespaldoProgramado::Ejecuta([&instancia] { return instancia.Adquiere(); }, QDateTime::currentDateTime(), {},
-                                     [] { return gTerminar != 0; });
+  // A lock file that cannot be made is told as such, not as the program being open.
+  const std::function<RespaldoProgramado::TCandado()> candado = [&instancia] {
+    if (instancia.Adquiere())
+      return RespaldoProgramado::TCandado{true, QString()};
+    return RespaldoProgramado::TCandado{false, instancia.Retenida() ? QString() : instancia.Archivo()};
+  };
+  return RespaldoProgramado::Ejecuta(candado, QDateTime::currentDateTime(), {}, [] { return gTerminar != 0; });
 }

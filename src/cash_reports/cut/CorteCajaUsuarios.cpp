@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <stdexcept>
+
 namespace CorteCajaUsuarios {
 
 namespace {
@@ -83,6 +85,7 @@ void TfrmCorteCajaUsuarios::RecuperaConfig()
   auto _ = synlog::TSynLog::Enter(QStringLiteral("procedure TfrmCorteCajaUsuarios.RecuperaConfig;"));
   const auto config = CorteLote::LeeConfig(this);
   iCaja = config.Caja;
+  CajaNoValida = config.CajaNoValida;
   EnableCajon = config.EnableCajon;
 }
 
@@ -142,6 +145,10 @@ void TfrmCorteCajaUsuarios::btnImprimirCorteClick()
     if (ui::MessageBox(QStringLiteral("Seguro que desea Imprimir el corte del turno?"),
                        QStringLiteral("Impresión de corte"), ui::MB_YESNO) != ui::IDYES)
       return;
+    // The shift's cut is this workstation's register: one that names none is not cut as every
+    // register.
+    if (!CajaNoValida.isEmpty())
+      throw std::runtime_error(CajaNoValida.toStdString());
     synlog::Log(synlog::sllInfo, QStringLiteral("Obtenemos la hora del ultimo corte z"));
     dtFechaInicial = CorteRegistros::FinUltimoCorte(dm::dmDatos->sqlBase, iCaja);
     synlog::Log(synlog::sllInfo, QStringLiteral("la fecha del Ultimo Corte es:") + Instante(dtFechaInicial));

@@ -50,6 +50,7 @@ public:
   CorteRegistros::TMontosCorte Montos;
   int iCaja = 0;
   int CajaDefault = 0;
+  QString CajaNoValida;   // why [Config] Caja names no register (empty: it does)
   bool EnableCajon = false;
   QDateTime dtFechaInicial;
   QDateTime dtFechaFinal;

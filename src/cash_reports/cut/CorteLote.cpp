@@ -98,7 +98,13 @@ TConfigCorte LeeConfig(QWidget* ventana)
   if (!ventana->parentWidget())
     ui::RestauraPosicion(ventana, ini, QStringLiteral("Corte"));
   TConfigCorte c;
-  c.Caja = ini.ReadString(QStringLiteral("Config"), QStringLiteral("Caja"), QString()).trimmed().toInt();
+  // Empty is 0, every register. A text that names no register is kept as the reason a cut of
+  // this register is refused: read as 0 it would count and store every register as this one.
+  try {
+    c.Caja = rezConsts::CajaDeEstacion(ini.ReadString(QStringLiteral("Config"), QStringLiteral("Caja"), QString()), 0);
+  } catch (const std::exception& e) {
+    c.CajaNoValida = QString::fromUtf8(e.what());
+  }
   c.EnableCajon =
       ini.ReadString(QStringLiteral("Config"), QStringLiteral("EnableCajon"), QStringLiteral("N")) == QLatin1String("S");
   return c;

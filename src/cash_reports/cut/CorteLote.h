@@ -76,9 +76,12 @@ QDateTime AlSegundo(const QDateTime& t);
 QDateTime FinCorteNuevo(db::TZConnection& conn, int Caja);
 
 // What both cut windows read of config.ini: [Config] Caja (0 when absent) and EnableCajon
-// ("S"); a window that is not hosted in a tab is also put at its [Corte] position.
+// ("S"); a window that is not hosted in a tab is also put at its [Corte] position. A [Config]
+// Caja that names no register leaves Caja 0 and CajaNoValida the message to refuse a cut of
+// this workstation's register with (rezConsts::MensajeCajaNoValida).
 struct TConfigCorte {
   int Caja = 0;
+  QString CajaNoValida;
   bool EnableCajon = false;
 };
 TConfigCorte LeeConfig(QWidget* ventana);

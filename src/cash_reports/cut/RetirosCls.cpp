@@ -74,9 +74,15 @@ void TRetiro::RecuperaConfig()
   // Setting the interval restarts a running timer: only a changed one is set.
   if (const int intervalo = std::max(1, FTimeRetiro) * 60000; FTimer.interval() != intervalo)
     FTimer.setInterval(intervalo);
-  const QString caja = ini.ReadString(QStringLiteral("Config"), QStringLiteral("Caja"), QString());
-  if (!caja.trimmed().isEmpty())
-    iCaja = caja.trimmed().toInt();
+  // An empty [Config] Caja keeps the register; one that names no register is no register's
+  // opening cash (the drawer amount says why, ValuesInBoxUnit::TCajaThread).
+  bool cajaValida = true;
+  try {
+    iCaja = rezConsts::CajaDeEstacion(ini.ReadString(QStringLiteral("Config"), QStringLiteral("Caja"), QString()), iCaja);
+  } catch (const std::exception& e) {
+    cajaValida = false;
+    qWarning("Efectivo inicial: %s", e.what());
+  }
 
   if (ini.ReadBool(kVentas, QStringLiteral("Locked"), false)) {
     FStatus = tsLock;
@@ -91,7 +97,7 @@ void TRetiro::RecuperaConfig()
   // The opening cash of the current shift: recorded after the latest cut of the box, whatever
   // its day, where the drawer amount starts counting (ValuesInBoxUnit::TCajaThread).
   FEfectivoInicial = Currency();
-  if (dm::dmDatos) {
+  if (dm::dmDatos && cajaValida) {
     try {
       // The server's clock, which stamps the opening cash.
       const QDateTime ahora = db::AhoraServidor(dm::dmDatos->sqlBase);

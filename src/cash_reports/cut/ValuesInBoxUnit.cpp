@@ -63,9 +63,13 @@ Currency CalculaEfectivoCaja(db::TZConnection& c, int iCaja, const QDate& Fecha,
 TCajaThread::TCajaThread(QObject* receptor)
 {
   ++gVivos;
-  const QString caja = ini::TIniFile(rezConsts::ArchivoConfiguracion())
-                           .ReadString(QStringLiteral("Config"), QStringLiteral("Caja"), QString());
-  iCaja = caja.trimmed().toInt();
+  // Empty is 0, every register. A number that names no register is told by OnError: the
+  // total of every register, or of none, is not this drawer's.
+  try {
+    iCaja = rezConsts::CajaDeEstacion(0);
+  } catch (const std::exception& e) {
+    ErrorCaja = QString::fromUtf8(e.what());
+  }
   // The result is delivered by the end notification, queued to the receiver's thread: this
   // thread never touches the receiver, and a receiver freed meanwhile gets nothing. The
   // thread object is freed after the notification has run.
@@ -88,6 +92,8 @@ int TCajaThread::Vivos() { return gVivos.load(); }
 void TCajaThread::run()
 {
   try {
+    if (!ErrorCaja.isEmpty())
+      throw std::runtime_error(ErrorCaja.toStdString());
     if (!rezConsts::PoolConexiones)
       throw std::runtime_error("No hay conexiones para calcular el efectivo en caja");
     FixedConnPool::TConnectionRef Connections = rezConsts::PoolConexiones->GetConnection();

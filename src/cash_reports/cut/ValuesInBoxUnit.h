@@ -65,6 +65,7 @@ protected:
 
 private:
   int iCaja = 0;
+  QString ErrorCaja;   // [Config] Caja names no register
   money::Currency Total;
   money::Currency Inicial;
   bool Exito = false;

@@ -43,13 +43,9 @@ QString TextoServidor(int status) {
          QString::number(status);
 }
 
-int LeeCaja() {
-  ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
-  bool ok = false;
-  const int caja =
-      ini.ReadString(QStringLiteral("Config"), QStringLiteral("Caja"), QString()).trimmed().toInt(&ok);
-  return ok && caja > 0 ? caja : 1;
-}
+// Empty is register 1. A text that names no register stops the top-up before the service is
+// asked: read as register 1 it would be counted in another register's cut.
+int LeeCaja() { return rezConsts::CajaDeEstacion(1); }
 
 QString MensajeDe(const std::exception& e) {
   if (auto* d = dynamic_cast<const db::EZDatabaseError*>(&e)) return d->Message();

@@ -1399,7 +1399,8 @@ private Q_SLOTS:
 
   // A box number that is no box of the shop (a typo at "Caja del Corte", or a [Config] Caja
   // naming none) is refused, with no cut stored and no box created; a box whose row the data
-  // reset removed, but that has movements, is still cut.
+  // reset removed, but that has movements, is still cut. A [Config] Caja that is no number
+  // from 1 up is not cut as box 0, every box.
   void cajaQueNoExiste_data() {
     QTest::addColumn<bool>("turno");
     QTest::addColumn<QString>("caja");
@@ -1407,6 +1408,8 @@ private Q_SLOTS:
     QTest::newRow("corte del dia, caja 33") << false << "33" << false;
     QTest::newRow("corte de turno, caja 33 configurada") << true << "33" << false;
     QTest::newRow("corte de turno, caja -1 configurada") << true << "-1" << false;
+    QTest::newRow("corte de turno, caja abc configurada") << true << "abc" << false;
+    QTest::newRow("corte de turno, caja 1.5 configurada") << true << "1.5" << false;
     QTest::newRow("caja sin registro con movimientos, corte del dia") << false << "1" << true;
     QTest::newRow("caja sin registro con movimientos, corte de turno") << true << "1" << true;
   }
@@ -1434,10 +1437,14 @@ private Q_SLOTS:
       QCOMPARE(scalar(QStringLiteral("SELECT MAX(caja) FROM cortes")), caja);
       return;
     }
-    QCOMPARE(DialogTester::last().text,
-             QStringLiteral("La caja %1 no existe: no está dada de alta en Sistema->Configuración->General ni tiene "
-                            "movimientos.\nEl corte no se hizo.")
-                 .arg(caja));
+    bool esNumero = false;
+    if (caja.toInt(&esNumero) < 1 || !esNumero)
+      QCOMPARE(DialogTester::last().text, rezConsts::MensajeCajaNoValida(caja));
+    else
+      QCOMPARE(DialogTester::last().text,
+               QStringLiteral("La caja %1 no existe: no está dada de alta en Sistema->Configuración->General ni tiene "
+                              "movimientos.\nEl corte no se hizo.")
+                   .arg(caja));
     QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM cortes")), QStringLiteral("1"));
     QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM CORTEUSUARIOS")), QStringLiteral("0"));
     QCOMPARE(scalar(cajas), antes);

@@ -266,6 +266,22 @@ private Q_SLOTS:
     QCOMPARE(r.EfectivoInicialTurno().toString(), c("300").toString());
   }
 
+  // A box number that names no box (a letter, a negative, a fraction) is no box's opening cash:
+  // neither every box's (the text read as 0) nor box 1's.
+  void efectivoInicialDeUnaCajaQueNoEs_data() {
+    QTest::addColumn<QString>("caja");
+    QTest::newRow("letra") << QStringLiteral("abc");
+    QTest::newRow("negativa") << QStringLiteral("-2");
+    QTest::newRow("fracción") << QStringLiteral("1.5");
+  }
+  void efectivoInicialDeUnaCajaQueNoEs() {
+    QFETCH(QString, caja);
+    testenv::PonIni(QStringLiteral("Config"), QStringLiteral("Caja"), caja);
+    testenv::EscribeMovimientos(conn(), {"I 00:00:00.500 500", "I 00:00:00.600 300 caja2"});
+    TRetiro r;
+    QCOMPARE(r.EfectivoInicialTurno().toString(), Currency().toString());
+  }
+
   // A sale saved through the sale's hook adds cash, the computation finds the drawer over the
   // limit and reminds; a withdrawal brings it below and hides the reminder.
   void ventaYRetiroDeVerdad() {

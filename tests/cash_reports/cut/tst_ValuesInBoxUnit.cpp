@@ -4,6 +4,7 @@
 #include "support/Programa.h"
 #include "support/MovimientosCaja.h"
 #include "support/Ventanas.h"
+#include "support/PlantillasPrueba.h"
 
 #include "cash_reports/cut/CorteItems.h"
 #include "cash_reports/cut/CorteRegistros.h"
@@ -342,6 +343,39 @@ private Q_SLOTS:
     QCOMPARE(CorteItems::CorreItems(CorteRegistros::FinUltimoCorte(conn(), 1), QDateTime::currentDateTime(), 1, r),
              QStringList());
     QCOMPARE(CorteRegistros::TMontosCorte::DeResultados(r).CalculaTotalEnCaja().toString(), esperado.toString());
+  }
+
+  // The box is this workstation's [Config] Caja; empty is every box. A text that names no box
+  // gives no amount but the reason: the drawers of every box, or of none, are not this one's.
+  void hiloCajaDeLaEstacion_data() {
+    QTest::addColumn<QString>("caja");
+    QTest::addColumn<QString>("esperado");   // the amount; empty: an error naming the text
+    QTest::newRow("vacía: todas") << QString() << QStringLiteral("340");
+    QTest::newRow("caja 2") << QStringLiteral(" 2 ") << QStringLiteral("40");
+    QTest::newRow("letra") << QStringLiteral("abc") << QString();
+    QTest::newRow("negativa") << QStringLiteral("-2") << QString();
+    QTest::newRow("fracción") << QStringLiteral("1.5") << QString();
+  }
+  void hiloCajaDeLaEstacion() {
+    QFETCH(QString, caja);
+    QFETCH(QString, esperado);
+    testenv::PonIni(QStringLiteral("Config"), QStringLiteral("Caja"), caja);
+    rezConsts::PoolConexiones = new FixedConnPool::TFixedConnectionPool(2, 20000, 5);
+    testenv::EscribeMovimientos(conn(), {"V T 00:00:01 300 1", "A 00:00:03 40 caja2"});
+    QObject receptor;
+    QStringList recibidos, errores;
+    auto* h = new TCajaThread(&receptor);
+    h->OnNotifyData = [&](Currency v) { recibidos << v.toString(); };
+    h->OnError = [&](const QString& m) { errores << m; };
+    h->start();
+    QTRY_COMPARE_WITH_TIMEOUT(TCajaThread::Vivos(), 0, 30000);
+    if (esperado.isEmpty()) {
+      QCOMPARE(recibidos, QStringList());
+      QCOMPARE(errores, QStringList{rezConsts::MensajeCajaNoValida(caja)});
+    } else {
+      QCOMPARE(recibidos, QStringList{c(qPrintable(esperado)).toString()});
+      QCOMPARE(errores, QStringList());
+    }
   }
 
   // Without a connection (no pool) and for a receiver freed meanwhile nothing arrives, and the

@@ -447,6 +447,25 @@ private Q_SLOTS:
     QCOMPARE(filas(), 0);
   }
 
+  // A [Config] Caja that names no register stops the top-up before the service is asked: it
+  // is not sold as register 1's.
+  void cajaQueNoEsNoSePide_data() {
+    QTest::addColumn<QString>("caja");
+    QTest::newRow("letra") << QStringLiteral("abc");
+    QTest::newRow("negativa") << QStringLiteral("-2");
+    QTest::newRow("fracción") << QStringLiteral("1.5");
+  }
+  void cajaQueNoEsNoSePide() {
+    QFETCH(QString, caja);
+    ini::TIniFile(rezConsts::ArchivoConfiguracion()).WriteString(QStringLiteral("Config"), QStringLiteral("Caja"), caja);
+    fake_->guion(TaecelFake::kRequest, {{200, TaecelFake::exitoRequest("TX-41")}});
+    const TSalida s = recarga();
+    QVERIFY(!s.r.Success);
+    QCOMPARE(s.error, rezConsts::MensajeCajaNoValida(caja));
+    QVERIFY(fake_->peticiones(TaecelFake::kRequest).isEmpty());
+    QCOMPARE(filas(), 0);
+  }
+
   // Fifteen status attempts without an answer, each one a second after the last; then
   // "Verificar" asks for the same transaction and completes the same row.
   void pendienteYVerificacion() {
