@@ -18,6 +18,7 @@
 
 #include <QDialog>
 #include <QDir>
+#include <QFileInfo>
 
 #include <optional>
 #include <stdexcept>
@@ -212,7 +213,17 @@ void ImprimeDeposito(int caja, const QDateTime& fecha, const QDateTime& hora) {
   if (QDir::isRelativePath(dir)) dir = os::programPath(dir);
 
   const rezFunc::TArchivoReporte archivo(dir + deposito, servidor + QLatin1Char(':') + base);
-  if (!archivo.Ok()) return;
+  if (!archivo.Ok()) {
+    // A missing file was told by the preparation; one that is there but gave no copy (not a
+    // report template, unreadable, no room for the copy) is told here: the cash is in and the
+    // cashier waits for its slip.
+    if (QFileInfo(dir + deposito).isFile())
+      ui::MessageBox(QStringLiteral("No se pudo preparar el reporte de depósito: el archivo \"%1\" no es un reporte o no "
+                                    "se pudo leer.")
+                         .arg(QDir::toNativeSeparators(dir + deposito)),
+                     QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
+    return;
+  }
   report::TfrxReport rpt;
   // The slip's queries run on the program's own connection (a server's password included),
   // as the tickets do.

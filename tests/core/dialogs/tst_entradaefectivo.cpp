@@ -438,14 +438,24 @@ private Q_SLOTS:
     QTest::addColumn<QString>("mensaje");
     QTest::newRow("sin nombre") << "" << "El archivo de Deposito especificado no existe";
     QTest::newRow("archivo que no existe") << "NoEsta.fr3" << "No se encontró el archivo de reporte especificado.";
+    // A file that is there but is no report template (damaged, or some other file) is told too:
+    // the cashier otherwise waits for a slip that never comes.
+    QTest::newRow("archivo que no es un reporte")
+        << "Roto.fr3"
+        << "No se pudo preparar el reporte de depósito: el archivo \"%1/Roto.fr3\" no es un reporte o no se "
+           "pudo leer.";
   }
   void slipWithoutTemplate() {
     QFETCH(QString, deposito);
     QFETCH(QString, mensaje);
+    QFile roto(folder_->file(QStringLiteral("Reportes/Roto.fr3")));
+    QVERIFY(roto.open(QIODevice::WriteOnly));
+    roto.write("<?xml version=\"1.0\"?><TfrxReport><Pagina/>");
+    roto.close();
     ini().WriteString(QStringLiteral("Reportes"), QStringLiteral("Deposito"), deposito);
     EntradaEfectivo::ImprimeDeposito(1, kAhora, kAhora);
     QCOMPARE(DialogTester::records().size(), 1);
-    QCOMPARE(DialogTester::last().text, mensaje);
+    QCOMPARE(DialogTester::last().text, mensaje.replace(QStringLiteral("%1"), folder_->file(QStringLiteral("Reportes"))));
     QVERIFY(impresora_->sink().jobs().isEmpty());
   }
 
