@@ -18,6 +18,7 @@
 
 #include <QDialog>
 #include <QDir>
+#include <QFileInfo>
 
 #include <optional>
 #include <stdexcept>
@@ -95,7 +96,18 @@ QDateTime GuardaEntrada(int32_t iUsuario, money::Currency importe, int iCaja, co
                                             "Este importe no se guardó; si entró al cajón, regístrelo como depósito.")
                                  .arg(iCaja)
                                  .toStdString());
-  const QDateTime sello = SelloCaja::MomentoCaja(conn, AhoraReloj(), true);
+  QDateTime sello = SelloCaja::MomentoCaja(conn, AhoraReloj(), true);
+  // The slip finds its row by register and moment: a second amount of the box in the same
+  // second (a deposit right after the opening cash; every row stamped in the second after a cut
+  // stored by a clock that ran ahead) takes the next free second, or its slip would show both.
+  auto ocupado = [&] {
+    return db::TSql(conn, QStringLiteral("SELECT COUNT(*) FROM entradaefectivo WHERE caja = :caja AND FechaHora = :sello"))
+               .p(QStringLiteral("caja"), iCaja)
+               .p(QStringLiteral("sello"), sello)
+               .Escalar()
+               .toInt() > 0;
+  };
+  while (ocupado()) sello = sello.addSecs(1);
   InsertaEntrada(sello, iUsuario, importe, iCaja, tipo, comentario);
   tr.Commit();
   return sello;
@@ -212,7 +224,17 @@ void ImprimeDeposito(int caja, const QDateTime& fecha, const QDateTime& hora) {
   if (QDir::isRelativePath(dir)) dir = os::programPath(dir);
 
   const rezFunc::TArchivoReporte archivo(dir + deposito, servidor + QLatin1Char(':') + base);
-  if (!archivo.Ok()) return;
+  if (!archivo.Ok()) {
+    // A missing file was told by the preparation; one that is there but gave no copy (not a
+    // report template, unreadable, no room for the copy) is told here: the cash is in and the
+    // cashier waits for its slip.
+    if (QFileInfo(dir + deposito).isFile())
+      ui::MessageBox(QStringLiteral("No se pudo preparar el reporte de depósito: el archivo \"%1\" no es un reporte o no "
+                                    "se pudo leer.")
+                         .arg(QDir::toNativeSeparators(dir + deposito)),
+                     QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
+    return;
+  }
   report::TfrxReport rpt;
   // The slip's queries run on the program's own connection (a server's password included),
   // as the tickets do.

@@ -351,6 +351,29 @@ private Q_SLOTS:
              QDateTime(kAhora.date(), QTime(9, 40, 16)));
   }
 
+  // Two amounts of one register stored in the same second (a deposit right after the opening
+  // cash, or both stamped in the second after a cut stored by a clock that ran ahead): each slip
+  // shows its own amount only, since a slip finds its row by register and moment.
+  void slipOfEachAmountInOneSecond_data() { trasCorteAdelantado_data(); }
+  void slipOfEachAmountInOneSecond() {
+    QFETCH(bool, inicial);
+    if (!inicial) corte(1, kAhora.addSecs(600));
+    ini().WriteString(QStringLiteral("Config"), QStringLiteral("TipoPrinter"), QStringLiteral("tpPrnWindows"));
+    responde(QStringLiteral("500"));
+    QVERIFY(EntradaEfectivo::VerificaEfectivoInicial(1, 1, rezFunc::tpPrnWindows, false));
+    responde(QStringLiteral("40"), QStringLiteral("fondo"));
+    QVERIFY(EntradaEfectivo::DepositoEfectivo());
+    responde(QStringLiteral("7.25"), QStringLiteral("cambio"));
+    QVERIFY(EntradaEfectivo::DepositoEfectivo());
+    QCOMPARE(impresora_->sink().jobs().size(), 3);
+    const QStringList importes{QStringLiteral("Importe: $500.00"), QStringLiteral("Importe: $40.00"),
+                               QStringLiteral("Importe: $7.25")};
+    for (int job = 0; job < 3; ++job)
+      for (int i = 0; i < 3; ++i)
+        QVERIFY2(textoImpreso(job).contains(importes[i]) == (i == job), qPrintable(textoImpreso(job)));
+    QCOMPARE(db::TSql(conn(), QStringLiteral("SELECT COUNT(DISTINCT FechaHora) FROM entradaefectivo")).Escalar().toInt(), 3);
+  }
+
   // The box's lock held by a cut or a sale at another workstation: the opening cash or the
   // deposit waits for it; held the whole wait, the cashier is told and nothing is stored, so a
   // cut that fixed its end meanwhile never misses a row stamped before it. Let go, it is stored.
@@ -438,14 +461,24 @@ private Q_SLOTS:
     QTest::addColumn<QString>("mensaje");
     QTest::newRow("sin nombre") << "" << "El archivo de Deposito especificado no existe";
     QTest::newRow("archivo que no existe") << "NoEsta.fr3" << "No se encontró el archivo de reporte especificado.";
+    // A file that is there but is no report template (damaged, or some other file) is told too:
+    // the cashier otherwise waits for a slip that never comes.
+    QTest::newRow("archivo que no es un reporte")
+        << "Roto.fr3"
+        << "No se pudo preparar el reporte de depósito: el archivo \"%1/Roto.fr3\" no es un reporte o no se "
+           "pudo leer.";
   }
   void slipWithoutTemplate() {
     QFETCH(QString, deposito);
     QFETCH(QString, mensaje);
+    QFile roto(folder_->file(QStringLiteral("Reportes/Roto.fr3")));
+    QVERIFY(roto.open(QIODevice::WriteOnly));
+    roto.write("<?xml version=\"1.0\"?><TfrxReport><Pagina/>");
+    roto.close();
     ini().WriteString(QStringLiteral("Reportes"), QStringLiteral("Deposito"), deposito);
     EntradaEfectivo::ImprimeDeposito(1, kAhora, kAhora);
     QCOMPARE(DialogTester::records().size(), 1);
-    QCOMPARE(DialogTester::last().text, mensaje);
+    QCOMPARE(DialogTester::last().text, mensaje.replace(QStringLiteral("%1"), folder_->file(QStringLiteral("Reportes"))));
     QVERIFY(impresora_->sink().jobs().isEmpty());
   }
 
