@@ -583,6 +583,61 @@ private Q_SLOTS:
     QVERIFY(!d.clsFactura()->IsPagoCredito());
   }
 
+  // The amount is taken to the cent, as the field shows it once left: thousandths typed or
+  // pasted never make a payment of 0.00 nor a balance, credit or check of a figure nobody sees.
+  // Each payment as "NOMBRE importe real conIntereses", to four decimals.
+  void importeAlCentavo_data()
+  {
+    QTest::addColumn<QStringList>("preparacion");
+    QTest::addColumn<QString>("cliente");
+    QTest::addColumn<QStringList>("guion");
+    QTest::addColumn<QStringList>("pagos");
+    QTest::addColumn<QStringList>("mensajes");
+    const QString xochilt = QStringLiteral("XOCHILT CASAS CHAVEZ");
+    const QStringList sinImporte{QStringLiteral("Error: Introduce el importe.")};
+    QTest::newRow("efectivo en milésimas") << QStringList{} << "" << QStringList{"importe=0.004", "acepta"}
+                                           << QStringList{} << sinImporte;
+    QTest::newRow("tarjeta en milésimas") << QStringList{} << ""
+                                          << QStringList{"tipo=TARJETA", "importe=0.001", "ref=1", "acepta"}
+                                          << QStringList{} << sinImporte;
+    QTest::newRow("dólares en milésimas") << QStringList{} << "" << QStringList{"tipo=DOLARES", "importe=0.004", "acepta"}
+                                          << QStringList{} << sinImporte;
+    QTest::newRow("saldo que se ve completo")
+        << QStringList{"UPDATE clientes SET saldoafavor = 100 WHERE clave = {cliente}"} << xochilt
+        << QStringList{"tipo=SALDO A FAVOR", "importe=100.004", "acepta+si"}
+        << QStringList{"SALDO A FAVOR 100.0000 0.0000 0.0000"} << QStringList{kFaltante};
+    QTest::newRow("crédito por el total") << QStringList{} << xochilt
+                                          << QStringList{"tipo=CREDITO", "importe=350.004", "acepta"}
+                                          << QStringList{"CREDITO 350.0000 350.0000 350.0000"} << QStringList{};
+    QTest::newRow("crédito que se ve por el total") << QStringList{} << xochilt
+                                                    << QStringList{"tipo=CREDITO", "importe=349.996", "acepta"}
+                                                    << QStringList{"CREDITO 350.0000 350.0000 350.0000"}
+                                                    << QStringList{};
+  }
+  void importeAlCentavo()
+  {
+    QFETCH(QStringList, preparacion);
+    QFETCH(QString, cliente);
+    QFETCH(QStringList, guion);
+    QFETCH(QStringList, pagos);
+    QFETCH(QStringList, mensajes);
+    const int clave = cliente.isEmpty() ? 0 : Cliente(cliente);
+    Prepara(preparacion, clave);
+    ModoVentas modo;
+    TfrmPago d;
+    d.rTotal = Currency(350);
+    d.iCliente = clave;
+    d.SetTipoComprobante(QStringLiteral("T"));
+    Corre(d, guion);
+    QCOMPARE(Mensajes(), mensajes);
+    QStringList vistos;
+    for (const auto& p : d.PagosManager.List())
+      vistos << QStringLiteral("%1 %2 %3 %4")
+                    .arg(p->Nombre(), p->Importe().toSqlText(), p->ImporteReal().toSqlText(),
+                         p->MontoConIntereses().toSqlText());
+    QCOMPARE(vistos, pagos);
+  }
+
   // The credit plan as the dialog computes it and hands it on to the save.
   void planDeCreditoEnElDialogo_data()
   {

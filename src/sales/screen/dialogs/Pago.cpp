@@ -850,6 +850,9 @@ void TfrmPago::btnAceptarClick()
     const TPagoItem* tipo = Tipo();
     // What the leave handlers of the fields do, in case the focus never left them.
     if (tipo && tipo->Modo() == PagoTypes::kModoNotaCredito) txtNumeroNotaExit();
+    // The amount is taken to the cent, as the field shows it: the checks, the credit plan and
+    // the payment all see that figure, never thousandths typed or pasted behind it.
+    txtImporte->SetValor(txtImporte->Valor().roundTo(2));
     if (tipo && tipo->Modo() == PagoTypes::kModoCredito) CalculaCredito();
     if (!ValidaPago()) return;
     if (EsApartado() && txtImporte->Valor().isZero()) {
