@@ -266,6 +266,18 @@ private Q_SLOTS:
                                      << "350.00"
                                      << QStringList{"Error: La cantidad del importe no puede ser mayor que la "
                                                     "Cantidad Máxima Permitida."};
+    // A maximum that is no positive number (config.ini edited by hand) is the default one, as
+    // in every other amount prompt: it never refuses every payment.
+    QTest::newRow("cantidad máxima cero") << "350" << "" << "" << "0" << false
+                                          << QStringList{"ini:Config:CantidadMaxima=0"}
+                                          << QStringList{"importe=400", "acepta"}
+                                          << QStringList{"EFECTIVO 350.00 400.00"} << "50.00" << true << "0.00"
+                                          << QStringList{};
+    QTest::newRow("cantidad máxima negativa") << "350" << "" << "" << "0" << false
+                                              << QStringList{"ini:Config:CantidadMaxima=-5"}
+                                              << QStringList{"importe=400", "acepta"}
+                                              << QStringList{"EFECTIVO 350.00 400.00"} << "50.00" << true << "0.00"
+                                              << QStringList{};
     // A card's excess would be cash handed out of a drawer the card never filled.
     QTest::newRow("tarjeta sobre lo que falta")
         << "100" << "" << "" << "0" << false << QStringList{}

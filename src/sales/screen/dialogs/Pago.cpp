@@ -1,6 +1,7 @@
 #include "sales/screen/dialogs/Pago.h"
 
 #include "catalogue/sat/Factura.h"
+#include "core/dialogs/Cantidad.h"
 #include "core/users/Autoriza.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
@@ -326,7 +327,8 @@ void TfrmPago::RecuperaConfig()
                 QLatin1String("S");
   rezConsts::iIndexPrinterConection = f.ReadInteger(QStringLiteral("Config"), QStringLiteral("IndexPrinterConection"), 0);
   txtCaja->setText(QString::number(f.ReadInteger(QStringLiteral("Config"), QStringLiteral("Caja"), 1)));
-  CantidadMaxima = f.ReadFloat(QStringLiteral("Config"), QStringLiteral("CantidadMaxima"), 10000000);
+  // The workstation's largest amount, read as every amount prompt reads it.
+  CantidadMaxima = Cantidad::CantidadMaxima();
 }
 
 void TfrmPago::SetCancelable(bool Value)
