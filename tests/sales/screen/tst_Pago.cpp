@@ -1007,6 +1007,46 @@ private Q_SLOTS:
     QCOMPARE(Texto(d.rCambio), cambio);
   }
 
+  // Dollars whose pesos are beyond any amount (a code scanned into the field): the pesos are
+  // not shown while typing, and "Aceptar" tells why nothing is taken; the dialog stays open.
+  void dolaresQueNoCaben_data()
+  {
+    QTest::addColumn<QString>("comprobante");
+    QTest::addColumn<QStringList>("mensajes");
+    QTest::newRow("venta") << "T"
+                           << QStringList{"Error: La cantidad del importe no puede ser mayor que la Cantidad Máxima "
+                                          "Permitida."};
+    QTest::newRow("apartado") << "R"
+                              << QStringList{ui::ApplicationTitle() +
+                                             ": El importe excede el máximo que se puede manejar."};
+  }
+  void dolaresQueNoCaben()
+  {
+    QFETCH(QString, comprobante);
+    QFETCH(QStringList, mensajes);
+    ModoVentas modo;
+    TfrmPago d;
+    d.rTotal = Currency(350);
+    d.iCliente = Cliente(QStringLiteral("XOCHILT CASAS CHAVEZ"));
+    d.SetTipoComprobante(comprobante);
+    QString pesos;
+    bool abierto = false;
+    DialogTester::queueModal([&](QDialog&) {
+      Paso(d, QStringLiteral("tipo=DOLARES"));
+      Paso(d, QStringLiteral("importe=90000000000000"));
+      pesos = d.lblPesos->text();
+      Paso(d, QStringLiteral("acepta"));
+      abierto = d.isVisible();
+      d.reject();
+    });
+    ui::ExecModal(d);
+    QCOMPARE(pesos, QString());
+    QCOMPARE(Mensajes(), mensajes);
+    QVERIFY(abierto);
+    QCOMPARE(d.PagosManager.Count(), 0);
+    QCOMPARE(d.txtTotal->Valor(), Currency(350));
+  }
+
   // Dollars at a rate with four decimals are worth whole cents: the pesos shown, the payment,
   // what is left to pay and the change come from the same rounded pesos.
   void dolaresAlCentavo_data()

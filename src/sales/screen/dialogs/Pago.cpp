@@ -62,13 +62,14 @@ bool ColumnaConfig(const QString& columna)
       .isValid();
 }
 
-// A database failure inside a handler is told to the cashier; the dialog stays open.
+// A failure inside a handler (the database, an amount beyond what money holds) is told to the
+// cashier; the dialog stays open.
 void Protegido(const std::function<void()>& accion)
 {
   try {
     accion();
-  } catch (const db::EZDatabaseError& e) {
-    ui::MessageBox(e.Message(), ui::ApplicationTitle(), ui::MB_OK | ui::MB_ICONERROR);
+  } catch (const std::exception& e) {
+    rezFunc::MuestraErrorAplicacion(e);
   }
 }
 
@@ -559,8 +560,13 @@ void TfrmPago::txtImporteChange()
   const Currency dolares = txtImporte->Valor().roundTo(2);
   const Currency tipoCambio = tipo->MontoMinimo();
   lblDolares->setText(Numero(dolares) + QStringLiteral(" Dolares"));
-  lblPesos->setText(Numero(PagoTypes::PesosDeDolares(dolares, tipoCambio)) + QStringLiteral(" Pesos"));
   lblTipoCambio->setText(Numero(tipoCambio));
+  // Dollars whose pesos no amount holds show none; "Aceptar" refuses them.
+  try {
+    lblPesos->setText(Numero(PagoTypes::PesosDeDolares(dolares, tipoCambio)) + QStringLiteral(" Pesos"));
+  } catch (const money::ECurrencyOverflow&) {
+    lblPesos->clear();
+  }
 }
 
 void TfrmPago::txtImporteExit()
