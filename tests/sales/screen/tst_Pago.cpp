@@ -496,6 +496,20 @@ private Q_SLOTS:
         << QStringList{"NOTA DE CREDITO 150.00 0.00"} << "0.00" << false << "200.00"
         << QStringList{kFaltante, "Error: El número de nota de crédito especificado ya fue tomado en cuenta para el "
                                   "pago, no es posible duplicar."};
+    // Numbered per cash register, the same number of another register is another note.
+    QTest::newRow("nota del mismo número en otra caja")
+        << "350" << "" << "" << "0" << false << QStringList{notasPorCaja}
+        << QStringList{"tipo=NOTA DE CREDITO", "nota=101", "caja=1", "acepta+si", "tipo=NOTA DE CREDITO", "nota=101",
+                       "caja=2", "acepta+si", "importe=120", "acepta"}
+        << QStringList{"NOTA DE CREDITO 150.00 0.00", "NOTA DE CREDITO 80.00 0.00", "EFECTIVO 120.00 120.00"} << "0.00"
+        << true << "0.00" << QStringList{kFaltante, kFaltante};
+    QTest::newRow("nota repetida en la misma caja")
+        << "350" << "" << "" << "0" << false << QStringList{notasPorCaja}
+        << QStringList{"tipo=NOTA DE CREDITO", "nota=101", "caja=2", "acepta+si", "tipo=NOTA DE CREDITO", "nota=101",
+                       "caja=2", "acepta"}
+        << QStringList{"NOTA DE CREDITO 80.00 0.00"} << "0.00" << false << "270.00"
+        << QStringList{kFaltante, "Error: El número de nota de crédito especificado ya fue tomado en cuenta para el "
+                                  "pago, no es posible duplicar."};
     QTest::newRow("nota repetida con efectivo elegido")
         << "350" << "" << "" << "0" << false << QStringList{notasPorCaja}
         << QStringList{"tipo=NOTA DE CREDITO", "nota=101", "caja=1", "acepta+si", "tipo=NOTA DE CREDITO", "nota=101",

@@ -719,8 +719,12 @@ bool TfrmPago::ValidaPago()
     return Falla(QStringLiteral("Introduce un número de nota de crédito válido."), txtNumeroNota);
   if (venta && !txtNumeroNota->text().trimmed().isEmpty()) {
     const int numero = txtNumeroNota->text().trimmed().toInt();
+    // Numbered per cash register, a number names one note of each register: the note found for
+    // the number and register typed is another one when its key differs from the listed one.
+    const bool otraNota = sNotaCredGlobal != QLatin1String("S") && !sNotaCred.isEmpty();
     for (const auto& p : PagosManager.List())
-      if (p->Modo() == PagoTypes::kModoNotaCredito && p->NumeroNotaCredito() == numero)
+      if (p->Modo() == PagoTypes::kModoNotaCredito && p->NumeroNotaCredito() == numero &&
+          !(otraNota && p->CveNotaCredito() != sNotaCred.toInt()))
         return Falla(QStringLiteral("El número de nota de crédito especificado ya fue tomado en cuenta para el pago, "
                                     "no es posible duplicar."),
                      txtNumeroNota);
