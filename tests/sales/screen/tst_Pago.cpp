@@ -1410,6 +1410,31 @@ private Q_SLOTS:
     QVERIFY(!d.bAceptar);
   }
 
+  // The credit note takes no amount, so choosing it leaves the focus on "Aceptar": the arrows
+  // pressed next still go on choosing the kind, never stop there.
+  void lasFlechasPasanPorLaNota()
+  {
+    // EFECTIVO (the default), NOTA DE CREDITO, TARJETA.
+    Db().ExecuteDirect(
+        QStringLiteral("UPDATE tipopago SET aplica = 'C' WHERE modo NOT IN ('CONTADO', 'TARJETA', 'NOTA DE CREDITO')"));
+    ModoVentas modo;
+    TfrmPago d;
+    d.rTotal = Currency(350);
+    QStringList vistos;
+    DialogTester::queueModal([&](QDialog&) {
+      d.activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(&d));
+      for (int k : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_Up}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(k));
+        vistos << d.cmbTipo->currentText() + QLatin1Char(' ') + QApplication::focusWidget()->objectName();
+      }
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    });
+    ui::ExecModal(d);
+    QCOMPARE(vistos, (QStringList{"NOTA DE CREDITO btnAceptar", "TARJETA txtImporte", "NOTA DE CREDITO btnAceptar",
+                                  "EFECTIVO txtImporte"}));
+  }
+
   // The dialog writes nothing: the save sequence stores the payments.
   void noEscribeEnLaBase()
   {

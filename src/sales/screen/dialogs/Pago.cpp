@@ -17,11 +17,13 @@
 #include "sales/motor/VentaGuardado.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIntValidator>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -308,6 +310,7 @@ TfrmPago::TfrmPago(QWidget* owner) : QDialog(owner), FclsFactura(std::make_uniqu
     if (TPagoItem* pago = PagosManager.Items(fila)) PagosManager.SetFocusedItem(pago);
   });
   connect(btnAceptar, &QPushButton::clicked, this, [this] { btnAceptarClick(); });
+  btnAceptar->installEventFilter(this);
 
   // FormCreate
   iUsuario = rezConsts::iUsuarioActual;
@@ -356,6 +359,21 @@ void TfrmPago::showEvent(QShowEvent* event)
 {
   QDialog::showEvent(event);
   if (!event->spontaneous()) Protegido([this] { FormShow(); });
+}
+
+bool TfrmPago::eventFilter(QObject* watched, QEvent* event)
+{
+  // A kind that takes no amount (the credit note) leaves the focus on "Aceptar" instead of the
+  // amount: the arrows pressed there still choose the kind, as they do from the amount.
+  if (watched == btnAceptar && event->type() == QEvent::KeyPress && !txtImporte->isEnabled() && !FPagado) {
+    const auto* tecla = static_cast<QKeyEvent*>(event);
+    if (tecla->key() == Qt::Key_Up || tecla->key() == Qt::Key_Down) {
+      QKeyEvent copia(QEvent::KeyPress, tecla->key(), tecla->modifiers());
+      QCoreApplication::sendEvent(cmbTipo, &copia);
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void TfrmPago::FormShow()
