@@ -266,6 +266,18 @@ private Q_SLOTS:
                                      << "350.00"
                                      << QStringList{"Error: La cantidad del importe no puede ser mayor que la "
                                                     "Cantidad Máxima Permitida."};
+    // A maximum that is no positive number (config.ini edited by hand) is the default one, as
+    // in every other amount prompt: it never refuses every payment.
+    QTest::newRow("cantidad máxima cero") << "350" << "" << "" << "0" << false
+                                          << QStringList{"ini:Config:CantidadMaxima=0"}
+                                          << QStringList{"importe=400", "acepta"}
+                                          << QStringList{"EFECTIVO 350.00 400.00"} << "50.00" << true << "0.00"
+                                          << QStringList{};
+    QTest::newRow("cantidad máxima negativa") << "350" << "" << "" << "0" << false
+                                              << QStringList{"ini:Config:CantidadMaxima=-5"}
+                                              << QStringList{"importe=400", "acepta"}
+                                              << QStringList{"EFECTIVO 350.00 400.00"} << "50.00" << true << "0.00"
+                                              << QStringList{};
     // A card's excess would be cash handed out of a drawer the card never filled.
     QTest::newRow("tarjeta sobre lo que falta")
         << "100" << "" << "" << "0" << false << QStringList{}
@@ -484,6 +496,20 @@ private Q_SLOTS:
         << QStringList{"NOTA DE CREDITO 150.00 0.00"} << "0.00" << false << "200.00"
         << QStringList{kFaltante, "Error: El número de nota de crédito especificado ya fue tomado en cuenta para el "
                                   "pago, no es posible duplicar."};
+    // Numbered per cash register, the same number of another register is another note.
+    QTest::newRow("nota del mismo número en otra caja")
+        << "350" << "" << "" << "0" << false << QStringList{notasPorCaja}
+        << QStringList{"tipo=NOTA DE CREDITO", "nota=101", "caja=1", "acepta+si", "tipo=NOTA DE CREDITO", "nota=101",
+                       "caja=2", "acepta+si", "importe=120", "acepta"}
+        << QStringList{"NOTA DE CREDITO 150.00 0.00", "NOTA DE CREDITO 80.00 0.00", "EFECTIVO 120.00 120.00"} << "0.00"
+        << true << "0.00" << QStringList{kFaltante, kFaltante};
+    QTest::newRow("nota repetida en la misma caja")
+        << "350" << "" << "" << "0" << false << QStringList{notasPorCaja}
+        << QStringList{"tipo=NOTA DE CREDITO", "nota=101", "caja=2", "acepta+si", "tipo=NOTA DE CREDITO", "nota=101",
+                       "caja=2", "acepta"}
+        << QStringList{"NOTA DE CREDITO 80.00 0.00"} << "0.00" << false << "270.00"
+        << QStringList{kFaltante, "Error: El número de nota de crédito especificado ya fue tomado en cuenta para el "
+                                  "pago, no es posible duplicar."};
     QTest::newRow("nota repetida con efectivo elegido")
         << "350" << "" << "" << "0" << false << QStringList{notasPorCaja}
         << QStringList{"tipo=NOTA DE CREDITO", "nota=101", "caja=1", "acepta+si", "tipo=NOTA DE CREDITO", "nota=101",
@@ -581,6 +607,61 @@ private Q_SLOTS:
     QCOMPARE(p->Importe(), Dinero(total));
     QCOMPARE(p->Tag(), 0);
     QVERIFY(!d.clsFactura()->IsPagoCredito());
+  }
+
+  // The amount is taken to the cent, as the field shows it once left: thousandths typed or
+  // pasted never make a payment of 0.00 nor a balance, credit or check of a figure nobody sees.
+  // Each payment as "NOMBRE importe real conIntereses", to four decimals.
+  void importeAlCentavo_data()
+  {
+    QTest::addColumn<QStringList>("preparacion");
+    QTest::addColumn<QString>("cliente");
+    QTest::addColumn<QStringList>("guion");
+    QTest::addColumn<QStringList>("pagos");
+    QTest::addColumn<QStringList>("mensajes");
+    const QString xochilt = QStringLiteral("XOCHILT CASAS CHAVEZ");
+    const QStringList sinImporte{QStringLiteral("Error: Introduce el importe.")};
+    QTest::newRow("efectivo en milésimas") << QStringList{} << "" << QStringList{"importe=0.004", "acepta"}
+                                           << QStringList{} << sinImporte;
+    QTest::newRow("tarjeta en milésimas") << QStringList{} << ""
+                                          << QStringList{"tipo=TARJETA", "importe=0.001", "ref=1", "acepta"}
+                                          << QStringList{} << sinImporte;
+    QTest::newRow("dólares en milésimas") << QStringList{} << "" << QStringList{"tipo=DOLARES", "importe=0.004", "acepta"}
+                                          << QStringList{} << sinImporte;
+    QTest::newRow("saldo que se ve completo")
+        << QStringList{"UPDATE clientes SET saldoafavor = 100 WHERE clave = {cliente}"} << xochilt
+        << QStringList{"tipo=SALDO A FAVOR", "importe=100.004", "acepta+si"}
+        << QStringList{"SALDO A FAVOR 100.0000 0.0000 0.0000"} << QStringList{kFaltante};
+    QTest::newRow("crédito por el total") << QStringList{} << xochilt
+                                          << QStringList{"tipo=CREDITO", "importe=350.004", "acepta"}
+                                          << QStringList{"CREDITO 350.0000 350.0000 350.0000"} << QStringList{};
+    QTest::newRow("crédito que se ve por el total") << QStringList{} << xochilt
+                                                    << QStringList{"tipo=CREDITO", "importe=349.996", "acepta"}
+                                                    << QStringList{"CREDITO 350.0000 350.0000 350.0000"}
+                                                    << QStringList{};
+  }
+  void importeAlCentavo()
+  {
+    QFETCH(QStringList, preparacion);
+    QFETCH(QString, cliente);
+    QFETCH(QStringList, guion);
+    QFETCH(QStringList, pagos);
+    QFETCH(QStringList, mensajes);
+    const int clave = cliente.isEmpty() ? 0 : Cliente(cliente);
+    Prepara(preparacion, clave);
+    ModoVentas modo;
+    TfrmPago d;
+    d.rTotal = Currency(350);
+    d.iCliente = clave;
+    d.SetTipoComprobante(QStringLiteral("T"));
+    Corre(d, guion);
+    QCOMPARE(Mensajes(), mensajes);
+    QStringList vistos;
+    for (const auto& p : d.PagosManager.List())
+      vistos << QStringLiteral("%1 %2 %3 %4")
+                    .arg(p->Nombre(), p->Importe().toSqlText(), p->ImporteReal().toSqlText(),
+                         p->MontoConIntereses().toSqlText());
+    QCOMPARE(vistos, pagos);
   }
 
   // The credit plan as the dialog computes it and hands it on to the save.
@@ -940,6 +1021,46 @@ private Q_SLOTS:
     QCOMPARE(Texto(d.rCambio), cambio);
   }
 
+  // Dollars whose pesos are beyond any amount (a code scanned into the field): the pesos are
+  // not shown while typing, and "Aceptar" tells why nothing is taken; the dialog stays open.
+  void dolaresQueNoCaben_data()
+  {
+    QTest::addColumn<QString>("comprobante");
+    QTest::addColumn<QStringList>("mensajes");
+    QTest::newRow("venta") << "T"
+                           << QStringList{"Error: La cantidad del importe no puede ser mayor que la Cantidad Máxima "
+                                          "Permitida."};
+    QTest::newRow("apartado") << "R"
+                              << QStringList{ui::ApplicationTitle() +
+                                             ": El importe excede el máximo que se puede manejar."};
+  }
+  void dolaresQueNoCaben()
+  {
+    QFETCH(QString, comprobante);
+    QFETCH(QStringList, mensajes);
+    ModoVentas modo;
+    TfrmPago d;
+    d.rTotal = Currency(350);
+    d.iCliente = Cliente(QStringLiteral("XOCHILT CASAS CHAVEZ"));
+    d.SetTipoComprobante(comprobante);
+    QString pesos;
+    bool abierto = false;
+    DialogTester::queueModal([&](QDialog&) {
+      Paso(d, QStringLiteral("tipo=DOLARES"));
+      Paso(d, QStringLiteral("importe=90000000000000"));
+      pesos = d.lblPesos->text();
+      Paso(d, QStringLiteral("acepta"));
+      abierto = d.isVisible();
+      d.reject();
+    });
+    ui::ExecModal(d);
+    QCOMPARE(pesos, QString());
+    QCOMPARE(Mensajes(), mensajes);
+    QVERIFY(abierto);
+    QCOMPARE(d.PagosManager.Count(), 0);
+    QCOMPARE(d.txtTotal->Valor(), Currency(350));
+  }
+
   // Dollars at a rate with four decimals are worth whole cents: the pesos shown, the payment,
   // what is left to pay and the change come from the same rounded pesos.
   void dolaresAlCentavo_data()
@@ -1287,6 +1408,31 @@ private Q_SLOTS:
     });
     ui::ExecModal(d);
     QVERIFY(!d.bAceptar);
+  }
+
+  // The credit note takes no amount, so choosing it leaves the focus on "Aceptar": the arrows
+  // pressed next still go on choosing the kind, never stop there.
+  void lasFlechasPasanPorLaNota()
+  {
+    // EFECTIVO (the default), NOTA DE CREDITO, TARJETA.
+    Db().ExecuteDirect(
+        QStringLiteral("UPDATE tipopago SET aplica = 'C' WHERE modo NOT IN ('CONTADO', 'TARJETA', 'NOTA DE CREDITO')"));
+    ModoVentas modo;
+    TfrmPago d;
+    d.rTotal = Currency(350);
+    QStringList vistos;
+    DialogTester::queueModal([&](QDialog&) {
+      d.activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(&d));
+      for (int k : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_Up}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(k));
+        vistos << d.cmbTipo->currentText() + QLatin1Char(' ') + QApplication::focusWidget()->objectName();
+      }
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    });
+    ui::ExecModal(d);
+    QCOMPARE(vistos, (QStringList{"NOTA DE CREDITO btnAceptar", "TARJETA txtImporte", "NOTA DE CREDITO btnAceptar",
+                                  "EFECTIVO txtImporte"}));
   }
 
   // The dialog writes nothing: the save sequence stores the payments.

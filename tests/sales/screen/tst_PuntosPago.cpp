@@ -13,6 +13,7 @@
 #include "platform/ui/EditImporte.h"
 #include "sales/screen/dialogs/PuntosPago.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QThread>
@@ -196,6 +197,42 @@ private Q_SLOTS:
 
   // The arrows (and the wheel) over the points to take never change them: a cashier pressing
   // them while moving about the dialog exchanges exactly the points typed.
+  // Enter on a button the focus reached with Tab presses that button, as Space does.
+  void enterEnLosBotones_data()
+  {
+    QTest::addColumn<int>("tabs");
+    QTest::addColumn<int>("resultado");
+    QTest::addColumn<QString>("puntos");
+    QTest::newRow("aceptar") << 1 << int(QDialog::Accepted) << "70.00";
+    QTest::newRow("cancelar") << 2 << int(QDialog::Rejected) << "120.00";
+  }
+  void enterEnLosBotones()
+  {
+    QFETCH(int, tabs);
+    QFETCH(int, resultado);
+    QFETCH(QString, puntos);
+    TfrmPuntosPago d;
+    QString foco;
+    bool abierto = true;
+    DialogTester::queueModal([&](QDialog&) {
+      d.activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(&d));
+      Reemplaza(d.txtCardID, QStringLiteral("TARJ0001"));
+      QTest::keyClick(d.txtCardID, Qt::Key_Return);
+      Reemplaza(d.txtPuntos, QStringLiteral("50"));
+      for (int i = 0; i < tabs; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      foco = QApplication::focusWidget()->objectName();
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+      abierto = d.isVisible();
+      if (abierto) d.reject();
+    });
+    const int r = ui::ExecModal(d);
+    QCOMPARE(foco, tabs == 1 ? QStringLiteral("btnAceptar") : QStringLiteral("btnCancelar"));
+    QVERIFY(!abierto);
+    QCOMPARE(r, resultado);
+    QCOMPARE(Puntos(QStringLiteral("TARJ0001")), puntos);
+  }
+
   void lasFlechasNoCambianLosPuntos_data()
   {
     QTest::addColumn<QList<int>>("teclas");

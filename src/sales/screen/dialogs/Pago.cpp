@@ -1,6 +1,7 @@
 #include "sales/screen/dialogs/Pago.h"
 
 #include "catalogue/sat/Factura.h"
+#include "core/dialogs/Cantidad.h"
 #include "core/users/Autoriza.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
@@ -16,11 +17,13 @@
 #include "sales/motor/VentaGuardado.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIntValidator>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -61,13 +64,14 @@ bool ColumnaConfig(const QString& columna)
       .isValid();
 }
 
-// A database failure inside a handler is told to the cashier; the dialog stays open.
+// A failure inside a handler (the database, an amount beyond what money holds) is told to the
+// cashier; the dialog stays open.
 void Protegido(const std::function<void()>& accion)
 {
   try {
     accion();
-  } catch (const db::EZDatabaseError& e) {
-    ui::MessageBox(e.Message(), ui::ApplicationTitle(), ui::MB_OK | ui::MB_ICONERROR);
+  } catch (const std::exception& e) {
+    rezFunc::MuestraErrorAplicacion(e);
   }
 }
 
@@ -306,6 +310,7 @@ TfrmPago::TfrmPago(QWidget* owner) : QDialog(owner), FclsFactura(std::make_uniqu
     if (TPagoItem* pago = PagosManager.Items(fila)) PagosManager.SetFocusedItem(pago);
   });
   connect(btnAceptar, &QPushButton::clicked, this, [this] { btnAceptarClick(); });
+  btnAceptar->installEventFilter(this);
 
   // FormCreate
   iUsuario = rezConsts::iUsuarioActual;
@@ -326,7 +331,8 @@ void TfrmPago::RecuperaConfig()
                 QLatin1String("S");
   rezConsts::iIndexPrinterConection = f.ReadInteger(QStringLiteral("Config"), QStringLiteral("IndexPrinterConection"), 0);
   txtCaja->setText(QString::number(f.ReadInteger(QStringLiteral("Config"), QStringLiteral("Caja"), 1)));
-  CantidadMaxima = f.ReadFloat(QStringLiteral("Config"), QStringLiteral("CantidadMaxima"), 10000000);
+  // The workstation's largest amount, read as every amount prompt reads it.
+  CantidadMaxima = Cantidad::CantidadMaxima();
 }
 
 void TfrmPago::SetCancelable(bool Value)
@@ -353,6 +359,21 @@ void TfrmPago::showEvent(QShowEvent* event)
 {
   QDialog::showEvent(event);
   if (!event->spontaneous()) Protegido([this] { FormShow(); });
+}
+
+bool TfrmPago::eventFilter(QObject* watched, QEvent* event)
+{
+  // A kind that takes no amount (the credit note) leaves the focus on "Aceptar" instead of the
+  // amount: the arrows pressed there still choose the kind, as they do from the amount.
+  if (watched == btnAceptar && event->type() == QEvent::KeyPress && !txtImporte->isEnabled() && !FPagado) {
+    const auto* tecla = static_cast<QKeyEvent*>(event);
+    if (tecla->key() == Qt::Key_Up || tecla->key() == Qt::Key_Down) {
+      QKeyEvent copia(QEvent::KeyPress, tecla->key(), tecla->modifiers());
+      QCoreApplication::sendEvent(cmbTipo, &copia);
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void TfrmPago::FormShow()
@@ -557,8 +578,13 @@ void TfrmPago::txtImporteChange()
   const Currency dolares = txtImporte->Valor().roundTo(2);
   const Currency tipoCambio = tipo->MontoMinimo();
   lblDolares->setText(Numero(dolares) + QStringLiteral(" Dolares"));
-  lblPesos->setText(Numero(PagoTypes::PesosDeDolares(dolares, tipoCambio)) + QStringLiteral(" Pesos"));
   lblTipoCambio->setText(Numero(tipoCambio));
+  // Dollars whose pesos no amount holds show none; "Aceptar" refuses them.
+  try {
+    lblPesos->setText(Numero(PagoTypes::PesosDeDolares(dolares, tipoCambio)) + QStringLiteral(" Pesos"));
+  } catch (const money::ECurrencyOverflow&) {
+    lblPesos->clear();
+  }
 }
 
 void TfrmPago::txtImporteExit()
@@ -711,8 +737,12 @@ bool TfrmPago::ValidaPago()
     return Falla(QStringLiteral("Introduce un número de nota de crédito válido."), txtNumeroNota);
   if (venta && !txtNumeroNota->text().trimmed().isEmpty()) {
     const int numero = txtNumeroNota->text().trimmed().toInt();
+    // Numbered per cash register, a number names one note of each register: the note found for
+    // the number and register typed is another one when its key differs from the listed one.
+    const bool otraNota = sNotaCredGlobal != QLatin1String("S") && !sNotaCred.isEmpty();
     for (const auto& p : PagosManager.List())
-      if (p->Modo() == PagoTypes::kModoNotaCredito && p->NumeroNotaCredito() == numero)
+      if (p->Modo() == PagoTypes::kModoNotaCredito && p->NumeroNotaCredito() == numero &&
+          !(otraNota && p->CveNotaCredito() != sNotaCred.toInt()))
         return Falla(QStringLiteral("El número de nota de crédito especificado ya fue tomado en cuenta para el pago, "
                                     "no es posible duplicar."),
                      txtNumeroNota);
@@ -850,6 +880,9 @@ void TfrmPago::btnAceptarClick()
     const TPagoItem* tipo = Tipo();
     // What the leave handlers of the fields do, in case the focus never left them.
     if (tipo && tipo->Modo() == PagoTypes::kModoNotaCredito) txtNumeroNotaExit();
+    // The amount is taken to the cent, as the field shows it: the checks, the credit plan and
+    // the payment all see that figure, never thousandths typed or pasted behind it.
+    txtImporte->SetValor(txtImporte->Valor().roundTo(2));
     if (tipo && tipo->Modo() == PagoTypes::kModoCredito) CalculaCredito();
     if (!ValidaPago()) return;
     if (EsApartado() && txtImporte->Valor().isZero()) {

@@ -60,10 +60,11 @@ TfrmPuntosPago::TfrmPuntosPago(QWidget* owner) : QDialog(owner)
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(campos);
   layout->addLayout(ui::BotonesAceptarCancelar(this, btnAceptar, btnCancelar));
-  // Enter belongs to the fields (search, then accept), never to a default button.
+  // Enter belongs to the fields (search, then accept), never to a default button; on a button
+  // the focus reached it presses that button.
   btnAceptar->setDefault(false);
-  btnAceptar->setAutoDefault(false);
-  btnCancelar->setAutoDefault(false);
+  btnAceptar->setAutoDefault(true);
+  btnCancelar->setAutoDefault(true);
   connect(btnAceptar, &QPushButton::clicked, this, [this] { btnAceptarClick(); });
   // Another card text no longer names the card found: its points are not the ones shown.
   connect(txtCardID, &QLineEdit::textEdited, this, [this] {
