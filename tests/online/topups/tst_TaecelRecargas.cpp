@@ -1114,6 +1114,14 @@ private Q_SLOTS:
                                         "cobrado:\rTransID TX-30, número 5512345678, monto 50.00, cobrado 55.00, caja 1, ") +
                          fecha});
     QCOMPARE(DialogTester::last().flags, unsigned(ui::MB_OK | ui::MB_ICONWARNING));
+    // The money of the refused one went back to the customer: the cut counts only what stays
+    // in the drawer, the 55.00 cash of the one the service made.
+    CteThreadUnit::TResults corte;
+    cteRecargas::TRecargasTotales item(CorteCajaTypes::FechaCero(), QDateTime::currentDateTime().addSecs(60), 1, &corte);
+    item.Ejecuta();
+    QVERIFY2(item.Exito(), qPrintable(item.Error()));
+    QCOMPARE(corte.Total, Currency(55));
+    QCOMPARE(corte.Tarjeta, Currency(0));
 
     // Asked again later: nothing is pending any more, nothing is told again.
     DialogTester::clear();
