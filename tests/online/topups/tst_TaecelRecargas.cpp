@@ -638,6 +638,39 @@ private Q_SLOTS:
     w.close();
   }
 
+  // A carrier whose field the catalogue gives no maximum length (MaxChar empty): its number
+  // is checked against its minimum only, and the field holds what the record keeps (50), also
+  // after a carrier with a shorter field; nothing refuses every number as incorrect.
+  void sinLargoMaximo() {
+    sql("INSERT INTO TaecelCarriers (Id, Nombre, BolsaId, CategoriaID, TipoID, ComisionId) VALUES (40, 'Liverpool', 3, 4, 0, 2)");
+    sql("INSERT INTO TaecelCarrierCampos (CarrierId, Nombre, Campo, MinChar, MaxChar, FormatoId, Obligatorio) "
+        "VALUES (40, 'Tarjeta', 'referencia', 8, NULL, 2, 1)");
+    sql("INSERT INTO TaecelProductos (Clave, BolsaId, CategoriaID, CarrierId, Codigo, Monto) VALUES (5, 3, 4, 40, 'LIV100', 100)");
+    TTaecelRecargasForm w;
+    testenv::muestra(&w);
+    QCOMPARE(w.txtReferencia->maxLength(), 10);   // Telcel
+    w.tabCategorias->setCurrentIndex(3);
+    QCOMPARE(w.cmbCarrier->currentText(), QStringLiteral("LIVERPOOL"));
+    QCOMPARE(w.txtReferencia->maxLength(), 50);
+    QCOMPARE(w.txtConfirmar->maxLength(), 50);
+    DialogTester::clear();
+    llena(w, "1234567", "1234567");
+    w.btnCobrar->click();
+    QCOMPARE(testenv::mensajes(), QStringList{"Error: Número incorrecto, favor de verificar."});
+    DialogTester::clear();
+    auto mostrado = std::make_shared<bool>(false);
+    DialogTester::queueModalResult([mostrado](QDialog&) -> int {
+      *mostrado = true;
+      return int(QDialog::Rejected);
+    });
+    llena(w, "1234567890123456", "1234567890123456");
+    w.btnCobrar->click();
+    QCOMPARE(testenv::mensajes(), QStringList());
+    QVERIFY(*mostrado);
+    QVERIFY(fake_->peticiones().isEmpty());
+    w.close();
+  }
+
   // A typed-amount carrier charges the typed amount and sends it as monto.
   void montoTecleado() {
     fake_->guion(TaecelFake::kRequest, {{200, TaecelFake::exitoRequest("C-1")}});
