@@ -141,7 +141,8 @@ void TfrmTaecelConsulta::btnBuscarClick() {
   // Pending top-ups have no service date yet: their local time stands in.
   TaecelConsultasComun::TFiltros f(QStringLiteral("SELECT Clave, COALESCE(Fecha, FechaLocal) AS Fecha, Carrier, Telefono, "
                                                   "Folio, Status, Monto, Bolsa, TransID\nFROM TaecelRecargas\nWHERE 1=1\n"));
-  f.Agrega(chkReferencia, txtReferencia->text(), QStringLiteral("AND telefono = :ref"), QStringLiteral("ref"), 50);
+  // The box turns what is typed to capitals; a reference may be stored in small letters.
+  f.Agrega(chkReferencia, txtReferencia->text().toUpper(), QStringLiteral("AND UPPER(telefono) = :ref"), QStringLiteral("ref"), 50);
   f.Agrega(chkTipoServicio, cmbTipoServicio->currentText().toUpper(), QStringLiteral("AND UPPER(Bolsa) = :bolsa"), QStringLiteral("bolsa"), 50);
   f.Agrega(chkCarrier, cmbCarrier->currentText().toUpper(), QStringLiteral("AND UPPER(Carrier) = :carrier"), QStringLiteral("carrier"), 100);
   f.Agrega(chkEstatus, cmbEstatus->currentText().toUpper(), QStringLiteral("AND UPPER(Status) = :status"), QStringLiteral("status"), 30);

@@ -147,6 +147,20 @@ private Q_SLOTS:
     QCOMPARE(testenv::columna(w.lstVentas, 2), transIDs);
   }
 
+  // A reference stored in small letters (a bill reference typed so on the top-up screen) is
+  // found by typing it: the box turns it to capitals, and the condition compares in capitals.
+  void referenciaEnMinusculas() {
+    recarga("T5", "2026-03-04 10:00:00", "SERVICIOS", "CFE", "ab12345", "EXITOSA");
+    TfrmTaecelConsulta w;
+    testenv::muestra(&w);
+    w.chkFecha->setChecked(false);
+    w.chkReferencia->setChecked(true);
+    QTest::keyClicks(w.txtReferencia, QStringLiteral("ab12345"));
+    QCOMPARE(w.txtReferencia->text(), QStringLiteral("AB12345"));
+    w.btnBuscar->click();
+    QCOMPARE(testenv::columna(w.lstVentas, 2), QStringList{"T5"});
+  }
+
   void fechaMostrada() {
     TfrmTaecelConsulta w;
     w.chkFecha->setChecked(false);
