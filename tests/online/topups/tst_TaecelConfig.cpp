@@ -84,6 +84,16 @@ class TestTaecelConfig : public QObject {
   QString ini(const QString& seccion, const QString& clave) {
     return ini::TIniFile(rezConsts::ArchivoConfiguracion()).ReadString(seccion, clave, QStringLiteral("<nada>"));
   }
+  // The key and NIP dialog, when it opens next: the pair typed and "Aceptar".
+  void tecleaLlave(const QString& key, const QString& nip) {
+    DialogTester::queueModalResult([key, nip](QDialog& d) -> int {
+      auto& k = static_cast<TfrmKeyNip&>(d);
+      k.txtKey->setText(key);
+      k.txtNip->setText(nip);
+      k.btnAceptar->click();
+      return k.isVisible() ? int(ui::mrCancel) : k.result();
+    });
+  }
   void registra() {
     sql("DELETE FROM TAECELDATOSREGISTRO");
     sql("INSERT INTO TAECELDATOSREGISTRO (CuentaID, UsuarioID, Usuario, TKey, TNip, Email) "
@@ -255,14 +265,7 @@ private Q_SLOTS:
     fake_->guion(kBalance, {RespuestaTaecel{200, cuerpoSaldos({"7.00", "8.00"})}});
     TfrmTaecelConfig w;
     DialogTester::clear();
-    DialogTester::queueModalResult([&](QDialog& d) -> int {
-      auto& k = static_cast<TfrmKeyNip&>(d);
-      k.txtKey->setText(key);
-      k.txtNip->setText(nip);
-      k.btnAceptar->click();
-      if (!k.isVisible()) return k.result();
-      return ui::mrCancel;
-    });
+    tecleaLlave(key, nip);
     w.SpTBXButton3->click();
     if (!mensaje.isEmpty()) {
       QCOMPARE(testenv::mensajes(), QStringList{mensaje});
@@ -313,13 +316,7 @@ private Q_SLOTS:
     TfrmTaecelConfig w;
     QCOMPARE(w.lblSaldoRecargas->text(), QStringLiteral("$1,234.50"));
     DialogTester::clear();
-    DialogTester::queueModalResult([&](QDialog& d) -> int {
-      auto& k = static_cast<TfrmKeyNip&>(d);
-      k.txtKey->setText(key);
-      k.txtNip->setText(nip);
-      k.btnAceptar->click();
-      return k.isVisible() ? int(ui::mrCancel) : k.result();
-    });
+    tecleaLlave(key, nip);
     w.SpTBXButton3->click();
     QCOMPARE(fake_->peticiones(kBalance).size(), 2);
     QVERIFY(!testenv::mensajes().isEmpty());
