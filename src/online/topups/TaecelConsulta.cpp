@@ -9,6 +9,7 @@
 #include "online/topups/TaecelConsultasComun.h"
 #include "platform/db/Sql.h"
 #include "platform/ui/Formats.h"
+#include "platform/ui/Mensajes.h"
 #include "platform/ui/Mayusculas.h"
 
 #include <QCheckBox>
@@ -194,7 +195,15 @@ void TfrmTaecelConsulta::btnLimpiarClick() {
 }
 
 void TfrmTaecelConsulta::btnReimprimirClick() {
-  if (const TConsultaItem* i = Enfocado()) TaecelApi::Pago::ImprimeTicketRecarga(i->TransID);
+  const TConsultaItem* i = Enfocado();
+  if (!i) return;
+  // The ticket is read by its TransID: without one it would print a ticket of nothing.
+  if (i->TransID.trimmed().isEmpty()) {
+    ui::MessageBox(QStringLiteral("Esta recarga no tiene TransID del servicio: no tiene ticket que reimprimir."),
+                   QStringLiteral("Reimprimir"), ui::MB_OK | ui::MB_ICONWARNING);
+    return;
+  }
+  TaecelApi::Pago::ImprimeTicketRecarga(i->TransID);
 }
 
 void Registra(Modulos::TRegistro& registro) {

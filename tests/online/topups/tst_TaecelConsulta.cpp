@@ -208,6 +208,26 @@ private Q_SLOTS:
     QCOMPARE(testenv::TextosImpresos(impresora.sink()), QStringList{"RECARGA T2"});
   }
 
+  // A top-up the service never acknowledged (sent without an answer, or set aside) has no
+  // TransID and no ticket: nothing is printed, and the cashier is told why.
+  void reimprimirSinTransID() {
+    testenv::UsaPlantillasPrueba();
+    fakes::PrinterSinkScope impresora;
+    sql("INSERT INTO TaecelRecargas (FechaLocal, Telefono, Codigo, Status, Monto) "
+        "VALUES (TIMESTAMP '2026-03-05 10:00:00', '5555555555', 'TEL050', 'ENVIANDO', '50')");
+    TfrmTaecelConsulta w;
+    testenv::muestra(&w);
+    w.chkFecha->setChecked(false);
+    w.btnBuscar->click();
+    QCOMPARE(testenv::columna(w.lstVentas, 6).at(0), QStringLiteral("ENVIANDO"));
+    testenv::clicFila(w.lstVentas, 0, 2);
+    ui::DialogTester::clear();
+    w.btnReimprimir->click();
+    QVERIFY(impresora.sink().jobs().isEmpty());
+    QCOMPARE(testenv::mensajes(),
+             QStringList{"Reimprimir: Esta recarga no tiene TransID del servicio: no tiene ticket que reimprimir."});
+  }
+
   // A ticket that cannot be printed (its template cannot be read) is told.
   void reimprimirQueFalla() {
     QVERIFY(QDir().mkpath(folder_->file("Reportes")));
