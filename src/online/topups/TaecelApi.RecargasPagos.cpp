@@ -443,7 +443,7 @@ void TTaecelRecargasForm::CobraRecarga() {
     } else {
       dlg.Monto = cmbMonto->currentText().trimmed();
     }
-    ui::ExecModal(dlg);
+    const int cerrado = ui::ExecModal(dlg);
     FCambio = dlg.rCambio;
     FResultado = dlg.ResultRequest;
     FPagos.Clear();
@@ -451,7 +451,15 @@ void TTaecelRecargasForm::CobraRecarga() {
     FTaecelRequestManager.Assign(dlg.TaecelRequestManager);
     // A pending top-up paid in the dialog is stored with its pending row, like a made one.
     const bool pagada = FResultado.Pendiente && FResultado.ClaveRecarga != 0 && FPagos.Count() > 0;
-    if (!FResultado.Success && !pagada) return;
+    if (!FResultado.Success && !pagada) {
+      // "Aceptar" took the payment (and may have opened the drawer) for a top-up that was not
+      // made: nothing is stored, and the cashier must not take it for a sale.
+      if (cerrado == QDialog::Accepted && FPagos.Count() > 0)
+        ui::MessageBox(QStringLiteral("La recarga no se realizó y su pago no se registró; devuelva al cliente lo cobrado. "
+                                      "Para venderla, cobre de nuevo y aplíquela con Aplicar-F1."),
+                       QStringLiteral("Recargas"), ui::MB_OK | ui::MB_ICONWARNING);
+      return;
+    }
     FPorGuardar = true;
     if (!GuardaPagos()) return;
     Cambio::TfrmCambio cambio(this);

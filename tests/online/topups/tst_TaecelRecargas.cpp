@@ -981,6 +981,47 @@ private Q_SLOTS:
     w.close();
   }
 
+  // The payment dialog closed with "Aceptar" (its lines covering the total) while no top-up
+  // was made or left pending: nothing is stored, and the screen says so instead of coming back
+  // as if the sale had gone through; the money just taken goes back. Cancelar tells nothing.
+  void aceptadaSinRecarga_data() {
+    QTest::addColumn<QString>("como");   // "sin aplicar", "rechazada", "cancelada"
+    QTest::addColumn<bool>("avisa");
+    QTest::newRow("accepted before applying") << "sin aplicar" << true;
+    QTest::newRow("accepted after a refusal") << "rechazada" << true;
+    QTest::newRow("cancelled after a refusal") << "cancelada" << false;
+  }
+  void aceptadaSinRecarga() {
+    QFETCH(QString, como);
+    QFETCH(bool, avisa);
+    fake_->guion(TaecelFake::kRequest, {{200, TaecelFake::rechazo("Saldo insuficiente", "7")}});
+    TTaecelRecargasForm w;
+    testenv::muestra(&w);
+    llena(w, "5512345678", "5512345678");
+    DialogTester::clear();
+    DialogTester::queueModalResult([como](QDialog& d) -> int {
+      auto& p = static_cast<TfrmTaecelPago&>(d);
+      if (como != QLatin1String("sin aplicar")) {
+        p.btnAplicar->click();
+        if (!QTest::qWaitFor([&p] { return !p.Corriendo(); }, 60000)) return int(QDialog::Rejected);
+      }
+      if (como == QLatin1String("cancelada")) {
+        p.btnCancelar->click();
+        return p.isVisible() ? int(QDialog::Accepted) : p.result();
+      }
+      paga(p, {"EFECTIVO", "100"});
+      return p.isVisible() ? int(QDialog::Rejected) : p.result();
+    });
+    w.btnCobrar->click();
+    QVERIFY(w.isVisible());
+    QCOMPARE(cuenta("TaecelPagos"), 0);
+    QCOMPARE(testenv::mensajes(),
+             avisa ? QStringList{"Recargas: La recarga no se realizó y su pago no se registró; devuelva al cliente lo "
+                                 "cobrado. Para venderla, cobre de nuevo y aplíquela con Aplicar-F1."}
+                   : QStringList());
+    w.close();
+  }
+
   // A pending top-up is verified with the same TransID; then it is paid like any other.
   void pendienteVerificado() {
     fake_->guion(TaecelFake::kRequest, {{200, TaecelFake::exitoRequest("TX-8")}});
