@@ -44,6 +44,13 @@ QString Dos(Currency c) {
   return QString::number(double(r.raw()) / Currency::kScale, 'f', 2);
 }
 
+// The longest number or reference the top-up record keeps (TAECELRECARGAS.Telefono): the
+// field's limit when the catalogue gives the carrier's field none.
+constexpr int kLargoReferencia = 50;
+
+// The longest number the carrier's field takes.
+int LargoMaximo(const TCarrier& c) { return c.Max > 0 ? c.Max : kLargoReferencia; }
+
 void Falla(const QString& texto, QWidget* foco) {
   ui::MessageBox(texto, QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
   if (foco) foco->setFocus();
@@ -270,7 +277,7 @@ void TTaecelRecargasForm::SeleccionaProveedor() {
   // limit, or not of its format) is cleared, never cut or kept as it is: cut alike, the two
   // fields would agree on a number nobody typed, and it would be sent.
   auto cabe = [this](QLineEdit* e) {
-    if (FCarrier->Max > 0 && e->text().size() > FCarrier->Max) return false;
+    if (e->text().size() > LargoMaximo(*FCarrier)) return false;
     QString texto = e->text();
     int pos = 0;
     return !e->validator() || e->validator()->validate(texto, pos) == QValidator::Acceptable;
@@ -280,10 +287,8 @@ void TTaecelRecargasForm::SeleccionaProveedor() {
     txtConfirmar->clear();
     txtReferencia->setEchoMode(QLineEdit::Normal);
   }
-  if (FCarrier->Max > 0) {
-    txtReferencia->setMaxLength(FCarrier->Max);
-    txtConfirmar->setMaxLength(FCarrier->Max);
-  }
+  txtReferencia->setMaxLength(LargoMaximo(*FCarrier));
+  txtConfirmar->setMaxLength(LargoMaximo(*FCarrier));
   txtComision->setText(ui::FormatCurr(QStringLiteral("$#,##0.00"), FCarrier->Comision));
   CambiaCampoMonto();
   CargaProductos();
@@ -380,7 +385,8 @@ bool TTaecelRecargasForm::ValidaRecarga() {
     return false;
   }
   const int largo = int(ReferenciaTecleada().size());
-  if (largo < FCarrier->Min || largo > FCarrier->Max) {
+  // A field without a maximum in the catalogue (0) is limited by its length only.
+  if (largo < FCarrier->Min || (FCarrier->Max > 0 && largo > FCarrier->Max)) {
     Falla(QStringLiteral("Número incorrecto, favor de verificar."), txtReferencia);
     return false;
   }
@@ -437,7 +443,7 @@ void TTaecelRecargasForm::CobraRecarga() {
     } else {
       dlg.Monto = cmbMonto->currentText().trimmed();
     }
-    ui::ExecModal(dlg);
+    const int cerrado = ui::ExecModal(dlg);
     FCambio = dlg.rCambio;
     FResultado = dlg.ResultRequest;
     FPagos.Clear();
@@ -445,7 +451,15 @@ void TTaecelRecargasForm::CobraRecarga() {
     FTaecelRequestManager.Assign(dlg.TaecelRequestManager);
     // A pending top-up paid in the dialog is stored with its pending row, like a made one.
     const bool pagada = FResultado.Pendiente && FResultado.ClaveRecarga != 0 && FPagos.Count() > 0;
-    if (!FResultado.Success && !pagada) return;
+    if (!FResultado.Success && !pagada) {
+      // "Aceptar" took the payment (and may have opened the drawer) for a top-up that was not
+      // made: nothing is stored, and the cashier must not take it for a sale.
+      if (cerrado == QDialog::Accepted && FPagos.Count() > 0)
+        ui::MessageBox(QStringLiteral("La recarga no se realizó y su pago no se registró; devuelva al cliente lo cobrado. "
+                                      "Para venderla, cobre de nuevo y aplíquela con Aplicar-F1."),
+                       QStringLiteral("Recargas"), ui::MB_OK | ui::MB_ICONWARNING);
+      return;
+    }
     FPorGuardar = true;
     if (!GuardaPagos()) return;
     Cambio::TfrmCambio cambio(this);

@@ -281,7 +281,17 @@ TfrmTaecelConfig::TfrmTaecelConfig(QWidget* owner) : QDialog(owner) {
 
 TfrmTaecelConfig::~TfrmTaecelConfig() = default;
 
+void TfrmTaecelConfig::OlvidaSaldosDeOtraCuenta() {
+  const Key::TTaecelKeys llaves(Conexion());
+  if (llaves.Key() == FKey && llaves.Nip() == FNip) return;
+  // The balances shown were read with the pair before: they are not this account's. The
+  // labels read as not read until this account's balances are.
+  lblSaldoRecargas->setText(QStringLiteral("$0.00"));
+  lblSaldoPagoServicios->setText(QStringLiteral("$0.00"));
+}
+
 void TfrmTaecelConfig::LeeLlaves() {
+  OlvidaSaldosDeOtraCuenta();
   const Key::TTaecelKeys llaves(Conexion());
   if (!llaves.Success()) return;
   FKey = llaves.Key();
@@ -422,6 +432,7 @@ void TfrmTaecelConfig::btnTaecelActivacionClick() {
     return;
   }
   GuardaRegistro(manager);
+  OlvidaSaldosDeOtraCuenta();
   txtKey->setText(manager.Response.data.ws.key);
   txtNip->setText(manager.Response.data.ws.nip);
   ui::MessageBox(QStringLiteral("Activacion realizada con éxito."), QStringLiteral("Activación"), ui::MB_OK);
@@ -494,6 +505,7 @@ void TfrmTaecelConfig::btnTaecelImportarClick() {
     return;
   }
   GuardaRegistro(manager);
+  OlvidaSaldosDeOtraCuenta();
   ui::MessageBox(QStringLiteral("Datos importados con éxito."), QStringLiteral("Importar Registro"), ui::MB_OK);
 }
 

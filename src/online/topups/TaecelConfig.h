@@ -113,6 +113,9 @@ private:
   TSaveConfig FSaveConfig;
   std::unique_ptr<Balance::TTaecelBalanceManager> FBalance;
   void LeeLlaves();
+  // Shows the balances as not read when the stored key or NIP is no longer the pair they
+  // were read with (FKey, FNip).
+  void OlvidaSaldosDeOtraCuenta();
 };
 
 // Sistema > "Recargas Telefónicas y Servicios": the window, modal, then the settings globals

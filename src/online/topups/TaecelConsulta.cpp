@@ -9,6 +9,7 @@
 #include "online/topups/TaecelConsultasComun.h"
 #include "platform/db/Sql.h"
 #include "platform/ui/Formats.h"
+#include "platform/ui/Mensajes.h"
 #include "platform/ui/Mayusculas.h"
 
 #include <QCheckBox>
@@ -141,7 +142,8 @@ void TfrmTaecelConsulta::btnBuscarClick() {
   // Pending top-ups have no service date yet: their local time stands in.
   TaecelConsultasComun::TFiltros f(QStringLiteral("SELECT Clave, COALESCE(Fecha, FechaLocal) AS Fecha, Carrier, Telefono, "
                                                   "Folio, Status, Monto, Bolsa, TransID\nFROM TaecelRecargas\nWHERE 1=1\n"));
-  f.Agrega(chkReferencia, txtReferencia->text(), QStringLiteral("AND telefono = :ref"), QStringLiteral("ref"), 50);
+  // The box turns what is typed to capitals; a reference may be stored in small letters.
+  f.Agrega(chkReferencia, txtReferencia->text().toUpper(), QStringLiteral("AND UPPER(telefono) = :ref"), QStringLiteral("ref"), 50);
   f.Agrega(chkTipoServicio, cmbTipoServicio->currentText().toUpper(), QStringLiteral("AND UPPER(Bolsa) = :bolsa"), QStringLiteral("bolsa"), 50);
   f.Agrega(chkCarrier, cmbCarrier->currentText().toUpper(), QStringLiteral("AND UPPER(Carrier) = :carrier"), QStringLiteral("carrier"), 100);
   f.Agrega(chkEstatus, cmbEstatus->currentText().toUpper(), QStringLiteral("AND UPPER(Status) = :status"), QStringLiteral("status"), 30);
@@ -193,7 +195,15 @@ void TfrmTaecelConsulta::btnLimpiarClick() {
 }
 
 void TfrmTaecelConsulta::btnReimprimirClick() {
-  if (const TConsultaItem* i = Enfocado()) TaecelApi::Pago::ImprimeTicketRecarga(i->TransID);
+  const TConsultaItem* i = Enfocado();
+  if (!i) return;
+  // The ticket is read by its TransID: without one it would print a ticket of nothing.
+  if (i->TransID.trimmed().isEmpty()) {
+    ui::MessageBox(QStringLiteral("Esta recarga no tiene TransID del servicio: no tiene ticket que reimprimir."),
+                   QStringLiteral("Reimprimir"), ui::MB_OK | ui::MB_ICONWARNING);
+    return;
+  }
+  TaecelApi::Pago::ImprimeTicketRecarga(i->TransID);
 }
 
 void Registra(Modulos::TRegistro& registro) {

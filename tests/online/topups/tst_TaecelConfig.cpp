@@ -84,6 +84,16 @@ class TestTaecelConfig : public QObject {
   QString ini(const QString& seccion, const QString& clave) {
     return ini::TIniFile(rezConsts::ArchivoConfiguracion()).ReadString(seccion, clave, QStringLiteral("<nada>"));
   }
+  // The key and NIP dialog, when it opens next: the pair typed and "Aceptar".
+  void tecleaLlave(const QString& key, const QString& nip) {
+    DialogTester::queueModalResult([key, nip](QDialog& d) -> int {
+      auto& k = static_cast<TfrmKeyNip&>(d);
+      k.txtKey->setText(key);
+      k.txtNip->setText(nip);
+      k.btnAceptar->click();
+      return k.isVisible() ? int(ui::mrCancel) : k.result();
+    });
+  }
   void registra() {
     sql("DELETE FROM TAECELDATOSREGISTRO");
     sql("INSERT INTO TAECELDATOSREGISTRO (CuentaID, UsuarioID, Usuario, TKey, TNip, Email) "
@@ -255,14 +265,7 @@ private Q_SLOTS:
     fake_->guion(kBalance, {RespuestaTaecel{200, cuerpoSaldos({"7.00", "8.00"})}});
     TfrmTaecelConfig w;
     DialogTester::clear();
-    DialogTester::queueModalResult([&](QDialog& d) -> int {
-      auto& k = static_cast<TfrmKeyNip&>(d);
-      k.txtKey->setText(key);
-      k.txtNip->setText(nip);
-      k.btnAceptar->click();
-      if (!k.isVisible()) return k.result();
-      return ui::mrCancel;
-    });
+    tecleaLlave(key, nip);
     w.SpTBXButton3->click();
     if (!mensaje.isEmpty()) {
       QCOMPARE(testenv::mensajes(), QStringList{mensaje});
@@ -285,6 +288,40 @@ private Q_SLOTS:
     const auto p = fake_->peticiones(kBalance);
     QCOMPARE(p.last().campo("key"), QStringLiteral("K2"));
     QCOMPARE(ini("Taecel.KeyNip", "Posx") != QStringLiteral("<nada>"), true);
+  }
+
+  // Another key or NIP whose balances cannot be read: the labels no longer show the balances
+  // of the account before, which are not this one's; the same pair read again keeps them.
+  void saldosTrasCambioDeLlave_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("nip");
+    QTest::addColumn<RespuestaTaecel>("respuesta");
+    QTest::addColumn<QString>("recargas");
+    QTest::addColumn<QString>("servicios");
+    const RespuestaTaecel rechazo{200, R"({"success":false,"error":14,"message":"Acceso denegado","data":[]})"};
+    RespuestaTaecel corta;
+    corta.corta = true;
+    QTest::newRow("other key, refused") << "K2" << "NIP" << rechazo << "$0.00" << "$0.00";
+    QTest::newRow("other NIP, unreachable") << "LLAVE" << "N2" << corta << "$0.00" << "$0.00";
+    QTest::newRow("same pair, refused") << "LLAVE" << "NIP" << rechazo << "$1,234.50" << "$99.00";
+  }
+  void saldosTrasCambioDeLlave() {
+    QFETCH(QString, key);
+    QFETCH(QString, nip);
+    QFETCH(RespuestaTaecel, respuesta);
+    QFETCH(QString, recargas);
+    QFETCH(QString, servicios);
+    registra();
+    fake_->guion(kBalance, {RespuestaTaecel{200, cuerpoSaldos({"1,234.50", "99.00"})}, respuesta});
+    TfrmTaecelConfig w;
+    QCOMPARE(w.lblSaldoRecargas->text(), QStringLiteral("$1,234.50"));
+    DialogTester::clear();
+    tecleaLlave(key, nip);
+    w.SpTBXButton3->click();
+    QCOMPARE(fake_->peticiones(kBalance).size(), 2);
+    QVERIFY(!testenv::mensajes().isEmpty());
+    QCOMPARE(w.lblSaldoRecargas->text(), recargas);
+    QCOMPARE(w.lblSaldoPagoServicios->text(), servicios);
   }
 
   // --- Registration ---------------------------------------------------------------------------
@@ -338,7 +375,9 @@ private Q_SLOTS:
                                                                 rezFunc::CifraTexto("SOCIO-NIP", llave), hex}
               : TaecelApi::RegistrarCliente::TCredencialesSocio{};
     fake_->guion(TaecelApi::RegistrarCliente::TTaecelRequestManager::kRuta, guion);
+    fake_->guion(kBalance, {RespuestaTaecel{200, cuerpoSaldos({"3.00", "4.00"})}});
     TfrmTaecelConfig w;
+    QCOMPARE(w.lblSaldoRecargas->text(), QStringLiteral("$3.00"));
     DialogTester::clear();
     w.txtNombre->setText("ANA MARIA");
     w.txtApellidos->setText("PEREZ LOPEZ");
@@ -371,6 +410,9 @@ private Q_SLOTS:
     QCOMPARE(testenv::scalar(conn(), "SELECT TRIM(Nombre) || '|' || COALESCE(NombreComercio, '-') FROM TAECELDATOSCLIENTE"),
              guarda ? QStringLiteral("ANA MARIA|") : QStringLiteral("ANTERIOR|-"));
     QCOMPARE(w.txtKey->text(), guarda ? QStringLiteral("NUEVA-KEY") : QStringLiteral("LLAVE"));
+    // The balances shown were the account's before: a new account's are not read yet.
+    QCOMPARE(w.lblSaldoRecargas->text(), guarda ? QStringLiteral("$0.00") : QStringLiteral("$3.00"));
+    QCOMPARE(w.lblSaldoPagoServicios->text(), guarda ? QStringLiteral("$0.00") : QStringLiteral("$4.00"));
   }
 
   void validaRegistro_data() {

@@ -147,6 +147,20 @@ private Q_SLOTS:
     QCOMPARE(testenv::columna(w.lstVentas, 2), transIDs);
   }
 
+  // A reference stored in small letters (a bill reference typed so on the top-up screen) is
+  // found by typing it: the box turns it to capitals, and the condition compares in capitals.
+  void referenciaEnMinusculas() {
+    recarga("T5", "2026-03-04 10:00:00", "SERVICIOS", "CFE", "ab12345", "EXITOSA");
+    TfrmTaecelConsulta w;
+    testenv::muestra(&w);
+    w.chkFecha->setChecked(false);
+    w.chkReferencia->setChecked(true);
+    QTest::keyClicks(w.txtReferencia, QStringLiteral("ab12345"));
+    QCOMPARE(w.txtReferencia->text(), QStringLiteral("AB12345"));
+    w.btnBuscar->click();
+    QCOMPARE(testenv::columna(w.lstVentas, 2), QStringList{"T5"});
+  }
+
   void fechaMostrada() {
     TfrmTaecelConsulta w;
     w.chkFecha->setChecked(false);
@@ -192,6 +206,26 @@ private Q_SLOTS:
     testenv::clicFila(w.lstVentas, 1, 2);
     w.btnReimprimir->click();
     QCOMPARE(testenv::TextosImpresos(impresora.sink()), QStringList{"RECARGA T2"});
+  }
+
+  // A top-up the service never acknowledged (sent without an answer, or set aside) has no
+  // TransID and no ticket: nothing is printed, and the cashier is told why.
+  void reimprimirSinTransID() {
+    testenv::UsaPlantillasPrueba();
+    fakes::PrinterSinkScope impresora;
+    sql("INSERT INTO TaecelRecargas (FechaLocal, Telefono, Codigo, Status, Monto) "
+        "VALUES (TIMESTAMP '2026-03-05 10:00:00', '5555555555', 'TEL050', 'ENVIANDO', '50')");
+    TfrmTaecelConsulta w;
+    testenv::muestra(&w);
+    w.chkFecha->setChecked(false);
+    w.btnBuscar->click();
+    QCOMPARE(testenv::columna(w.lstVentas, 6).at(0), QStringLiteral("ENVIANDO"));
+    testenv::clicFila(w.lstVentas, 0, 2);
+    ui::DialogTester::clear();
+    w.btnReimprimir->click();
+    QVERIFY(impresora.sink().jobs().isEmpty());
+    QCOMPARE(testenv::mensajes(),
+             QStringList{"Reimprimir: Esta recarga no tiene TransID del servicio: no tiene ticket que reimprimir."});
   }
 
   // A ticket that cannot be printed (its template cannot be read) is told.

@@ -638,6 +638,39 @@ private Q_SLOTS:
     w.close();
   }
 
+  // A carrier whose field the catalogue gives no maximum length (MaxChar empty): its number
+  // is checked against its minimum only, and the field holds what the record keeps (50), also
+  // after a carrier with a shorter field; nothing refuses every number as incorrect.
+  void sinLargoMaximo() {
+    sql("INSERT INTO TaecelCarriers (Id, Nombre, BolsaId, CategoriaID, TipoID, ComisionId) VALUES (40, 'Liverpool', 3, 4, 0, 2)");
+    sql("INSERT INTO TaecelCarrierCampos (CarrierId, Nombre, Campo, MinChar, MaxChar, FormatoId, Obligatorio) "
+        "VALUES (40, 'Tarjeta', 'referencia', 8, NULL, 2, 1)");
+    sql("INSERT INTO TaecelProductos (Clave, BolsaId, CategoriaID, CarrierId, Codigo, Monto) VALUES (5, 3, 4, 40, 'LIV100', 100)");
+    TTaecelRecargasForm w;
+    testenv::muestra(&w);
+    QCOMPARE(w.txtReferencia->maxLength(), 10);   // Telcel
+    w.tabCategorias->setCurrentIndex(3);
+    QCOMPARE(w.cmbCarrier->currentText(), QStringLiteral("LIVERPOOL"));
+    QCOMPARE(w.txtReferencia->maxLength(), 50);
+    QCOMPARE(w.txtConfirmar->maxLength(), 50);
+    DialogTester::clear();
+    llena(w, "1234567", "1234567");
+    w.btnCobrar->click();
+    QCOMPARE(testenv::mensajes(), QStringList{"Error: Número incorrecto, favor de verificar."});
+    DialogTester::clear();
+    auto mostrado = std::make_shared<bool>(false);
+    DialogTester::queueModalResult([mostrado](QDialog&) -> int {
+      *mostrado = true;
+      return int(QDialog::Rejected);
+    });
+    llena(w, "1234567890123456", "1234567890123456");
+    w.btnCobrar->click();
+    QCOMPARE(testenv::mensajes(), QStringList());
+    QVERIFY(*mostrado);
+    QVERIFY(fake_->peticiones().isEmpty());
+    w.close();
+  }
+
   // A typed-amount carrier charges the typed amount and sends it as monto.
   void montoTecleado() {
     fake_->guion(TaecelFake::kRequest, {{200, TaecelFake::exitoRequest("C-1")}});
@@ -948,6 +981,47 @@ private Q_SLOTS:
     w.close();
   }
 
+  // The payment dialog closed with "Aceptar" (its lines covering the total) while no top-up
+  // was made or left pending: nothing is stored, and the screen says so instead of coming back
+  // as if the sale had gone through; the money just taken goes back. Cancelar tells nothing.
+  void aceptadaSinRecarga_data() {
+    QTest::addColumn<QString>("como");   // "sin aplicar", "rechazada", "cancelada"
+    QTest::addColumn<bool>("avisa");
+    QTest::newRow("accepted before applying") << "sin aplicar" << true;
+    QTest::newRow("accepted after a refusal") << "rechazada" << true;
+    QTest::newRow("cancelled after a refusal") << "cancelada" << false;
+  }
+  void aceptadaSinRecarga() {
+    QFETCH(QString, como);
+    QFETCH(bool, avisa);
+    fake_->guion(TaecelFake::kRequest, {{200, TaecelFake::rechazo("Saldo insuficiente", "7")}});
+    TTaecelRecargasForm w;
+    testenv::muestra(&w);
+    llena(w, "5512345678", "5512345678");
+    DialogTester::clear();
+    DialogTester::queueModalResult([como](QDialog& d) -> int {
+      auto& p = static_cast<TfrmTaecelPago&>(d);
+      if (como != QLatin1String("sin aplicar")) {
+        p.btnAplicar->click();
+        if (!QTest::qWaitFor([&p] { return !p.Corriendo(); }, 60000)) return int(QDialog::Rejected);
+      }
+      if (como == QLatin1String("cancelada")) {
+        p.btnCancelar->click();
+        return p.isVisible() ? int(QDialog::Accepted) : p.result();
+      }
+      paga(p, {"EFECTIVO", "100"});
+      return p.isVisible() ? int(QDialog::Rejected) : p.result();
+    });
+    w.btnCobrar->click();
+    QVERIFY(w.isVisible());
+    QCOMPARE(cuenta("TaecelPagos"), 0);
+    QCOMPARE(testenv::mensajes(),
+             avisa ? QStringList{"Recargas: La recarga no se realizó y su pago no se registró; devuelva al cliente lo "
+                                 "cobrado. Para venderla, cobre de nuevo y aplíquela con Aplicar-F1."}
+                   : QStringList());
+    w.close();
+  }
+
   // A pending top-up is verified with the same TransID; then it is paid like any other.
   void pendienteVerificado() {
     fake_->guion(TaecelFake::kRequest, {{200, TaecelFake::exitoRequest("TX-8")}});
@@ -1114,6 +1188,14 @@ private Q_SLOTS:
                                         "cobrado:\rTransID TX-30, número 5512345678, monto 50.00, cobrado 55.00, caja 1, ") +
                          fecha});
     QCOMPARE(DialogTester::last().flags, unsigned(ui::MB_OK | ui::MB_ICONWARNING));
+    // The money of the refused one went back to the customer: the cut counts only what stays
+    // in the drawer, the 55.00 cash of the one the service made.
+    CteThreadUnit::TResults corte;
+    cteRecargas::TRecargasTotales item(CorteCajaTypes::FechaCero(), QDateTime::currentDateTime().addSecs(60), 1, &corte);
+    item.Ejecuta();
+    QVERIFY2(item.Exito(), qPrintable(item.Error()));
+    QCOMPARE(corte.Total, Currency(55));
+    QCOMPARE(corte.Tarjeta, Currency(0));
 
     // Asked again later: nothing is pending any more, nothing is told again.
     DialogTester::clear();

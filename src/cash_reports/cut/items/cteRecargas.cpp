@@ -42,6 +42,9 @@ void TRecargasTotales::ExecQuery()
   // The window applies to the register's local time stamp.
   q.SQL.Add(QStringLiteral("WHERE v.FechaLocal > :ini"));
   q.SQL.Add(QStringLiteral("AND v.FechaLocal <= :fin"));
+  // A top-up paid while its outcome was unknown and then refused by the service: the cashier
+  // was told to give the money back, so its payments are no longer in the drawer.
+  q.SQL.Add(QStringLiteral("AND UPPER(COALESCE(v.Status, '')) <> 'FRACASADA'"));
   AgregaCaja(q, QStringLiteral("v.caja"));
   AsignaVentana(q);
   log.Log(synlog::sllInfo, q.SQL.Text());

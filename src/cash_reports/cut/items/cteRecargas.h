@@ -1,6 +1,7 @@
 #pragma once
-// Cash-cut item: phone top-ups and bill payments, cash and card apart, and the completed
-// top-ups of the window whose payment was never stored (Avisos).
+// Cash-cut item: phone top-ups and bill payments, cash and card apart (not those of a top-up
+// the service refused after it was paid: that money went back), and the completed top-ups of
+// the window whose payment was never stored (Avisos).
 #include "cash_reports/CteThreadUnit.h"
 
 #include <QDateTime>
