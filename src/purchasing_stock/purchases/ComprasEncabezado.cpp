@@ -65,6 +65,15 @@ void TfrmCompras::mnuDocumentoClick()
       ui::MessageBox(CompraGuardado::MensajeAbonos(), kError, ui::MB_OK | ui::MB_ICONERROR);
       return;
     }
+    // The header names the stored purchase this one already modifies: it stays that
+    // modification, with its lines as edited and the stored date. Opening it again would drop
+    // the edits, and declining would make it a new purchase stored beside the one it replaces.
+    if (CurrentCompra->IsModify && CurrentCompra->Clave == guardada) {
+      CurrentCompra->NombreProveedor = dlg.sNombreProv;
+      MuestraEncabezado();
+      Areas->ActualizaEncabezado(*CurrentCompra);
+      return;
+    }
     modifica = Autoriza::TAutorizacion{QStringLiteral("A03"), iUsuario};
     if (!Autoriza::SolicitaAutorizacion(this, iUsuario, modifica->Tipo, QString(), false, &modifica->Usuario)) {
       ui::MessageBox(QStringLiteral("No cuenta con permiso para modificar una compra."), kError,

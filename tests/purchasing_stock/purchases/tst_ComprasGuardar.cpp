@@ -680,6 +680,59 @@ private slots:
     QVERIFY(!frm().CurrentCompra->IsModify);
   }
 
+  // F2 accepted again on the header of the purchase already open for modification names that
+  // same stored purchase: it stays the modification, with the lines as edited, and nothing is
+  // asked. Saved, the stored purchase is replaced by the edited one, never stored beside it,
+  // whatever answer a question about opening it would have taken.
+  void modificacionConElMismoEncabezado_data()
+  {
+    QTest::addColumn<int>("respuesta");   // queued for a question about opening it again
+    QTest::newRow("Aceptar") << int(ui::IDOK);
+    QTest::newRow("Cancelar") << int(ui::IDCANCEL);
+  }
+  void modificacionConElMismoEncabezado()
+  {
+    QFETCH(int, respuesta);
+    abre();
+    const Currency antes = existencia();
+    const int compra = compraGuardada();
+    DialogTester::queueAnswer(ui::IDOK);
+    testenv::Documento(frm(), QStringLiteral("PROVEEDOR PRUEBA"), QStringLiteral("F-100"));
+    QVERIFY(frm().CurrentCompra->IsModify);
+
+    // 3 boxes instead of 2.
+    frm().CurrentCompra->FocusedItem = frm().CurrentCompra->GetItem(0);
+    frm().SeleccionaRenglon();
+    DialogTester::queueModal([](QDialog& d) {
+      auto& dlg = static_cast<Cantidad::TfrmCantidad&>(d);
+      dlg.txtCantidad->selectAll();
+      QTest::keyClicks(dlg.txtCantidad, QStringLiteral("3"));
+      dlg.btnAceptar->click();
+    });
+    testenv::PulsaCompra(frm(), Qt::Key_F7);
+    DialogTester::clear();
+
+    DialogTester::queueAnswer(respuesta);
+    testenv::Documento(frm(), QStringLiteral("PROVEEDOR PRUEBA"), QStringLiteral("F-100"));
+    QCOMPARE(testenv::mensajes(), QStringList());
+    DialogTester::clear();
+    QVERIFY(frm().CurrentCompra->IsModify);
+    QCOMPARE(frm().CurrentCompra->Clave, compra);
+    QCOMPARE(frm().CurrentCompra->Count(), 1);
+    QCOMPARE(frm().CurrentCompra->GetItem(0)->Cantidad, Currency(3));
+    QCOMPARE(valor(QStringLiteral("SELECT LIST(DISTINCT ismodify || '/' || cvecompra || '/' || CAST(cantidad AS "
+                                  "INTEGER)) FROM ComprasBackupDet WHERE ticket = :p"),
+                   frm().CurrentCompra->Ticket),
+             QStringLiteral("1/%1/3").arg(compra));
+
+    const int nueva = testenv::GuardaEnEfectivo(frm());
+    QVERIFY(nueva > compra);
+    QCOMPARE(valor(QStringLiteral("SELECT estatus FROM compras WHERE clave = :p"), compra), QStringLiteral("C"));
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM compras WHERE documento = 'F-100' AND estatus = 'A'")),
+             QStringLiteral("1"));
+    QCOMPARE(existencia(), antes + Currency(36));
+  }
+
   // The boxes of a stored purchase held 12 pieces; the box now holds 10. Opening the purchase to
   // modify it and saving it as it was changes no stock: the goods received are the same, and
   // the cancelled purchase takes back what it brought in.
