@@ -733,6 +733,59 @@ private slots:
     QCOMPARE(existencia(), antes + Currency(36));
   }
 
+  // F2 opens a stored purchase of two lines, and the database refuses the open row of its
+  // second line: the purchase on screen stays as it was before F2 (its line, its header, its
+  // rows), never a modification holding only the first stored line, which the save would
+  // put in place of the stored purchase. With no line on screen the header taken stays, as a
+  // new purchase.
+  void modificacionQueNoSeAbre_data()
+  {
+    QTest::addColumn<bool>("conLinea");   // a line captured before F2
+    QTest::newRow("con una línea") << true;
+    QTest::newRow("sin líneas") << false;
+  }
+  void modificacionQueNoSeAbre()
+  {
+    QFETCH(bool, conLinea);
+    abre();
+    testenv::CapturaCompra(frm(), QStringLiteral("2*PC-CAJA"));
+    testenv::CapturaCompra(frm(), QStringLiteral("PC-KIT"));
+    testenv::Documento(frm(), QStringLiteral("PROVEEDOR PRUEBA"), QStringLiteral("F-100"));
+    const int compra = testenv::GuardaEnEfectivo(frm());
+    QVERIFY(compra > 0);
+    DialogTester::clear();
+    if (conLinea) {
+      testenv::CapturaCompra(frm(), QStringLiteral("PC-PIEZA"));
+      testenv::Documento(frm(), QStringLiteral("PROVEEDOR PRUEBA"), QStringLiteral("F-200"));
+    }
+    conn().ExecuteDirect(QStringLiteral("CREATE EXCEPTION E_ABRIR_PRUEBA 'renglon rechazado'"));
+    conn().ExecuteDirect(QStringLiteral("CREATE TRIGGER ABRIR_PRUEBA FOR COMPRASBACKUPDET ACTIVE BEFORE INSERT AS "
+                                        "BEGIN IF (NEW.CODIGO = 'PC-KIT') THEN EXCEPTION E_ABRIR_PRUEBA; END"));
+    DialogTester::clear();
+    const QString antes = retratoBase();
+
+    DialogTester::queueAnswer(ui::IDOK);
+    testenv::Documento(frm(), QStringLiteral("PROVEEDOR PRUEBA"), QStringLiteral("F-100"));
+    QVERIFY2(testenv::mensajes().join(QLatin1Char('\n')).contains(QStringLiteral("renglon rechazado")),
+             qPrintable(testenv::mensajes().join(QLatin1Char('\n'))));
+    QVERIFY(!conn().InTransaction());
+    QCOMPARE(retratoBase(), antes);
+    QVERIFY(!frm().CurrentCompra->IsModify);
+    QCOMPARE(frm().CurrentCompra->Clave, 0);
+    QStringList lineas;
+    for (const auto& l : frm().CurrentCompra->List())
+      lineas << l->Codigo;
+    QCOMPARE(lineas, conLinea ? QStringList{QStringLiteral("PC-PIEZA")} : QStringList());
+    QCOMPARE(frm().Modelo->rowCount(), lineas.size());
+    const QString documento = conLinea ? QStringLiteral("F-200") : QStringLiteral("F-100");
+    QCOMPARE(frm().CurrentCompra->NombreDocumento, documento);
+    QCOMPARE(frm().txtDocumento->text(), documento);
+    QCOMPARE(valor(QStringLiteral("SELECT COALESCE(LIST(codigo || '/' || documento || '/' || ismodify), '') FROM "
+                                  "ComprasBackupDet WHERE ticket = :p"),
+                   frm().CurrentCompra->Ticket),
+             conLinea ? QStringLiteral("PC-PIEZA/F-200/0") : QString());
+  }
+
   // The boxes of a stored purchase held 12 pieces; the box now holds 10. Opening the purchase to
   // modify it and saving it as it was changes no stock: the goods received are the same, and
   // the cancelled purchase takes back what it brought in.
