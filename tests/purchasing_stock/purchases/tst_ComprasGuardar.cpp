@@ -1088,6 +1088,41 @@ private slots:
              QStringLiteral("%1/F-300").arg(proveedor_));
   }
 
+  // F2 on a purchase whose supplier another station deactivated meanwhile: the dialog chooses
+  // no supplier in its place, and Aceptar asks for one, instead of handing the purchase to the
+  // first supplier of the list unseen. Closed, the purchase keeps its supplier; choosing
+  // another one takes it.
+  void encabezadoDeProveedorDadoDeBaja()
+  {
+    const int primero = testenv::ProveedorCompra(QStringLiteral("ABARROTES PRIMERO"));
+    abre();
+    testenv::CapturaCompra(frm(), QStringLiteral("PC-PIEZA"));
+    testenv::Documento(frm(), QStringLiteral("PROVEEDOR PRUEBA"), QStringLiteral("F-300"));
+    db::TSql(conn(), QStringLiteral("UPDATE proveedores SET estatus = 'I' WHERE clave = :c"))
+        .p(QStringLiteral("c"), proveedor_)
+        .Ejecuta();
+    DialogTester::clear();
+    QString mostrado;
+    DialogTester::queueModalResult([&mostrado](QDialog& d) {
+      auto& doc = dynamic_cast<CompraDoc::TfrmCompraDoc&>(d);
+      mostrado = doc.cmbDescProv->currentText();
+      testenv::clic(doc.btnAceptar);
+      return CompraDoc::mrCancelar;   // refused: the administrator closes it
+    });
+    testenv::PulsaCompra(frm(), Qt::Key_F2);
+    QCOMPARE(mostrado, QString());
+    QCOMPARE(testenv::mensajes(), QStringList{QStringLiteral("Error: Selecciona un proveedor")});
+    QCOMPARE(frm().CurrentCompra->CveProveedor, proveedor_);
+    QCOMPARE(frm().txtProveedor->text(), QStringLiteral("PROVEEDOR PRUEBA"));
+
+    testenv::Documento(frm(), QStringLiteral("ABARROTES PRIMERO"), QStringLiteral("F-300"));
+    QCOMPARE(frm().CurrentCompra->CveProveedor, primero);
+    QCOMPARE(valor(QStringLiteral("SELECT LIST(DISTINCT cveproveedor || '/' || documento) FROM ComprasBackupDet "
+                                  "WHERE ticket = :p"),
+                   frm().CurrentCompra->Ticket),
+             QStringLiteral("%1/F-300").arg(primero));
+  }
+
   // The document type button: the question for the lines that do not fit, asked again for
   // each misfit answered Cancel; OK empties the purchase and its open rows; the same type
   // again asks nothing.
