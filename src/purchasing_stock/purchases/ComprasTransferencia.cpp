@@ -142,6 +142,14 @@ QString Miembro(const QJsonObject& o, const char* clave)
 
 void TfrmCompras::mnuImportTransferenciaClick()
 {
+  // Only the supplier's articles are taken, and no supplier is chosen yet: every element would
+  // be refused with a message of its own.
+  if (CurrentCompra && Config.bArtProveedor && CurrentCompra->CveProveedor == 0) {
+    ui::MessageBox(QStringLiteral("Selecciona un proveedor: solo se importan los artículos del proveedor de la compra."),
+                   kTitulo, ui::MB_OK | ui::MB_ICONERROR);
+    CodigoFoco();
+    return;
+  }
   QString archivo;
   {
     QFileDialog dlgAbrir(this, QStringLiteral("Archivo a importar"));

@@ -519,6 +519,35 @@ private slots:
     QVERIFY(!frm->bImportFromTransferencia);
   }
 
+  // With [Compras] ArtProveedor and no supplier chosen yet, no article of the file can be
+  // taken: the import says so once and asks for no file, instead of refusing each element with
+  // a message of its own.
+  void articulosDelProveedorSinProveedor()
+  {
+    ini::TIniFile(rezConsts::ArchivoConfiguracion())
+        .WriteString(QStringLiteral("Compras"), QStringLiteral("ArtProveedor"), QStringLiteral("1"));
+    const QString ruta = dir_.filePath(QStringLiteral("s.zip"));
+    QFile::remove(ruta);
+    archivo(ruta, QStringLiteral("Transferencias.json"),
+            "[" + elemento("PC-1", "PIEZA", "1", "2") + "," + elemento("PC-2", "PIEZA", "3", "5") + "," +
+                elemento("PC-1", "CAJA", "2", "24") + "]");
+    auto frm = testenv::AbreCompras();
+    QCOMPARE(frm->CurrentCompra->CveProveedor, 0);
+    bool archivoPedido = false;
+    DialogTester::queueModalResult([&](QDialog& d) {
+      archivoPedido = true;
+      static_cast<QFileDialog&>(d).selectFile(ruta);
+      return int(QDialog::Accepted);
+    });
+    testenv::PulsaCompra(*frm, Qt::Key_F4, Qt::ControlModifier);
+    QVERIFY(!archivoPedido);
+    QCOMPARE(testenv::mensajes(), QStringList{QStringLiteral("Importar de Transferencia: Selecciona un proveedor: solo "
+                                                             "se importan los artículos del proveedor de la compra.")});
+    DialogTester::clear();   // the file dialog never asked
+    QCOMPARE(frm->CurrentCompra->Count(), 0);
+    QCOMPARE(frm->focusWidget(), frm->txtCodigo);
+  }
+
   // With [Compras] ArtProveedor an article of another supplier is refused with its message
   // and the import goes on; a box of the supplier's own article comes in as its box.
   void articuloDeOtroProveedor()
