@@ -142,6 +142,14 @@ void TfrmCompraDoc::SetProveedor(const QString& NombreProveedor, int Clave)
   int i = Clave > 0 ? cmbDescProv->findData(Clave) : -1;
   if (i < 0)
     i = cmbDescProv->findText(rezFunc::Recorta(NombreProveedor), Qt::MatchFixedString);
+  // A purchase of a supplier no longer listed (deactivated since) gets no other supplier
+  // unseen: none is chosen, and Aceptar asks for one.
+  if (i < 0 && (Clave > 0 || !rezFunc::Recorta(NombreProveedor).isEmpty())) {
+    cmbDescProv->setCurrentIndex(-1);
+    cmbDescProv->setEditText(QString());
+    ClaveProv = -1;
+    return;
+  }
   if (i < 0)
     i = 0;
   cmbDescProv->setCurrentIndex(i);

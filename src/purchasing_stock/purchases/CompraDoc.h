@@ -75,7 +75,8 @@ public:
   std::optional<Autoriza::TAutorizacion> AutorizacionFecha;
 
   // Selects the listed supplier of that key (a supplier renamed since keeps its key), else
-  // the one of that name, else the first one.
+  // the one of that name. A purchase without a supplier gets the first one; one whose supplier
+  // is no longer listed (deactivated since) gets none.
   void SetProveedor(const QString& NombreProveedor, int Clave = -1);
   // The document number, selected.
   void SetDocumento(const QString& NombreDocumento);

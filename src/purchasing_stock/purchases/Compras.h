@@ -273,6 +273,10 @@ private:
   // runs Paso with no transaction open on the connection and starts the import's next one
   // (ComprasTransferencia.cpp). Outside an import, empty.
   std::function<void(const std::function<void()>& Paso)> FFueraDeImportacion;
+  // Set by AgregaArticulo when an imported element's code names no article the document takes
+  // and [Config] FindInCode asks for the description search: the import runs it for that
+  // element at once.
+  bool FBuscaElemento = false;
   bool FCierraOtraPestana = false;
   // What the grid shows of the current purchase (ComprasRejilla.cpp).
   std::unique_ptr<VentasRejilla::IDocumentoRejilla> FDocumento;

@@ -297,7 +297,15 @@ void TfrmCompras::AgregaArticulo(const TTransferData* Datos)
   // 5. Not found: the description search, or the offer to create the article.
   if (!articulo) {
     if (Config.FindInCode) {
-      Mensajes::PostMessageVentana(this, WM_BUSCADESCRIPCION);
+      // A transfer's element is searched by the import itself, before its next element: a
+      // search posted now would open in the middle of the import, or after it over whatever the
+      // code box holds then, and the element's quantity and cost would be lost.
+      if (Datos) {
+        FBuscaElemento = true;
+        txtCodigo->clear();
+      } else {
+        Mensajes::PostMessageVentana(this, WM_BUSCADESCRIPCION);
+      }
       return;
     }
     // In a transfer import the code box holds the import's own "quantity*code": the new

@@ -8,6 +8,7 @@
 #include "core/users/Autoriza.h"
 #include "core/dm.h"
 #include "platform/db/Sql.h"
+#include "platform/db/Transaccion.h"
 #include "platform/log/SynLog.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Formats.h"
@@ -18,6 +19,8 @@
 
 #include <QLabel>
 #include <QLineEdit>
+
+#include <optional>
 
 namespace Compras {
 
@@ -65,6 +68,15 @@ void TfrmCompras::mnuDocumentoClick()
       ui::MessageBox(CompraGuardado::MensajeAbonos(), kError, ui::MB_OK | ui::MB_ICONERROR);
       return;
     }
+    // The header names the stored purchase this one already modifies: it stays that
+    // modification, with its lines as edited and the stored date. Opening it again would drop
+    // the edits, and declining would make it a new purchase stored beside the one it replaces.
+    if (CurrentCompra->IsModify && CurrentCompra->Clave == guardada) {
+      CurrentCompra->NombreProveedor = dlg.sNombreProv;
+      MuestraEncabezado();
+      Areas->ActualizaEncabezado(*CurrentCompra);
+      return;
+    }
     modifica = Autoriza::TAutorizacion{QStringLiteral("A03"), iUsuario};
     if (!Autoriza::SolicitaAutorizacion(this, iUsuario, modifica->Tipo, QString(), false, &modifica->Usuario)) {
       ui::MessageBox(QStringLiteral("No cuenta con permiso para modificar una compra."), kError,
@@ -92,42 +104,82 @@ void TfrmCompras::mnuDocumentoClick()
       Pregunta(QStringLiteral("Se encontró un documento con el nombre asignado, desea abrirlo para modificar?"),
                QStringLiteral("Modificar Documento"))) {
     synlog::Log(synlog::sllInfo, QStringLiteral("Se abre la compra %1 para modificarla").arg(guardada));
-    if (CurrentCompra->Count() > 0)
-      EliminaCompraGuardada();
-    // The stored purchase's date, capture moment and type: the save keeps them.
-    db::TSql s(Conexion(), QStringLiteral("SELECT fecha, fecha_cap, hora, tipo FROM compras WHERE clave = :clave"));
-    db::TZQuery& q = s.p(QStringLiteral("clave"), guardada).Abre();
-    if (!q.Eof()) {
-      if (!q.FieldByName(QStringLiteral("fecha")).IsNull())
-        CurrentCompra->Fecha = QDateTime(q.FieldByName(QStringLiteral("fecha")).AsDate(), QTime(0, 0));
-      if (!q.FieldByName(QStringLiteral("fecha_cap")).IsNull())
-        CurrentCompra->FechaCaptura = QDateTime(q.FieldByName(QStringLiteral("fecha_cap")).AsDate(), QTime(0, 0));
-      if (!q.FieldByName(QStringLiteral("hora")).IsNull())
-        CurrentCompra->Hora =
-            QDateTime(CurrentCompra->FechaCaptura.date(), q.FieldByName(QStringLiteral("hora")).AsTime());
-      const QString tipo = ComprasTypes::NombreComprobante(q.FieldByName(QStringLiteral("tipo")).AsString().trimmed());
-      if (tipo == ComprasTypes::kMercancia || tipo == ComprasTypes::kGasto || tipo == ComprasTypes::kAjuste) {
-        CurrentCompra->TipoDocumento = tipo;
-        txtComprobante->setText(tipo);
+    // The header the dialog gave: it stays when the stored purchase cannot be opened and no line
+    // was on screen to go back to.
+    const QDateTime fecha = CurrentCompra->Fecha, fechaCaptura = CurrentCompra->FechaCaptura;
+    const QDateTime hora = CurrentCompra->Hora;
+    const QString tipoDocumento = CurrentCompra->TipoDocumento;
+    const std::optional<Autoriza::TAutorizacion> autorizacionFecha = CurrentCompra->AutorizacionFecha;
+    // The lines on screen give way to the stored ones in one transaction: when the engine
+    // refuses a row on the way, the purchase is what it was before F2, on screen and in its
+    // rows, never a modification holding part of the stored lines, which the save would put in
+    // place of the whole stored purchase.
+    std::optional<db::TTransaccion> tr(std::in_place, Conexion());
+    try {
+      if (CurrentCompra->Count() > 0)
+        EliminaCompraGuardada();
+      // The stored purchase's date, capture moment and type: the save keeps them.
+      db::TSql s(Conexion(), QStringLiteral("SELECT fecha, fecha_cap, hora, tipo FROM compras WHERE clave = :clave"));
+      db::TZQuery& q = s.p(QStringLiteral("clave"), guardada).Abre();
+      if (!q.Eof()) {
+        if (!q.FieldByName(QStringLiteral("fecha")).IsNull())
+          CurrentCompra->Fecha = QDateTime(q.FieldByName(QStringLiteral("fecha")).AsDate(), QTime(0, 0));
+        if (!q.FieldByName(QStringLiteral("fecha_cap")).IsNull())
+          CurrentCompra->FechaCaptura = QDateTime(q.FieldByName(QStringLiteral("fecha_cap")).AsDate(), QTime(0, 0));
+        if (!q.FieldByName(QStringLiteral("hora")).IsNull())
+          CurrentCompra->Hora =
+              QDateTime(CurrentCompra->FechaCaptura.date(), q.FieldByName(QStringLiteral("hora")).AsTime());
+        const QString tipo = ComprasTypes::NombreComprobante(q.FieldByName(QStringLiteral("tipo")).AsString().trimmed());
+        if (tipo == ComprasTypes::kMercancia || tipo == ComprasTypes::kGasto || tipo == ComprasTypes::kAjuste) {
+          CurrentCompra->TipoDocumento = tipo;
+          txtComprobante->setText(tipo);
+        }
       }
-    }
-    q.Close();
-    CurrentCompra->Clave = guardada;
-    // The stored purchase keeps its own date: no moved date is saved.
-    CurrentCompra->AutorizacionFecha.reset();
-    MuestraEncabezado();
-    // The copied lines are written to the open rows as a modification of the stored purchase;
-    // the save confirms the leave it was opened with.
-    CurrentCompra->IsModify = true;
-    CurrentCompra->AutorizacionModifica = modifica;
-    if (!RecuperaFromCompraAnterior(guardada, true)) {
+      q.Close();
+      CurrentCompra->Clave = guardada;
+      // The stored purchase keeps its own date: no moved date is saved.
+      CurrentCompra->AutorizacionFecha.reset();
+      MuestraEncabezado();
+      // The copied lines are written to the open rows as a modification of the stored purchase;
+      // the save confirms the leave it was opened with.
+      CurrentCompra->IsModify = true;
+      CurrentCompra->AutorizacionModifica = modifica;
+      if (!RecuperaFromCompraAnterior(guardada, true)) {
+        CurrentCompra->IsModify = false;
+        CurrentCompra->Clave = 0;
+      }
+      if (CurrentCompra->Count() > 0)
+        CurrentCompra->FocusedItem = CurrentCompra->GetItem(0);
+      Areas->ActualizaEncabezado(*CurrentCompra);
+      tr->Commit();
+    } catch (...) {
+      tr.reset();
       CurrentCompra->IsModify = false;
       CurrentCompra->Clave = 0;
+      CurrentCompra->AutorizacionModifica.reset();
+      if (Areas->LeeCompra(CurrentCompra->Ticket, *CurrentCompra, cveAlmacen)) {
+        // The purchase as its rows hold it; the leave of a moved date is asked again.
+        CurrentCompra->AutorizacionFecha.reset();
+      } else {
+        CurrentCompra->Clear();
+        CurrentCompra->FocusedItem = nullptr;
+        CurrentCompra->Fecha = fecha;
+        CurrentCompra->FechaCaptura = fechaCaptura;
+        CurrentCompra->Hora = hora;
+        CurrentCompra->TipoDocumento = tipoDocumento;
+        CurrentCompra->AutorizacionFecha = autorizacionFecha;
+        LimpiaEquivalencias();
+      }
+      MuestraEncabezado();
+      RefrescaLista();
+      SeleccionaRenglon();
+      CalculaTotales();
+      CuentaArticulos();
+      throw;
     }
-    if (CurrentCompra->Count() > 0)
-      CurrentCompra->FocusedItem = CurrentCompra->GetItem(0);
+  } else {
+    Areas->ActualizaEncabezado(*CurrentCompra);
   }
-  Areas->ActualizaEncabezado(*CurrentCompra);
   if (guardada > 0) {
     RefrescaLista();
     SeleccionaRenglon();

@@ -62,10 +62,21 @@ void TfrmCompras::mnuImportarFromCompraAnteriorClick()
   {
     BusquedaCompra::TfrmBusquedaCompra dlg(this);
     if (dlg.ShowModal() == ui::mrOk) {
-      const bool copiadas = RecuperaFromCompraAnterior(dlg.GetCompra());
-      RefrescaLista();
-      CalculaTotales();
-      CuentaArticulos();
+      // The lines copied show with their totals and counters however the copy ends: those
+      // copied before a failure are stored and stay in the purchase.
+      const auto muestra = [this] {
+        RefrescaLista();
+        CalculaTotales();
+        CuentaArticulos();
+      };
+      bool copiadas = false;
+      try {
+        copiadas = RecuperaFromCompraAnterior(dlg.GetCompra());
+      } catch (...) {
+        muestra();
+        throw;
+      }
+      muestra();
       if (!copiadas)
         ui::MessageBox(QStringLiteral("La compra seleccionada no tiene artículos."), QStringLiteral("Información"),
                        ui::MB_OK | ui::MB_ICONINFORMATION);

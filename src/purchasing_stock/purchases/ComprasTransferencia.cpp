@@ -6,8 +6,11 @@
 // whose amount the purchase cannot hold) stops the import with its position and code; the
 // lines before it stay. An element whose code is of no article of ours is skipped, and one
 // whose unit is none of the article's enters in the article's base unit: both are listed in
-// one message when the import ends. An entry of more than 32 MB is refused before it is
-// unpacked, a list of more than 10000 articles before any is read.
+// one message when the import ends. An element whose article the document does not take (an
+// expense item in a merchandise purchase) is offered for creation, or with [Config] FindInCode
+// gets the description search at once; the article chosen enters with the element's quantity
+// and cost. An entry of more than 32 MB is refused before it is unpacked, a list of more than
+// 10000 articles before any is read.
 //
 // The lines' rows are written in one transaction, committed once at the end (also when a bad
 // element stops the import, with the lines before it), under a progress window: not one
@@ -18,6 +21,7 @@
 // or stored (the rows a commit on the way stored go too); an article created on the way stays.
 #include "purchasing_stock/purchases/Compras.h"
 
+#include "catalogue/ArticuloBusq.h"
 #include "core/dialogs/InvProgress.h"
 #include "core/dm.h"
 #include "core/rezFunc.h"
@@ -39,6 +43,7 @@
 #include <minizip/unzip.h>
 
 #include <optional>
+#include <utility>
 
 #include <stdexcept>
 
@@ -137,6 +142,14 @@ QString Miembro(const QJsonObject& o, const char* clave)
 
 void TfrmCompras::mnuImportTransferenciaClick()
 {
+  // Only the supplier's articles are taken, and no supplier is chosen yet: every element would
+  // be refused with a message of its own.
+  if (CurrentCompra && Config.bArtProveedor && CurrentCompra->CveProveedor == 0) {
+    ui::MessageBox(QStringLiteral("Selecciona un proveedor: solo se importan los artículos del proveedor de la compra."),
+                   kTitulo, ui::MB_OK | ui::MB_ICONERROR);
+    CodigoFoco();
+    return;
+  }
   QString archivo;
   {
     QFileDialog dlgAbrir(this, QStringLiteral("Archivo a importar"));
@@ -322,7 +335,21 @@ void TfrmCompras::mnuImportTransferenciaClick()
       txtCodigo->setText(textoCantidad + QLatin1Char('*') + d.Codigo);
       const int lineas = compra->Count();
       try {
+        FBuscaElemento = false;
         AgregaArticulo(&d);
+        if (std::exchange(FBuscaElemento, false)) {
+          // The description search a typed code gets, on the element's code; the article
+          // chosen enters with the element's quantity and cost.
+          ArticuloBusq::TfrmArticuloBusq picker(this);
+          picker.sArticulo = codigo;
+          picker.bGasto = EsGasto();
+          picker.ShowModal();
+          if (picker.bSelec && !picker.GetCodigo().trimmed().isEmpty()) {
+            d.Codigo = picker.GetCodigo().trimmed();
+            txtCodigo->setText(textoCantidad + QLatin1Char('*') + d.Codigo);
+            AgregaArticulo(&d);
+          }
+        }
       } catch (const ERenglonRechazado& e) {
         // A line whose amount the purchase cannot hold.
         txtCodigo->clear();

@@ -680,6 +680,112 @@ private slots:
     QVERIFY(!frm().CurrentCompra->IsModify);
   }
 
+  // F2 accepted again on the header of the purchase already open for modification names that
+  // same stored purchase: it stays the modification, with the lines as edited, and nothing is
+  // asked. Saved, the stored purchase is replaced by the edited one, never stored beside it,
+  // whatever answer a question about opening it would have taken.
+  void modificacionConElMismoEncabezado_data()
+  {
+    QTest::addColumn<int>("respuesta");   // queued for a question about opening it again
+    QTest::newRow("Aceptar") << int(ui::IDOK);
+    QTest::newRow("Cancelar") << int(ui::IDCANCEL);
+  }
+  void modificacionConElMismoEncabezado()
+  {
+    QFETCH(int, respuesta);
+    abre();
+    const Currency antes = existencia();
+    const int compra = compraGuardada();
+    DialogTester::queueAnswer(ui::IDOK);
+    testenv::Documento(frm(), QStringLiteral("PROVEEDOR PRUEBA"), QStringLiteral("F-100"));
+    QVERIFY(frm().CurrentCompra->IsModify);
+
+    // 3 boxes instead of 2.
+    frm().CurrentCompra->FocusedItem = frm().CurrentCompra->GetItem(0);
+    frm().SeleccionaRenglon();
+    DialogTester::queueModal([](QDialog& d) {
+      auto& dlg = static_cast<Cantidad::TfrmCantidad&>(d);
+      dlg.txtCantidad->selectAll();
+      QTest::keyClicks(dlg.txtCantidad, QStringLiteral("3"));
+      dlg.btnAceptar->click();
+    });
+    testenv::PulsaCompra(frm(), Qt::Key_F7);
+    DialogTester::clear();
+
+    DialogTester::queueAnswer(respuesta);
+    testenv::Documento(frm(), QStringLiteral("PROVEEDOR PRUEBA"), QStringLiteral("F-100"));
+    QCOMPARE(testenv::mensajes(), QStringList());
+    DialogTester::clear();
+    QVERIFY(frm().CurrentCompra->IsModify);
+    QCOMPARE(frm().CurrentCompra->Clave, compra);
+    QCOMPARE(frm().CurrentCompra->Count(), 1);
+    QCOMPARE(frm().CurrentCompra->GetItem(0)->Cantidad, Currency(3));
+    QCOMPARE(valor(QStringLiteral("SELECT LIST(DISTINCT ismodify || '/' || cvecompra || '/' || CAST(cantidad AS "
+                                  "INTEGER)) FROM ComprasBackupDet WHERE ticket = :p"),
+                   frm().CurrentCompra->Ticket),
+             QStringLiteral("1/%1/3").arg(compra));
+
+    const int nueva = testenv::GuardaEnEfectivo(frm());
+    QVERIFY(nueva > compra);
+    QCOMPARE(valor(QStringLiteral("SELECT estatus FROM compras WHERE clave = :p"), compra), QStringLiteral("C"));
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM compras WHERE documento = 'F-100' AND estatus = 'A'")),
+             QStringLiteral("1"));
+    QCOMPARE(existencia(), antes + Currency(36));
+  }
+
+  // F2 opens a stored purchase of two lines, and the database refuses the open row of its
+  // second line: the purchase on screen stays as it was before F2 (its line, its header, its
+  // rows), never a modification holding only the first stored line, which the save would
+  // put in place of the stored purchase. With no line on screen the header taken stays, as a
+  // new purchase.
+  void modificacionQueNoSeAbre_data()
+  {
+    QTest::addColumn<bool>("conLinea");   // a line captured before F2
+    QTest::newRow("con una línea") << true;
+    QTest::newRow("sin líneas") << false;
+  }
+  void modificacionQueNoSeAbre()
+  {
+    QFETCH(bool, conLinea);
+    abre();
+    testenv::CapturaCompra(frm(), QStringLiteral("2*PC-CAJA"));
+    testenv::CapturaCompra(frm(), QStringLiteral("PC-KIT"));
+    testenv::Documento(frm(), QStringLiteral("PROVEEDOR PRUEBA"), QStringLiteral("F-100"));
+    const int compra = testenv::GuardaEnEfectivo(frm());
+    QVERIFY(compra > 0);
+    DialogTester::clear();
+    if (conLinea) {
+      testenv::CapturaCompra(frm(), QStringLiteral("PC-PIEZA"));
+      testenv::Documento(frm(), QStringLiteral("PROVEEDOR PRUEBA"), QStringLiteral("F-200"));
+    }
+    conn().ExecuteDirect(QStringLiteral("CREATE EXCEPTION E_ABRIR_PRUEBA 'renglon rechazado'"));
+    conn().ExecuteDirect(QStringLiteral("CREATE TRIGGER ABRIR_PRUEBA FOR COMPRASBACKUPDET ACTIVE BEFORE INSERT AS "
+                                        "BEGIN IF (NEW.CODIGO = 'PC-KIT') THEN EXCEPTION E_ABRIR_PRUEBA; END"));
+    DialogTester::clear();
+    const QString antes = retratoBase();
+
+    DialogTester::queueAnswer(ui::IDOK);
+    testenv::Documento(frm(), QStringLiteral("PROVEEDOR PRUEBA"), QStringLiteral("F-100"));
+    QVERIFY2(testenv::mensajes().join(QLatin1Char('\n')).contains(QStringLiteral("renglon rechazado")),
+             qPrintable(testenv::mensajes().join(QLatin1Char('\n'))));
+    QVERIFY(!conn().InTransaction());
+    QCOMPARE(retratoBase(), antes);
+    QVERIFY(!frm().CurrentCompra->IsModify);
+    QCOMPARE(frm().CurrentCompra->Clave, 0);
+    QStringList lineas;
+    for (const auto& l : frm().CurrentCompra->List())
+      lineas << l->Codigo;
+    QCOMPARE(lineas, conLinea ? QStringList{QStringLiteral("PC-PIEZA")} : QStringList());
+    QCOMPARE(frm().Modelo->rowCount(), lineas.size());
+    const QString documento = conLinea ? QStringLiteral("F-200") : QStringLiteral("F-100");
+    QCOMPARE(frm().CurrentCompra->NombreDocumento, documento);
+    QCOMPARE(frm().txtDocumento->text(), documento);
+    QCOMPARE(valor(QStringLiteral("SELECT COALESCE(LIST(codigo || '/' || documento || '/' || ismodify), '') FROM "
+                                  "ComprasBackupDet WHERE ticket = :p"),
+                   frm().CurrentCompra->Ticket),
+             conLinea ? QStringLiteral("PC-PIEZA/F-200/0") : QString());
+  }
+
   // The boxes of a stored purchase held 12 pieces; the box now holds 10. Opening the purchase to
   // modify it and saving it as it was changes no stock: the goods received are the same, and
   // the cancelled purchase takes back what it brought in.
@@ -980,6 +1086,41 @@ private slots:
                                   "WHERE ticket = :p"),
                    frm().CurrentCompra->Ticket),
              QStringLiteral("%1/F-300").arg(proveedor_));
+  }
+
+  // F2 on a purchase whose supplier another station deactivated meanwhile: the dialog chooses
+  // no supplier in its place, and Aceptar asks for one, instead of handing the purchase to the
+  // first supplier of the list unseen. Closed, the purchase keeps its supplier; choosing
+  // another one takes it.
+  void encabezadoDeProveedorDadoDeBaja()
+  {
+    const int primero = testenv::ProveedorCompra(QStringLiteral("ABARROTES PRIMERO"));
+    abre();
+    testenv::CapturaCompra(frm(), QStringLiteral("PC-PIEZA"));
+    testenv::Documento(frm(), QStringLiteral("PROVEEDOR PRUEBA"), QStringLiteral("F-300"));
+    db::TSql(conn(), QStringLiteral("UPDATE proveedores SET estatus = 'I' WHERE clave = :c"))
+        .p(QStringLiteral("c"), proveedor_)
+        .Ejecuta();
+    DialogTester::clear();
+    QString mostrado;
+    DialogTester::queueModalResult([&mostrado](QDialog& d) {
+      auto& doc = dynamic_cast<CompraDoc::TfrmCompraDoc&>(d);
+      mostrado = doc.cmbDescProv->currentText();
+      testenv::clic(doc.btnAceptar);
+      return CompraDoc::mrCancelar;   // refused: the administrator closes it
+    });
+    testenv::PulsaCompra(frm(), Qt::Key_F2);
+    QCOMPARE(mostrado, QString());
+    QCOMPARE(testenv::mensajes(), QStringList{QStringLiteral("Error: Selecciona un proveedor")});
+    QCOMPARE(frm().CurrentCompra->CveProveedor, proveedor_);
+    QCOMPARE(frm().txtProveedor->text(), QStringLiteral("PROVEEDOR PRUEBA"));
+
+    testenv::Documento(frm(), QStringLiteral("ABARROTES PRIMERO"), QStringLiteral("F-300"));
+    QCOMPARE(frm().CurrentCompra->CveProveedor, primero);
+    QCOMPARE(valor(QStringLiteral("SELECT LIST(DISTINCT cveproveedor || '/' || documento) FROM ComprasBackupDet "
+                                  "WHERE ticket = :p"),
+                   frm().CurrentCompra->Ticket),
+             QStringLiteral("%1/F-300").arg(primero));
   }
 
   // The document type button: the question for the lines that do not fit, asked again for

@@ -238,6 +238,30 @@ private Q_SLOTS:
     QCOMPARE(q.Fields(2).AsCurrency(), r.CostoUnitario);
   }
 
+  // The database refuses the open row of the third stored line: the error shows, and the two
+  // lines copied before it (stored, as a copy keeps them) show in the list, the totals and the
+  // counter with the line typed before, as a restart finds them.
+  void fallaAMitad()
+  {
+    compraDeTres();
+    auto frm = testenv::AbreCompras();
+    testenv::CapturaCompra(*frm, QStringLiteral("2*PC-SINPRECIO"));
+    conn().ExecuteDirect(QStringLiteral("CREATE EXCEPTION E_COPIA_PRUEBA 'renglon rechazado'"));
+    conn().ExecuteDirect(QStringLiteral("CREATE TRIGGER COPIA_PRUEBA FOR COMPRASBACKUPDET ACTIVE BEFORE INSERT AS "
+                                        "BEGIN IF (NEW.CODIGO = 'PC-PAN') THEN EXCEPTION E_COPIA_PRUEBA; END"));
+    importa(*frm, QStringLiteral("FAC-3"));
+    QVERIFY2(testenv::mensajes().join(QLatin1Char('\n')).contains(QStringLiteral("renglon rechazado")),
+             qPrintable(testenv::mensajes().join(QLatin1Char('\n'))));
+    QCOMPARE(lineas(*frm), filas(*frm));
+    QCOMPARE(frm->CurrentCompra->Count(), 3);
+    QCOMPARE(frm->Modelo->rowCount(), 3);
+    // 2 × 50 + 4 × 10 + (240 less 10 %).
+    QCOMPARE(ComprasTypes::CalculaTotales(*frm->CurrentCompra).SubTotal, c("356"));
+    QCOMPARE(frm->rTotal, ComprasTypes::CalculaTotales(*frm->CurrentCompra).Total);
+    QCOMPARE(frm->lblCount->text(), QStringLiteral("8"));
+    QCOMPARE(frm->focusWidget(), static_cast<QWidget*>(frm->txtCodigo));
+  }
+
   // A purchase without lines, or a key of no purchase, adds nothing and writes no row; the
   // command says why.
   void sinRenglones()

@@ -8,6 +8,7 @@
 #include "support/Ventanas.h"
 
 #include "catalogue/articles/Articulos.h"
+#include "catalogue/ArticuloBusq.h"
 #include "core/dialogs/Cantidad.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
@@ -462,6 +463,89 @@ private slots:
                           .toInt();
     QCOMPARE(filas, esperadas.size());
     QVERIFY(!frm->bImportFromTransferencia);
+  }
+
+  // With [Config] FindInCode an element whose code names no article the document takes (an
+  // expense item in a merchandise purchase) gets the description search at once, on its code;
+  // the article chosen enters with the element's quantity and cost, and a search closed without
+  // choosing imports nothing of it. No search opens later, over whatever the code box holds.
+  void busquedaPorDescripcion()
+  {
+    ini::TIniFile(rezConsts::ArchivoConfiguracion())
+        .WriteString(QStringLiteral("Config"), QStringLiteral("FindInCode"), QStringLiteral("1"));
+    testenv::ArticuloCompra(QStringLiteral("GASTO-1"), QStringLiteral("LUZ"), 4, QStringLiteral("3"));
+    testenv::ArticuloCompra(QStringLiteral("GASTO-2"), QStringLiteral("AGUA"), 4, QStringLiteral("3"));
+    const QString ruta = dir_.filePath(QStringLiteral("f.zip"));
+    QFile::remove(ruta);
+    archivo(ruta, QStringLiteral("Transferencias.json"),
+            "[" + elemento("GASTO-1", "PIEZA", "4", "3.5") + "," + elemento("PC-2", "PIEZA", "1", "5") + "," +
+                elemento("GASTO-2", "PIEZA", "2", "4") + "]");
+    auto frm = testenv::AbreCompras();
+    eligeArchivo(ruta);
+    QStringList buscados;
+    QString elegido;
+    // The first search chooses an article of the catalogue, the second is closed.
+    DialogTester::queueModal([&](QDialog& dlg) {
+      auto& picker = static_cast<ArticuloBusq::TfrmArticuloBusq&>(dlg);
+      buscados << picker.sArticulo;
+      picker.chkDescrip->setChecked(true);
+      picker.txtDescripBusq->setText(QStringLiteral("LECHE ENTERA VACA FELIZ"));
+      testenv::clic(picker.btnBuscar);
+      picker.lstArticulos->setFocus();
+      picker.lstArticulos->setCurrentIndex(
+          picker.lstArticulos->model()->index(0, ArticuloBusq::TArticulosGridModel::colCodigo));
+      elegido = picker.lstArticulos->currentIndex().data().toString();
+      testenv::clic(picker.btnSeleccionar);
+    });
+    DialogTester::queueModal([&](QDialog& dlg) {
+      buscados << static_cast<ArticuloBusq::TfrmArticuloBusq&>(dlg).sArticulo;
+      dlg.reject();
+    });
+    testenv::PulsaCompra(*frm, Qt::Key_F4, Qt::ControlModifier);
+    QTest::qWait(200);
+    QCOMPARE(DialogTester::pendingModals(), 0);
+    QCOMPARE(buscados, (QStringList{QStringLiteral("GASTO-1"), QStringLiteral("GASTO-2")}));
+    QStringList lineas;
+    for (const auto& l : frm->CurrentCompra->List())
+      lineas << QStringLiteral("%1 %2 %3").arg(l->Codigo, l->Cantidad.toSqlText(), l->Costo.toSqlText());
+    QVERIFY(!elegido.isEmpty());
+    QCOMPARE(lineas, (QStringList{elegido + QStringLiteral(" 4.0000 3.5000"), QStringLiteral("PC-2 1.0000 5.0000")}));
+    QCOMPARE(db::TSql(dm::dmDatos->sqlBase, QStringLiteral("SELECT COUNT(*) FROM ComprasBackupDet WHERE ticket = :t"))
+                 .p(QStringLiteral("t"), frm->CurrentCompra->Ticket)
+                 .Escalar()
+                 .toInt(),
+             2);
+    QCOMPARE(frm->txtCodigo->text(), QString());
+    QVERIFY(!frm->bImportFromTransferencia);
+  }
+
+  // With [Compras] ArtProveedor and no supplier chosen yet, no article of the file can be
+  // taken: the import says so once and asks for no file, instead of refusing each element with
+  // a message of its own.
+  void articulosDelProveedorSinProveedor()
+  {
+    ini::TIniFile(rezConsts::ArchivoConfiguracion())
+        .WriteString(QStringLiteral("Compras"), QStringLiteral("ArtProveedor"), QStringLiteral("1"));
+    const QString ruta = dir_.filePath(QStringLiteral("s.zip"));
+    QFile::remove(ruta);
+    archivo(ruta, QStringLiteral("Transferencias.json"),
+            "[" + elemento("PC-1", "PIEZA", "1", "2") + "," + elemento("PC-2", "PIEZA", "3", "5") + "," +
+                elemento("PC-1", "CAJA", "2", "24") + "]");
+    auto frm = testenv::AbreCompras();
+    QCOMPARE(frm->CurrentCompra->CveProveedor, 0);
+    bool archivoPedido = false;
+    DialogTester::queueModalResult([&](QDialog& d) {
+      archivoPedido = true;
+      static_cast<QFileDialog&>(d).selectFile(ruta);
+      return int(QDialog::Accepted);
+    });
+    testenv::PulsaCompra(*frm, Qt::Key_F4, Qt::ControlModifier);
+    QVERIFY(!archivoPedido);
+    QCOMPARE(testenv::mensajes(), QStringList{QStringLiteral("Importar de Transferencia: Selecciona un proveedor: solo "
+                                                             "se importan los artículos del proveedor de la compra.")});
+    DialogTester::clear();   // the file dialog never asked
+    QCOMPARE(frm->CurrentCompra->Count(), 0);
+    QCOMPARE(frm->focusWidget(), frm->txtCodigo);
   }
 
   // With [Compras] ArtProveedor an article of another supplier is refused with its message
