@@ -212,11 +212,14 @@ void TMonitorLog::SaveHistoryVenta() {
       continue;
     }
     if (FStatusEvent == rezConsts::seOnChange) {
-      // The quantity moved, in the unit of the line, with the base units of that unit.
-      // Sold in its base unit, one unit is one base unit: nothing to look up.
+      // The quantity moved, in the unit of the line, with the base units of that unit: for a
+      // return line, those its sold line took. Sold in its base unit, one unit is one base
+      // unit: nothing to look up.
       const bool unidadBase = !l->IsEquivalencia && l->UnidadBase > 0 && l->ClaveUnidad == l->UnidadBase;
+      const std::optional<Currency> vendido = VentaDetalle::FactorVendido(FConn, *FVenta, *l);
       InsertaDetalle(l->Clave, l->ClaveUnidad, l->Cantidad,
-                     unidadBase ? Currency(1) : CantidadEqui(l->Clave, l->ClaveUnidad, true), l->Orden);
+                     vendido ? *vendido : unidadBase ? Currency(1) : CantidadEqui(l->Clave, l->ClaveUnidad, true),
+                     l->Orden);
       continue;
     }
     Instantanea(l->Clave, l->UnidadBase, l->Orden);
@@ -231,7 +234,7 @@ void TMonitorLog::SaveHistoryCancelVenta() {
   // the customer still holds.
   const bool movimiento = FStatusEvent == rezConsts::seOnChange;
   TSql s = Sentencia(QStringLiteral(
-      "SELECT v.articulo, v.unidad, v.juego, v.cantidad, v.devolucion, %1 AS tipo,\n"
+      "SELECT v.articulo, v.unidad, v.juego, v.cantidad, v.devolucion, v.cantidadequi, %1 AS tipo,\n"
       "COALESCE(ae.existencia, 0) AS existencia, k.cantidad AS kits, k.devolucion AS kitsdevueltos,\n"
       "CASE WHEN s.pedido IS NULL THEN 0 ELSE 1 END AS entregapedido\n"
       "FROM ventasdet v\nJOIN ventas s ON (s.clave = v.venta)\n"
@@ -244,6 +247,7 @@ void TMonitorLog::SaveHistoryCancelVenta() {
     int articulo;
     QVariant unidad;
     Currency cantidad;
+    Currency equi;   // the base units per unit the sale took; 0: not stored
   };
   std::vector<Fila> filas;
   for (db::TZQuery& q = s.Abre(); !q.Eof(); q.Next()) {
@@ -269,11 +273,16 @@ void TMonitorLog::SaveHistoryCancelVenta() {
                      q.FieldByName(QStringLiteral("unidad")).IsNull()
                          ? QVariant()
                          : QVariant(q.FieldByName(QStringLiteral("unidad")).AsInteger()),
-                     movimiento ? (pedido ? Currency() : resto) : dinero("existencia")});
+                     movimiento ? (pedido ? Currency() : resto) : dinero("existencia"),
+                     juego == 0 ? dinero("cantidadequi") : Currency()});
   }
   int orden = 0;
   for (const Fila& f : filas) {
-    const Currency equi = f.unidad.isValid() ? CantidadEqui(f.articulo, f.unidad.toInt(), false) : Currency(1);
+    // A line's quantity with the base units its sale took per unit, as the stock moves back;
+    // a component row or a row stored without its factor, the unit's now.
+    const Currency equi = f.equi > Currency() ? f.equi
+                          : f.unidad.isValid() ? CantidadEqui(f.articulo, f.unidad.toInt(), false)
+                                               : Currency(1);
     InsertaDetalle(f.articulo, f.unidad, f.cantidad, equi, orden++);
   }
 }

@@ -344,6 +344,28 @@ private slots:
     QCOMPARE(existencia(kLapiz), antes);
   }
 
+  // Two boxes of 12 sold; the box is made a box of 10 in the catalogue afterwards. The box the
+  // customer brings back holds the 12 pieces it was sold with: the return puts 12 on the shelf
+  // and the cancellation the other 12, so the stock ends where it started, and the stock
+  // history of each records the 12 pieces it moved.
+  void cajaCambiadaDevueltaYCancelada()
+  {
+    const QString codigo = codigoEquivalencia(kLapiz, 12);
+    QVERIFY(!codigo.isEmpty());
+    auto frm = testenv::AbreVentas();
+    const Currency antes = existencia(kLapiz);
+    const testenv::VentaHecha v = testenv::Vende(*frm, {QStringLiteral("2*") + codigo});
+    QCOMPARE(existencia(kLapiz), antes - Currency(24));
+    exec(QStringLiteral("UPDATE equivalencias SET cantidad_base = 10 WHERE codigo = '%1'").arg(codigo));
+    const int devolucion = testenv::Devuelve(*frm, v.venta, {Currency(1)});
+    QCOMPARE(existencia(kLapiz), antes - Currency(12));
+    QCOMPARE(valor(QStringLiteral("SELECT cantidadequi FROM ventasdet WHERE venta = %1").arg(devolucion)).toDouble(), 12.0);
+    cancela(*frm, v.numero);
+    QCOMPARE(existencia(kLapiz), antes);
+    QCOMPARE(historial(int(rezConsts::eDevolucion), devolucion, rezConsts::seOnChange), Currency(12));
+    QCOMPARE(historial(int(rezConsts::eCancelarVenta), v.venta, rezConsts::seOnChange), Currency(12));
+  }
+
   // A kit of which one of two was returned: the cancellation gives back the components of the
   // one the customer kept.
   void kitConDevolucion()
