@@ -252,6 +252,25 @@ private slots:
     QCOMPARE(estatus(v.venta), QStringLiteral("CC"));
   }
 
+  // The ticket on screen carries card 7700123, whose earlier sale is cancelled: the card's
+  // balance the header shows is the one the cancellation left, not the one read before it.
+  void tarjetaDelTicketAlCancelar()
+  {
+    auto frm = testenv::AbreVentas();
+    const testenv::VentaHecha v = testenv::Vende(*frm, {testenv::CodigoDe(kLapiz)});
+    tarjetaQueGano(v, "15.75", "20");
+    frm->CurrentTicket->CveIDCard = valor(QStringLiteral("SELECT clave FROM puntos WHERE idcard = '7700123'")).toInt();
+    frm->CurrentTicket->IDCard = QStringLiteral("7700123");
+    frm->CurrentTicket->MonederoElectronico = Currency(20);
+    frm->MuestraTarjeta();
+    cancela(*frm, v.numero);
+    QCOMPARE(DialogTester::last().text, QStringLiteral("La venta se canceló correctamente."));
+    QCOMPARE(*Currency::parse(valor(QStringLiteral("SELECT puntos FROM puntos WHERE idcard = '7700123'"))),
+             *Currency::parse(QStringLiteral("4.25")));
+    QCOMPARE(frm->CurrentTicket->MonederoElectronico, *Currency::parse(QStringLiteral("4.25")));
+    QVERIFY2(frm->lblPuntos->text().endsWith(QStringLiteral("$4.25")), qPrintable(frm->lblPuntos->text()));
+  }
+
   // The sale of 5 pencils earned 5.00 points on card 7700123, which has spent all but 1.00 of
   // them since: the return of all 5 takes the 1.00, leaves the card at zero, and tells the
   // cashier what it could not take back before the change is handed over.

@@ -517,6 +517,9 @@ void TfrmVentas::mnuCancelarVentaAntClick()
                    ui::MB_OK | ui::MB_ICONERROR);
     return;
   }
+  // The cancelled sale's card may be the one of the ticket on screen: its header shows what the
+  // card holds now.
+  rezFunc::ProtegeAccion([this] { RefrescaPuntosTarjeta(); });
   if (noRetirado > money::Currency()) {
     ui::MessageBox(QStringLiteral("La venta se canceló correctamente. La tarjeta del cliente ya había gastado %1 de lo "
                                   "que ganó con esta venta: se le quitó lo que tenía y esa cantidad no se le pudo quitar.")
