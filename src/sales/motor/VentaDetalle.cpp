@@ -94,8 +94,12 @@ QVariant OrdenReferida(const TArticuloItem& l, bool Devolucion) {
 // Base units in one unit of the line; sold in its base unit, one: nothing to look up. A sale
 // line in a unit the article no longer has (another workstation deleted it since the line was
 // entered, or the ticket was reopened after that) is refused: counted as one base unit, a box
-// would take one piece from the stock. A return line gives back one base unit per unit then.
-Currency FactorLinea(db::TZConnection& conn, const TArticuloItem& l, bool Devolucion) {
+// would take one piece from the stock. A return line that names its sold line gives back per
+// unit what that line took (FactorVendido); one that names none, one base unit per unit of a
+// unit the article no longer has.
+Currency FactorLinea(db::TZConnection& conn, const TVenta& Venta, const TArticuloItem& l, bool Devolucion) {
+  if (Devolucion)
+    if (const std::optional<Currency> f = FactorVendido(conn, Venta, l)) return *f;
   if (!l.IsEquivalencia && l.UnidadBase > 0 && l.ClaveUnidad == l.UnidadBase)
     return Currency(1);
   if (const std::optional<Currency> f = Factor(conn, l.Clave, l.ClaveUnidad))
@@ -156,6 +160,19 @@ void ReleeArticulos(db::TZConnection& conn, TVenta& Venta) {
     else if (l->OrdenVentaRef >= 0 && kitsVendidos.count(l->OrdenVentaRef))
       l->Tipo = 1;
   }
+}
+
+std::optional<Currency> FactorVendido(db::TZConnection& conn, const TVenta& Venta, const TArticuloItem& l) {
+  bool okRef = false;
+  const int ventaRef = Venta.VentaRef.toInt(&okRef);
+  if (!EsTipo(Venta, kDevolucion) || !okRef || l.OrdenVentaRef < 0) return std::nullopt;
+  const QVariant f = TSql(conn, QStringLiteral("SELECT cantidadequi FROM ventasdet WHERE venta = :venta AND juego = 0 "
+                                               "AND orden = :orden"))
+                         .p(QStringLiteral("venta"), ventaRef)
+                         .p(QStringLiteral("orden"), l.OrdenVentaRef)
+                         .Escalar();
+  if (!f.isValid() || f.isNull() || f.value<Currency>() <= Currency()) return std::nullopt;
+  return f.value<Currency>();
 }
 
 std::vector<TComponente> ComponentesLinea(db::TZConnection& conn, const TVenta& Venta, const TArticuloItem& l) {
@@ -282,7 +299,7 @@ void GuardaDetalleVenta(db::TZConnection& conn, const TVenta& Venta, int cveAlma
                        .p(QStringLiteral("comentario"), l.Comentario)
                        .Escalar();
 
-    const Currency factor = FactorLinea(conn, l, devolucion);
+    const Currency factor = FactorLinea(conn, Venta, l, devolucion);
     const Currency cantidadExistencia = CantidadExistencia(factor, l.Cantidad, devolucion);
     const Currency costo = CostoLinea(l, factor, devolucion);
     Currency utilidad = ImporteNeto(l, modo) - costo.multiply(l.Cantidad, modo);
@@ -370,7 +387,7 @@ std::map<int, Currency> MovimientosExistencia(db::TZConnection& conn, const TVen
     const TArticuloItem& l = *linea;
     if (devolucion && l.Cantidad.isZero()) continue;
     if (l.Tipo != 1 && l.Tipo != 2) {
-      const Currency cantidad = CantidadExistencia(FactorLinea(conn, l, devolucion), l.Cantidad, devolucion);
+      const Currency cantidad = CantidadExistencia(FactorLinea(conn, Venta, l, devolucion), l.Cantidad, devolucion);
       movimientos[l.Clave] += devolucion ? cantidad : -cantidad;
     }
     if (l.Tipo == 1)

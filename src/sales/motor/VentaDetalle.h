@@ -19,6 +19,7 @@
 
 #include <QString>
 #include <map>
+#include <optional>
 #include <vector>
 #include <stdexcept>
 
@@ -55,6 +56,13 @@ struct TComponente {
 };
 std::vector<TComponente> ComponentesLinea(db::TZConnection& conn, const VentasTypes::TVenta& Venta,
                                           const VentasTypes::TArticuloItem& Linea);
+
+// The base units per unit that the sold line a return line names took (ventasdet.cantidadequi
+// of that line of sale Venta.VentaRef): the box the customer brings back holds what it held
+// when it was sold, whatever the catalogue says the unit holds now. None for a line of another
+// document, a return line that names no sold line, or a sold row without a stored factor.
+std::optional<money::Currency> FactorVendido(db::TZConnection& conn, const VentasTypes::TVenta& Venta,
+                                             const VentasTypes::TArticuloItem& Linea);
 
 // One VentasDetImpuestos row per tax of every line; a return line of quantity 0 (which stores
 // no line) and a line without taxes write none.

@@ -212,11 +212,14 @@ void TMonitorLog::SaveHistoryVenta() {
       continue;
     }
     if (FStatusEvent == rezConsts::seOnChange) {
-      // The quantity moved, in the unit of the line, with the base units of that unit.
-      // Sold in its base unit, one unit is one base unit: nothing to look up.
+      // The quantity moved, in the unit of the line, with the base units of that unit: for a
+      // return line, those its sold line took. Sold in its base unit, one unit is one base
+      // unit: nothing to look up.
       const bool unidadBase = !l->IsEquivalencia && l->UnidadBase > 0 && l->ClaveUnidad == l->UnidadBase;
+      const std::optional<Currency> vendido = VentaDetalle::FactorVendido(FConn, *FVenta, *l);
       InsertaDetalle(l->Clave, l->ClaveUnidad, l->Cantidad,
-                     unidadBase ? Currency(1) : CantidadEqui(l->Clave, l->ClaveUnidad, true), l->Orden);
+                     vendido ? *vendido : unidadBase ? Currency(1) : CantidadEqui(l->Clave, l->ClaveUnidad, true),
+                     l->Orden);
       continue;
     }
     Instantanea(l->Clave, l->UnidadBase, l->Orden);
@@ -231,7 +234,7 @@ void TMonitorLog::SaveHistoryCancelVenta() {
   // the customer still holds.
   const bool movimiento = FStatusEvent == rezConsts::seOnChange;
   TSql s = Sentencia(QStringLiteral(
-      "SELECT v.articulo, v.unidad, v.juego, v.cantidad, v.devolucion, %1 AS tipo,\n"
+      "SELECT v.articulo, v.unidad, v.juego, v.cantidad, v.devolucion, v.cantidadequi, %1 AS tipo,\n"
       "COALESCE(ae.existencia, 0) AS existencia, k.cantidad AS kits, k.devolucion AS kitsdevueltos,\n"
       "CASE WHEN s.pedido IS NULL THEN 0 ELSE 1 END AS entregapedido\n"
       "FROM ventasdet v\nJOIN ventas s ON (s.clave = v.venta)\n"
@@ -244,36 +247,68 @@ void TMonitorLog::SaveHistoryCancelVenta() {
     int articulo;
     QVariant unidad;
     Currency cantidad;
+    Currency equi;   // the base units per unit the sale took; 0: not stored
   };
   std::vector<Fila> filas;
+  struct TKit {
+    int articulo;
+    Currency devueltos;
+  };
+  std::vector<TKit> kitsSinComponentes;
   for (db::TZQuery& q = s.Abre(); !q.Eof(); q.Next()) {
     auto dinero = [&q](const char* campo) {
       const db::TZField& f = q.FieldByName(QLatin1String(campo));
       return f.IsNull() ? Currency() : f.AsCurrency();
     };
     const int juego = q.FieldByName(QStringLiteral("juego")).IsNull() ? 0 : q.FieldByName(QStringLiteral("juego")).AsInteger();
+    // A sale that delivered an order moved no stock: its cancellation takes back off the shelf
+    // what the sale's returns put there (the order holds it again), and moves nothing else.
+    const bool pedido = q.FieldByName(QStringLiteral("entregapedido")).AsInteger() == 1;
     Currency resto;
     if (juego > 0) {
       const Currency kits = dinero("kits");
       const Currency quedan = kits - dinero("kitsdevueltos");
-      if (kits <= Currency() || quedan <= Currency()) continue;
-      resto = Currency::mulDiv(__int128(dinero("cantidad").raw()), quedan.raw(), kits.raw(), money::RoundingMode::Nearest);
+      if (kits <= Currency()) continue;
+      if (quedan > Currency())
+        resto = Currency::mulDiv(__int128(dinero("cantidad").raw()), quedan.raw(), kits.raw(), money::RoundingMode::Nearest);
+      if (pedido) resto = resto - dinero("cantidad");
+    } else if (q.FieldByName(QStringLiteral("tipo")).AsInteger() == 1) {
+      if (pedido && dinero("devolucion") > Currency())
+        kitsSinComponentes.push_back({q.FieldByName(QStringLiteral("articulo")).AsInteger(), dinero("devolucion")});
+      continue;
     } else {
-      if (q.FieldByName(QStringLiteral("tipo")).AsInteger() == 1) continue;
-      resto = dinero("cantidad") - dinero("devolucion");
+      resto = pedido ? Currency() - dinero("devolucion") : dinero("cantidad") - dinero("devolucion");
     }
-    if (resto <= Currency()) continue;
-    // A sale that delivered an order moved no stock, so its cancellation moves none either.
-    const bool pedido = q.FieldByName(QStringLiteral("entregapedido")).AsInteger() == 1;
+    if (pedido ? resto.isZero() : resto <= Currency()) continue;
     filas.push_back({q.FieldByName(QStringLiteral("articulo")).AsInteger(),
                      q.FieldByName(QStringLiteral("unidad")).IsNull()
                          ? QVariant()
                          : QVariant(q.FieldByName(QStringLiteral("unidad")).AsInteger()),
-                     movimiento ? (pedido ? Currency() : resto) : dinero("existencia")});
+                     movimiento ? resto : dinero("existencia"),
+                     juego == 0 ? dinero("cantidadequi") : Currency()});
+  }
+  // The kit lines of a delivery, stored without component rows: their returns moved the kit's
+  // make-up, which comes off the shelf again.
+  for (const TKit& k : kitsSinComponentes) {
+    TSql c = Sentencia(QStringLiteral("SELECT j.articulo, a.unidade, j.cantidad, COALESCE(ae.existencia, 0)\n"
+                                      "FROM juegos j JOIN articulos a ON (a.clave = j.articulo)\n"
+                                      "LEFT JOIN Almacen_Existencia ae ON (ae.cveArticulo = j.articulo "
+                                      "AND ae.CveAlmacen = :almacen)\nWHERE j.clave = :kit"));
+    c.p(QStringLiteral("kit"), k.articulo).p(QStringLiteral("almacen"), FCveAlmacen);
+    for (db::TZQuery& q = c.Abre(); !q.Eof(); q.Next()) {
+      const Currency devuelto = k.devueltos.multiply(q.Fields(2).AsCurrency(), money::threadRoundingMode());
+      if (devuelto.isZero()) continue;
+      filas.push_back({q.Fields(0).AsInteger(), q.Fields(1).IsNull() ? QVariant() : QVariant(q.Fields(1).AsInteger()),
+                       movimiento ? Currency() - devuelto : q.Fields(3).AsCurrency(), Currency(1)});
+    }
   }
   int orden = 0;
   for (const Fila& f : filas) {
-    const Currency equi = f.unidad.isValid() ? CantidadEqui(f.articulo, f.unidad.toInt(), false) : Currency(1);
+    // A line's quantity with the base units its sale took per unit, as the stock moves back;
+    // a component row or a row stored without its factor, the unit's now.
+    const Currency equi = f.equi > Currency() ? f.equi
+                          : f.unidad.isValid() ? CantidadEqui(f.articulo, f.unidad.toInt(), false)
+                                               : Currency(1);
     InsertaDetalle(f.articulo, f.unidad, f.cantidad, equi, orden++);
   }
 }

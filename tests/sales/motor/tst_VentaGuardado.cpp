@@ -45,6 +45,7 @@ Currency c(const char* texto) { return *Currency::parse(QString::fromLatin1(text
 
 const char* kLapiz = "LAPIZ DEL NO. 2 LA PLUMA 1 PZA";  // IVA 16 %
 const char* kBorrador = "BORRADOR BLANCO ESCOLAR PLUS 1 PZA";
+const char* kKit = "KIT ESCOLAR BASICO";   // 2 pencils and 1 eraser
 
 // Tables a sale writes, counted before and after a save.
 const QStringList kTablas = {"ventas", "comprobantes", "ComprobanteTicket", "ComprobanteFactura", "ventaspago",
@@ -92,12 +93,12 @@ class TestVentaGuardado : public QObject {
 
   // A ticket of the type with one line of each article given, at the price given.
   static void llena(db::TZConnection& cn, TVenta& v, const QString& comprobante, const char* precio = "0",
-                    const char* cantidad = "2") {
+                    const char* cantidad = "2", const char* descripcion = kLapiz) {
     v.Comprobante = comprobante;
     v.TipoComprobante = VentaGuardado::LetraComprobante(comprobante);
     v.VentaRef = QStringLiteral("null");
     v.Ticket = 3;
-    const QString codigo = testenv::CodigoDe(cn, QString::fromUtf8(kLapiz));
+    const QString codigo = testenv::CodigoDe(cn, QString::fromUtf8(descripcion));
     testenv::AgregaLinea(cn, v, codigo, c(cantidad), 0, c(precio));
     v.SubTotal();
   }
@@ -182,9 +183,9 @@ class TestVentaGuardado : public QObject {
 
   // An order of pencils at 10.00 to the customer (saved again over the stored order when
   // pedido is given): the order's sale key.
-  int guardaPedido(const char* cantidad, int pedido = 0) {
+  int guardaPedido(const char* cantidad, int pedido = 0, const char* descripcion = kLapiz) {
     TVenta v;
-    llena(conn(), v, QStringLiteral("PEDIDO"), "10", cantidad);
+    llena(conn(), v, QStringLiteral("PEDIDO"), "10", cantidad, descripcion);
     v.Cliente = cliente();
     if (pedido > 0) v.ClavePedido = QString::number(pedido);
     TPagosManager sin;
@@ -192,9 +193,9 @@ class TestVentaGuardado : public QObject {
     return v.Venta.toInt();
   }
   // The TICKET of 3 pencils at 10.00 paid in cash that delivers the order: its sale key.
-  int entregaPedido(int pedido) {
+  int entregaPedido(int pedido, const char* descripcion = kLapiz) {
     TVenta venta;
-    llena(conn(), venta, QStringLiteral("TICKET"), "10", "3");
+    llena(conn(), venta, QStringLiteral("TICKET"), "10", "3", descripcion);
     venta.Cliente = cliente();
     venta.ClavePedido = QString::number(pedido);
     TPagosManager pagos;
@@ -1555,6 +1556,64 @@ private Q_SLOTS:
                                    "ON h.clave = d.historial WHERE h.cveMovto = :p0 AND h.evento = :p1 AND d.modulo = :p2"),
                     {entrega, int(rezConsts::eCancelarVenta), int(rezConsts::seOnChange)}),
              Currency());
+  }
+
+  // An order of 3 delivered, 1 of them returned (the return puts it on the shelf), then the
+  // delivery cancelled: the order is active again and holds its 3 pieces, so what the return
+  // put on the shelf leaves the stock again (for a kit, the components of one kit, which the
+  // delivery stored no rows of); delivered once more, the stock is as after the first delivery.
+  void cancelarEntregaDePedidoDevuelta_data() {
+    QTest::addColumn<QString>("vendido");
+    QTest::addColumn<QStringList>("existencias");   // the articles whose stock moves
+    QTest::addColumn<QStringList>("devuelto");      // what the return put back of each
+    QTest::addColumn<QString>("tomado");            // the pieces the cancellation takes, in all
+    QTest::newRow("piezas") << QString::fromUtf8(kLapiz) << QStringList{QString::fromUtf8(kLapiz)} << QStringList{"1"}
+                            << "1";
+    // 8 pieces in a kit: 2 notebooks, 2 pencils, a pen, an eraser, a sharpener, a colour set.
+    QTest::newRow("kit") << QString::fromUtf8(kKit) << QStringList{QString::fromUtf8(kLapiz), QString::fromUtf8(kBorrador)}
+                         << QStringList{"2", "1"} << "8";
+  }
+  void cancelarEntregaDePedidoDevuelta() {
+    QFETCH(QString, vendido);
+    QFETCH(QStringList, existencias);
+    QFETCH(QStringList, devuelto);
+    QFETCH(QString, tomado);
+    const QByteArray desc = vendido.toUtf8();
+    auto stock = [&] {
+      QStringList r;
+      for (const QString& a : existencias)
+        r << Existencias::Existencia(conn(), tienda_, articulo(a.toUtf8().constData())).toString();
+      return r;
+    };
+    auto mas = [&](const QStringList& base, bool suma) {
+      QStringList r;
+      for (int i = 0; i < base.size(); ++i)
+        r << (*Currency::parse(base[i]) + (suma ? c(devuelto[i].toLatin1().constData()) : Currency())).toString();
+      return r;
+    };
+    const int pedido = guardaPedido("3", 0, desc.constData());
+    const QStringList trasPedido = stock();
+    const int entrega = entregaPedido(pedido, desc.constData());
+    TVenta d;
+    llena(conn(), d, QStringLiteral("DEVOLUCION"), "10", "1", desc.constData());
+    d.VentaRef = QString::number(entrega);
+    d.Cliente = cliente();
+    d.Items(0)->OrdenVentaRef = 0;
+    TPagosManager sin;
+    guarda(d, sin, parametrosDe(d, tienda_));
+    QCOMPARE(stock(), mas(trasPedido, true));
+
+    QVERIFY(CancelaVenta::CancelaVenta(conn(), entrega, QStringLiteral("TICKET"), tienda_));
+    QCOMPARE(stock(), trasPedido);
+    QCOMPARE(valor(QStringLiteral("SELECT estatus FROM ventas WHERE clave = :p0"), {pedido}).toString(), QStringLiteral("A"));
+    // The stock history of the cancellation records what it took.
+    QCOMPARE(dinero(QStringLiteral("SELECT SUM(d.existencia * d.cantidadequi) FROM historialexistenciadet d "
+                                   "JOIN historialexistencia h ON h.clave = d.historial WHERE h.cveMovto = :p0 "
+                                   "AND h.evento = :p1 AND d.modulo = :p2"),
+                    {entrega, int(rezConsts::eCancelarVenta), int(rezConsts::seOnChange)}).toString(),
+             (Currency() - c(tomado.toLatin1().constData())).toString());
+    entregaPedido(pedido, desc.constData());
+    QCOMPARE(stock(), trasPedido);
   }
 
   // Two registers loaded the same open order; the first delivers it. The second register's

@@ -45,6 +45,11 @@ class TestVentasLogHistory : public QObject {
     for (int i = 0; i < args.size(); ++i) s.p(QStringLiteral("p%1").arg(i), args[i]);
     return s.Escalar();
   }
+  void ejecuta(const QString& sql, const QVariantList& args) {
+    db::TSql s(conn(), sql);
+    for (int i = 0; i < args.size(); ++i) s.p(QStringLiteral("p%1").arg(i), args[i]);
+    s.Ejecuta();
+  }
   int articulo(const char* desc) {
     return valor(QStringLiteral("SELECT clave FROM articulos WHERE desc_larga = :p0"), {QString::fromUtf8(desc)}).toInt();
   }
@@ -174,6 +179,8 @@ private Q_SLOTS:
                    {codigo(kCopia), c("5")}};
     f.renglones[0].unidad = caja_;
     const int venta = testenv::EscribeVenta(conn(), f);
+    // The box line stores the 12 base units its save took, as the sale save does.
+    ejecuta(QStringLiteral("UPDATE ventasdet SET cantidadequi = 12 WHERE venta = :p0 AND orden = 0"), {venta});
     const Currency lapiz0 = existencia(lapiz), chicle0 = existencia(chicle);
 
     TMonitorLog log(conn());
@@ -204,8 +211,9 @@ private Q_SLOTS:
                           fila(copia, uCopia, Currency(), c("1"), e, 2)}));
   }
 
-  // An equivalence stored with 0 base units: a sale line counts it as 1, a cancelled line
-  // writes what is stored.
+  // An equivalence stored with 0 base units: a sale line counts it as 1, and so does the
+  // cancelled line, which writes the base units its sale took and stored with it (1 for the
+  // 0); a line whose box has changed since writes those too, not the box's size now.
   void cantidadBaseCero() {
     const int lapiz = articulo(kLapiz);
     db::TSql(conn(), QStringLiteral("UPDATE equivalencias SET cantidad_base = 0 WHERE articulo = :a AND unidad_equi = :u"))
@@ -228,7 +236,12 @@ private Q_SLOTS:
     log.GenerateLogID(rezConsts::eCancelarVenta, tienda_);
     log.SaveHistoryData(nullptr, tienda_, venta, rezConsts::seOnChange, rezConsts::eCancelarVenta, hora(), fecha());
     QCOMPARE(detalle(log.CveHistorial(), rezConsts::seOnChange),
-             QStringList{fila(lapiz, caja_, c("2"), Currency(), rezConsts::eCancelarVenta, 0)});
+             QStringList{fila(lapiz, caja_, c("2"), c("1"), rezConsts::eCancelarVenta, 0)});
+    ejecuta(QStringLiteral("UPDATE ventasdet SET cantidadequi = 12 WHERE venta = :p0"), {venta});
+    log.GenerateLogID(rezConsts::eCancelarVenta, tienda_);
+    log.SaveHistoryData(nullptr, tienda_, venta, rezConsts::seOnChange, rezConsts::eCancelarVenta, hora(), fecha());
+    QCOMPARE(detalle(log.CveHistorial(), rezConsts::seOnChange),
+             QStringList{fila(lapiz, caja_, c("2"), c("12"), rezConsts::eCancelarVenta, 0)});
   }
 
   // Two headers made one after the other are told apart by key and ID; an event the sales

@@ -252,6 +252,25 @@ private slots:
     QCOMPARE(estatus(v.venta), QStringLiteral("CC"));
   }
 
+  // The ticket on screen carries card 7700123, whose earlier sale is cancelled: the card's
+  // balance the header shows is the one the cancellation left, not the one read before it.
+  void tarjetaDelTicketAlCancelar()
+  {
+    auto frm = testenv::AbreVentas();
+    const testenv::VentaHecha v = testenv::Vende(*frm, {testenv::CodigoDe(kLapiz)});
+    tarjetaQueGano(v, "15.75", "20");
+    frm->CurrentTicket->CveIDCard = valor(QStringLiteral("SELECT clave FROM puntos WHERE idcard = '7700123'")).toInt();
+    frm->CurrentTicket->IDCard = QStringLiteral("7700123");
+    frm->CurrentTicket->MonederoElectronico = Currency(20);
+    frm->MuestraTarjeta();
+    cancela(*frm, v.numero);
+    QCOMPARE(DialogTester::last().text, QStringLiteral("La venta se canceló correctamente."));
+    QCOMPARE(*Currency::parse(valor(QStringLiteral("SELECT puntos FROM puntos WHERE idcard = '7700123'"))),
+             *Currency::parse(QStringLiteral("4.25")));
+    QCOMPARE(frm->CurrentTicket->MonederoElectronico, *Currency::parse(QStringLiteral("4.25")));
+    QVERIFY2(frm->lblPuntos->text().endsWith(QStringLiteral("$4.25")), qPrintable(frm->lblPuntos->text()));
+  }
+
   // The sale of 5 pencils earned 5.00 points on card 7700123, which has spent all but 1.00 of
   // them since: the return of all 5 takes the 1.00, leaves the card at zero, and tells the
   // cashier what it could not take back before the change is handed over.
@@ -342,6 +361,28 @@ private slots:
     QCOMPARE(existencia(kLapiz), antes - Currency(3));
     cancela(*frm, v.numero);
     QCOMPARE(existencia(kLapiz), antes);
+  }
+
+  // Two boxes of 12 sold; the box is made a box of 10 in the catalogue afterwards. The box the
+  // customer brings back holds the 12 pieces it was sold with: the return puts 12 on the shelf
+  // and the cancellation the other 12, so the stock ends where it started, and the stock
+  // history of each records the 12 pieces it moved.
+  void cajaCambiadaDevueltaYCancelada()
+  {
+    const QString codigo = codigoEquivalencia(kLapiz, 12);
+    QVERIFY(!codigo.isEmpty());
+    auto frm = testenv::AbreVentas();
+    const Currency antes = existencia(kLapiz);
+    const testenv::VentaHecha v = testenv::Vende(*frm, {QStringLiteral("2*") + codigo});
+    QCOMPARE(existencia(kLapiz), antes - Currency(24));
+    exec(QStringLiteral("UPDATE equivalencias SET cantidad_base = 10 WHERE codigo = '%1'").arg(codigo));
+    const int devolucion = testenv::Devuelve(*frm, v.venta, {Currency(1)});
+    QCOMPARE(existencia(kLapiz), antes - Currency(12));
+    QCOMPARE(valor(QStringLiteral("SELECT cantidadequi FROM ventasdet WHERE venta = %1").arg(devolucion)).toDouble(), 12.0);
+    cancela(*frm, v.numero);
+    QCOMPARE(existencia(kLapiz), antes);
+    QCOMPARE(historial(int(rezConsts::eDevolucion), devolucion, rezConsts::seOnChange), Currency(12));
+    QCOMPARE(historial(int(rezConsts::eCancelarVenta), v.venta, rezConsts::seOnChange), Currency(12));
   }
 
   // A kit of which one of two was returned: the cancellation gives back the components of the

@@ -268,6 +268,28 @@ Currency CantidadRegresa(const TRenglonVendido& Renglon, const TRenglonVendido* 
   return tomado > devuelto ? tomado - devuelto : Currency();
 }
 
+Currency CantidadDevuelta(const TRenglonVendido& Renglon, const TRenglonVendido* Kit)
+{
+  if (Renglon.Juego > 0)
+    return Kit && Kit->Devolucion > Currency() ? Renglon.Cantidad - CantidadRegresa(Renglon, Kit) : Currency();
+  if (Renglon.Tipo == 1 || Renglon.Tipo == 2 || Renglon.Devolucion <= Currency())
+    return Currency();
+  const Currency factor = Renglon.Factor.isZero() ? Currency(1) : Renglon.Factor;
+  return VentaDetalle::CantidadExistencia(factor, Renglon.Devolucion, true);
+}
+
+std::vector<std::pair<int, Currency>> ComponentesDevueltos(db::TZConnection& conn, const TRenglonVendido& Kit)
+{
+  std::vector<std::pair<int, Currency>> r;
+  if (Kit.Devolucion <= Currency())
+    return r;
+  TSql s(conn, QStringLiteral("SELECT j.articulo, j.cantidad FROM juegos j JOIN articulos a ON (a.clave = j.articulo) "
+                              "WHERE j.clave = :kit"));
+  for (db::TZQuery& q = s.p(QStringLiteral("kit"), Kit.Articulo).Abre(); !q.Eof(); q.Next())
+    r.emplace_back(q.Fields(0).AsInteger(), Kit.Devolucion.multiply(q.Fields(1).AsCurrency(), money::threadRoundingMode()));
+  return r;
+}
+
 bool CancelaVenta(db::TZConnection& conn, int Venta, const QString& TipoComp, int cveAlmacenTrabajo, int Caja,
                   Currency* TarjetaNoRetirado, const Autoriza::TAutorizacion* Autorizacion)
 {
@@ -344,8 +366,9 @@ bool CancelaVenta(db::TZConnection& conn, int Venta, const QString& TipoComp, in
     const TDineroCliente dinero = DineroCliente(conn, Venta);
     DevuelveSaldoCliente(conn, Venta, dinero);
 
-    // A sale that delivered an order moved no stock (the order did, when it was saved): nothing
-    // goes back, and the order is open for delivery again.
+    // A sale that delivered an order moved no stock (the order did, when it was saved): the
+    // order is open for delivery again and holds its goods again, so what the sale's returns put
+    // on the shelf leaves the stock; nothing else moves.
     const QVariant pedido = TSql(conn, QStringLiteral("SELECT pedido FROM ventas WHERE clave = :venta"))
                                 .p(QStringLiteral("venta"), Venta)
                                 .Escalar();
@@ -362,18 +385,30 @@ bool CancelaVenta(db::TZConnection& conn, int Venta, const QString& TipoComp, in
     // What goes back, per article (in article order, the order of every sale, purchase and
     // count): the stock rows are locked in that order before the history reads them, so its
     // "before" is the stock this cancellation moves and nobody else's movement comes between.
-    const std::vector<TRenglonVendido> renglones = entregaPedido ? std::vector<TRenglonVendido>() : LeeRenglones(conn, Venta);
+    const std::vector<TRenglonVendido> renglones = LeeRenglones(conn, Venta);
     std::vector<std::pair<int, Currency>> movimientos;
     std::map<int, Currency> porArticulo;
+    auto mueve = [&](int articulo, Currency cantidad) {
+      if (cantidad.isZero())
+        return;
+      movimientos.emplace_back(articulo, cantidad);
+      porArticulo[articulo] += cantidad;
+    };
     const TRenglonVendido* kit = nullptr;
     for (const TRenglonVendido& renglon : renglones) {
       if (renglon.Juego == 0)
         kit = &renglon;
       const TRenglonVendido* linea = (kit && kit->Orden == renglon.Orden) ? kit : nullptr;
-      const Currency cantidad = CantidadRegresa(renglon, linea);
-      if (cantidad > Currency()) {
-        movimientos.emplace_back(renglon.Articulo, cantidad);
-        porArticulo[renglon.Articulo] += cantidad;
+      if (!entregaPedido) {
+        const Currency cantidad = CantidadRegresa(renglon, linea);
+        if (cantidad > Currency())
+          mueve(renglon.Articulo, cantidad);
+      } else if (renglon.Juego == 0 && renglon.Tipo == 1) {
+        // A kit line of a delivery has no component rows: its returns moved the kit's make-up.
+        for (const auto& [componente, cantidad] : ComponentesDevueltos(conn, renglon))
+          mueve(componente, -cantidad);
+      } else {
+        mueve(renglon.Articulo, -CantidadDevuelta(renglon, linea));
       }
     }
     for (const auto& [articulo, cantidad] : porArticulo) {
@@ -482,6 +517,9 @@ void TfrmVentas::mnuCancelarVentaAntClick()
                    ui::MB_OK | ui::MB_ICONERROR);
     return;
   }
+  // The cancelled sale's card may be the one of the ticket on screen: its header shows what the
+  // card holds now.
+  rezFunc::ProtegeAccion([this] { RefrescaPuntosTarjeta(); });
   if (noRetirado > money::Currency()) {
     ui::MessageBox(QStringLiteral("La venta se canceló correctamente. La tarjeta del cliente ya había gastado %1 de lo "
                                   "que ganó con esta venta: se le quitó lo que tenía y esa cantidad no se le pudo quitar.")

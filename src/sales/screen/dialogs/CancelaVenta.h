@@ -22,7 +22,8 @@
 // without stock (tipo 2). A warehouse without a stock row for the article gets one.
 //
 // A sale that delivered an order (ventas.pedido) moved no stock when it was saved: its
-// cancellation gives none back and makes the order active again, ready to be delivered.
+// cancellation gives none back and makes the order active again, ready to be delivered, holding
+// its goods again: what the sale's returns put on the shelf leaves the stock again.
 //
 // The customer's money the sale used comes back: the balance in favour, the credit notes and
 // the card's electronic money or points spent on it (and what the sale earned on the card, less
@@ -45,6 +46,7 @@
 #include <QString>
 #include <functional>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace CancelaVenta {
@@ -63,6 +65,18 @@ struct TRenglonVendido {
 // What one row gives back to stock, in base units; the kit line of a component row (same
 // Orden, Juego 0) tells what share of the kit the customer still holds. Zero: nothing moves.
 money::Currency CantidadRegresa(const TRenglonVendido& Renglon, const TRenglonVendido* Kit);
+
+// What the returns of a sale put back on the shelf from one of its stored rows, in base units,
+// by the formula that moved it: a line's returned quantity in the base units its sale took per
+// unit, a kit component's share of the kits returned; nothing for a kit line or an article
+// without stock. A sale that delivered an order takes it off again when cancelled: the order,
+// open again, holds those goods.
+money::Currency CantidadDevuelta(const TRenglonVendido& Renglon, const TRenglonVendido* Kit);
+
+// The components the returns of a kit line stored without component rows (the line of a sale
+// that delivered an order) put back: the kit's make-up now times the kits returned, as those
+// returns moved them.
+std::vector<std::pair<int, money::Currency>> ComponentesDevueltos(db::TZConnection& conn, const TRenglonVendido& Kit);
 
 // The part of sale Venta's cash and vouchers (each voucher for what it paid) that its active
 // returns already paid back out of a drawer, once they have counted against the balance in
