@@ -384,9 +384,10 @@ void TfrmArticulosFaltantes::BuscaArticulo() {
   }
   const money::Currency precio1 = q.FieldByName(QStringLiteral("precio1")).AsCurrency();
   q.Close();
-  // Articles counted in whole units drop the fraction; less than one of them is no quantity.
+  // Articles counted in whole units drop the fraction; less than one of them, or less than
+  // the list's four decimals keep, is no quantity.
   if (item->Tipo > 2) cantidad = std::trunc(cantidad);
-  if (cantidad <= 0) {
+  if (money::Currency::fromDouble(cantidad) <= money::Currency()) {
     rechaza();
     return;
   }

@@ -97,6 +97,7 @@ private Q_SLOTS:
     QTest::newRow("negativo") << "-2*AF-PIEZA" << "" << QStringList{"Error: " + ArticulosFaltantes::kCantidadIncorrecta};
     // A whole article cut to its integer part must still be a quantity above 0.
     QTest::newRow("0.5 de uno normal") << "0.5*AF-PIEZA" << "" << QStringList{"Error: " + ArticulosFaltantes::kCantidadIncorrecta};
+    QTest::newRow("menos de lo que se guarda") << "0.00001*AF-GRANEL" << "" << QStringList{"Error: " + ArticulosFaltantes::kCantidadIncorrecta};
     QTest::newRow("0.5 a granel") << "0.5*AF-GRANEL" << "0:AF-GRANEL:0.5000:15.0000:PIEZA" << QStringList();
     // Above the largest quantity the shop takes ([Config] CantidadMaxima, 10,000,000 unless
     // set), as the quantity command refuses it.
