@@ -40,7 +40,6 @@
 #include <optional>
 #include <set>
 #include <stdexcept>
-#include <tuple>
 #include <vector>
 
 namespace Inventario {
@@ -70,7 +69,7 @@ struct EConteoOcupado : std::runtime_error {
 };
 
 // Another workstation added, removed or changed a pending line of the count since this window
-// read its lines.
+// read its lines (also counted it again against the stock as it is after a sale).
 struct ELineasCambiadas : std::runtime_error {
   ELineasCambiadas()
       : std::runtime_error(QStringLiteral("Otra estación agregó, quitó o cambió artículos de este inventario; no se "
@@ -82,8 +81,17 @@ struct ELineasCambiadas : std::runtime_error {
   QString Mensaje() const { return QString::fromStdString(what()); }
 };
 
-// A pending line as its row keeps it: article, quantity and unit.
-using TLineaPendiente = std::tuple<int, Currency, int>;
+// A pending line as its row keeps it: article, quantity, unit, the stock it was counted against
+// and its base units (the last two are what the apply moves the stock by). A row that holds no
+// stock or base units (written before it kept them) is taken as the window reads it.
+struct TLineaPendiente {
+  int articulo = 0;
+  Currency cantidad;
+  int unidad = 0;
+  std::optional<Currency> existencia;
+  std::optional<Currency> total;
+  bool operator==(const TLineaPendiente&) const = default;
+};
 
 } // namespace
 
@@ -222,17 +230,27 @@ bool TfrmInventario::AfectaExistencias()
     // removed or changed since would be applied or closed by what this window remembers.
     {
       std::map<int, TLineaPendiente> guardadas, enVentana;
-      db::TSql s(conn, QStringLiteral("SELECT renglon, articulo, cantidad, unidad FROM InventarioBackup "
-                                      "WHERE inventario = :inventario AND COALESCE(stored, 0) <> 1"));
+      db::TSql s(conn, QStringLiteral("SELECT renglon, articulo, cantidad, unidad, existencia, CantidadTotal "
+                                      "FROM InventarioBackup WHERE inventario = :inventario AND COALESCE(stored, 0) <> 1"));
+      auto opcional = [](db::TZQuery& q, int i) {
+        return q.Fields(i).IsNull() ? std::optional<Currency>() : std::optional<Currency>(q.Fields(i).AsCurrency());
+      };
       for (db::TZQuery& q = s.p(QStringLiteral("inventario"), inventario).Abre(); !q.Eof(); q.Next())
         guardadas[q.Fields(0).AsInteger()] =
-            TLineaPendiente(q.Fields(1).IsNull() ? 0 : q.Fields(1).AsInteger(),
+            TLineaPendiente{q.Fields(1).IsNull() ? 0 : q.Fields(1).AsInteger(),
                             q.Fields(2).IsNull() ? Currency() : q.Fields(2).AsCurrency(),
-                            q.Fields(3).IsNull() ? 0 : q.Fields(3).AsInteger());
+                            q.Fields(3).IsNull() ? 0 : q.Fields(3).AsInteger(), opcional(q, 4), opcional(q, 5)};
       for (int i = 0; i < ArticulosManager.Count(); ++i) {
         const TArticuloItem* l = ArticulosManager.Items(i);
-        if (l->Stored != 1 && guardados.count(l->Renglon) == 0)
-          enVentana[l->Renglon] = TLineaPendiente(l->CveArticulo, l->ExistenciaReal, l->CveUnidad);
+        if (l->Stored == 1 || guardados.count(l->Renglon) > 0)
+          continue;
+        TLineaPendiente v{l->CveArticulo, l->ExistenciaReal, l->CveUnidad, l->ExistenciaSysBase, l->ExistenciaRealBase};
+        const auto g = guardadas.find(l->Renglon);
+        if (g != guardadas.end() && !g->second.existencia)
+          v.existencia.reset();
+        if (g != guardadas.end() && !g->second.total)
+          v.total.reset();
+        enVentana[l->Renglon] = v;
       }
       if (guardadas != enVentana)
         throw ELineasCambiadas();

@@ -555,6 +555,15 @@ void TfrmInventario::RS232ReceiveCallBack(const QString& Data)
   const std::optional<Currency> valor = BasculaUnit::PesoDelPedido(Data, PesoRechazoAvisado);
   if (!valor)
     return;
+  // More than the largest quantity the shop takes (a scale glitch) is refused as a typed one
+  // is: told once per request, which stays open for the weight that follows.
+  if (valor->toDouble() > Cantidad::CantidadMaxima()) {
+    if (!PesoRechazoAvisado) {
+      PesoRechazoAvisado = true;
+      ui::MessageBox(QStringLiteral("La cantidad es Incorrecta!!!"), QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
+    }
+    return;
+  }
   RQPeso = false;
   PesoBascula = peso;
   // The line that asked for the weight, wherever the selection went meanwhile (another bulk

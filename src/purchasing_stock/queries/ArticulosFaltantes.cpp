@@ -327,11 +327,15 @@ void TfrmArticulosFaltantes::BuscaArticulo() {
   }
   bool ok = false;
   double cantidad = textoCantidad.toDouble(&ok);
-  // Only a quantity above 0 makes a line, as the quantity command asks.
-  if (!ok || !std::isfinite(cantidad) || cantidad <= 0) {
+  // Only a quantity above 0 and up to the largest one the shop takes ([Config] CantidadMaxima)
+  // makes a line, as the quantity command asks.
+  auto rechaza = [this] {
     ui::MessageBox(kCantidadIncorrecta, QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
     txtCodigo->selectAll();
     txtCodigo->setFocus();
+  };
+  if (!ok || !std::isfinite(cantidad) || cantidad <= 0 || cantidad > Cantidad::CantidadMaxima()) {
+    rechaza();
     return;
   }
 
@@ -380,8 +384,13 @@ void TfrmArticulosFaltantes::BuscaArticulo() {
   }
   const money::Currency precio1 = q.FieldByName(QStringLiteral("precio1")).AsCurrency();
   q.Close();
-  // Articles counted in whole units drop the fraction.
+  // Articles counted in whole units drop the fraction; less than one of them, or less than
+  // the list's four decimals keep, is no quantity.
   if (item->Tipo > 2) cantidad = std::trunc(cantidad);
+  if (money::Currency::fromDouble(cantidad) <= money::Currency()) {
+    rechaza();
+    return;
+  }
   item->Cantidad = cantidad;
   const QVariant precio = db::TSql(Base(), QStringLiteral("SELECT precio FROM precios WHERE articulo = :a AND unidad = :u"))
                               .p(QStringLiteral("a"), item->Clave)

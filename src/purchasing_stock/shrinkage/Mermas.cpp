@@ -546,6 +546,16 @@ void TfrmMermas::RS232ReceiveCallBack(const QString& Data)
   const std::optional<Currency> valor = BasculaUnit::PesoDelPedido(Data, PesoRechazoAvisado);
   if (!valor)
     return;
+  // Nothing on the plate yet (0), or more than the largest quantity the shop takes, is no
+  // shrinkage: as a typed quantity, it leaves the line as it was. Told once per request, which
+  // stays open for the weight that follows.
+  if (!(*valor > Currency()) || valor->toDouble() > Cantidad::CantidadMaxima()) {
+    if (!PesoRechazoAvisado) {
+      PesoRechazoAvisado = true;
+      ui::MessageBox(QStringLiteral("La cantidad es Incorrecta!!!"), QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
+    }
+    return;
+  }
   RQPeso = false;
   PesoBascula = peso;
   // The line that asked for the weight, wherever the selection went meanwhile (another bulk

@@ -465,6 +465,27 @@ private Q_SLOTS:
     QTRY_COMPARE(frm->ArticulosManager.Items(0)->ExistenciaReal, *Currency::parse(QStringLiteral("2.5")));
   }
 
+  // A reading above [Config] CantidadMaxima (a scale glitch) is refused as a typed quantity is:
+  // told once, the line keeps its quantity and its row, and the next weight counts.
+  void pesoSobreElMaximo()
+  {
+    bascula_ = std::make_unique<testenv::BasculaPrueba>();
+    const QString falla = bascula_->Abre(QByteArray("99999999.000kg\r"));
+    QVERIFY2(falla.isEmpty(), qPrintable(falla));
+    testenv::ArticuloConteo(QStringLiteral("TGRANEL"), QStringLiteral("A GRANEL"), 0, QStringLiteral("3"));
+    auto frm = testenv::AbreConteos();
+    const int inv = abre(*frm);
+    testenv::Captura(*frm, QStringLiteral("TGRANEL"));
+    QTRY_COMPARE(testenv::textos().size(), 1);
+    QVERIFY2(testenv::textos().front().endsWith(QStringLiteral("La cantidad es Incorrecta!!!")),
+             qPrintable(testenv::textos().front()));
+    QCOMPARE(frm->ArticulosManager.Items(0)->ExistenciaReal, Currency());
+    QCOMPARE(testenv::FilasConteo(inv).value(0).section(QLatin1Char(' '), 3), QStringLiteral("0.0000 0.0000"));
+    bascula_->Equipo().write(QByteArray("2.5\r"));
+    QTRY_COMPARE(frm->ArticulosManager.Items(0)->ExistenciaReal, *Currency::parse(QStringLiteral("2.5")));
+    QCOMPARE(testenv::textos().size(), 1);
+  }
+
   // Loading a category of bulk articles with the scale in use weighs nothing: nobody put them on
   // the plate, so the scale is not asked, and whatever it holds does not become the counted
   // quantity of a loaded line. Every line stays at 0, on screen and stored; Ctrl+P still weighs

@@ -963,6 +963,9 @@ private Q_SLOTS:
     QTest::newRow("agregada") << "agregada" << "5.0000";
     QTest::newRow("quitada") << "quitada" << "4.0000";
     QTest::newRow("cantidad") << "cantidad" << "6.0000";
+    // B sold 2 (4 -> 2), then counted again at the other workstation: the same 5 as before,
+    // now against the stock after the sale. The shelf holds 5.
+    QTest::newRow("recontada tras vender") << "recontada" << "5.0000";
   }
   void lineasDeOtraEstacion()
   {
@@ -984,6 +987,9 @@ private Q_SLOTS:
       frm->lstArticulos->setCurrentIndex(frm->ModeloLineas->index(1, Inventario::clCodigo));
       DialogTester::queueAnswer(ui::IDOK);
       frm->btnDeleteClick();
+    } else if (cambio == QLatin1String("recontada")) {
+      vende(a[1], 2);
+      frm->FijaCantidad(frm->ArticulosManager.Items(1), money::Currency(5));
     } else {
       frm->FijaCantidad(frm->ArticulosManager.Items(1), money::Currency(6));
     }

@@ -191,6 +191,26 @@ private Q_SLOTS:
     DialogTester::clear();
   }
 
+  // An expense item bought as a GASTO holds stock in the warehouse, but it is no goods on the
+  // shelf: the warehouse's inventory value leaves it out, as every stock list does.
+  void valorTotalSinGastos_data() {
+    QTest::addColumn<QString>("entrada");
+    QTest::newRow("by code") << "mnuValorTotalCodigo";
+    QTest::newRow("by description") << "mnuValorTotalDescripcion";
+  }
+  void valorTotalSinGastos() {
+    QFETCH(QString, entrada);
+    testenv::ArticuloConteo(QStringLiteral("G7509"), QStringLiteral("GASTO DE LUZ"), 4, QStringLiteral("7"));
+    eligeAlmacen(QStringLiteral("TIENDA"));
+    const QString pdf = pdfs_.filePath(QStringLiteral("valor.pdf"));
+    QVERIFY2(testenv::VistaAPdf([&] { accion(*frm_, entrada)->trigger(); }, pdf),
+             qPrintable(testenv::textos().join(QStringLiteral(" | "))));
+    const QString texto = testenv::TextoPdf(pdf);
+    QVERIFY2(texto.contains(QLatin1String("ARTICULO A")), qPrintable(texto));
+    QVERIFY2(!texto.contains(QLatin1String("GASTO DE LUZ")), qPrintable(texto));
+    DialogTester::clear();
+  }
+
   // Each count command goes through its own template key: with that key emptied, the command
   // says the template is missing and previews nothing; a key naming a missing file is named in
   // the error shown.

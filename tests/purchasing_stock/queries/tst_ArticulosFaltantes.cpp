@@ -95,6 +95,15 @@ private Q_SLOTS:
     QTest::newRow("no existe") << "NO-EXISTE" << "" << QStringList{"Cancelar: " + ArticulosFaltantes::kNoExiste};
     QTest::newRow("cero") << "0*AF-PIEZA" << "" << QStringList{"Error: " + ArticulosFaltantes::kCantidadIncorrecta};
     QTest::newRow("negativo") << "-2*AF-PIEZA" << "" << QStringList{"Error: " + ArticulosFaltantes::kCantidadIncorrecta};
+    // A whole article cut to its integer part must still be a quantity above 0.
+    QTest::newRow("0.5 de uno normal") << "0.5*AF-PIEZA" << "" << QStringList{"Error: " + ArticulosFaltantes::kCantidadIncorrecta};
+    QTest::newRow("menos de lo que se guarda") << "0.00001*AF-GRANEL" << "" << QStringList{"Error: " + ArticulosFaltantes::kCantidadIncorrecta};
+    QTest::newRow("0.5 a granel") << "0.5*AF-GRANEL" << "0:AF-GRANEL:0.5000:15.0000:PIEZA" << QStringList();
+    // Above the largest quantity the shop takes ([Config] CantidadMaxima, 10,000,000 unless
+    // set), as the quantity command refuses it.
+    QTest::newRow("sobre el máximo") << "10000001*AF-PIEZA" << "" << QStringList{"Error: " + ArticulosFaltantes::kCantidadIncorrecta};
+    QTest::newRow("el máximo") << "10000000*AF-PIEZA" << "0:AF-PIEZA:10000000.0000:15.0000:PIEZA" << QStringList();
+    QTest::newRow("exponente enorme") << "1e30*AF-PIEZA" << "" << QStringList{"Error: " + ArticulosFaltantes::kCantidadIncorrecta};
   }
   void agrega() {
     QFETCH(QString, texto);

@@ -674,6 +674,14 @@ private Q_SLOTS:
                                     << QStringList{"'-0.500kg' no es un valor numérico válido"};
     QTest::newRow("negative, then a reading") << "es_MX" << QList<QByteArray>{"-0.500kg\r", "3.5\r"} << "3.5000"
                                               << QStringList{"'-0.500kg' no es un valor numérico válido"};
+    // Nothing on the plate yet, or more than [Config] CantidadMaxima, is no shrinkage: as a
+    // typed quantity, it leaves the line as it was; told once, and the next reading counts.
+    QTest::newRow("empty plate alone") << "es_MX" << QList<QByteArray>{"0.000kg\r"} << "1.0000"
+                                       << QStringList{"La cantidad es Incorrecta!!!"};
+    QTest::newRow("empty plate, then a reading") << "es_MX" << QList<QByteArray>{"0.000kg\r", "0.000kg\r", "3.5\r"}
+                                                 << "3.5000" << QStringList{"La cantidad es Incorrecta!!!"};
+    QTest::newRow("above the maximum") << "es_MX" << QList<QByteArray>{"99999999.000kg\r"} << "1.0000"
+                                       << QStringList{"La cantidad es Incorrecta!!!"};
   }
   void pesoDeLaBascula()
   {
