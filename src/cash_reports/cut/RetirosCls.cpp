@@ -84,7 +84,19 @@ void TRetiro::RecuperaConfig()
     qWarning("Efectivo inicial: %s", e.what());
   }
 
-  if (ini.ReadBool(kVentas, QStringLiteral("Locked"), false)) {
+  const bool bloqueoGuardado = ini.ReadBool(kVentas, QStringLiteral("Locked"), false);
+  if (!FEnableMessages) {
+    // The watcher is off: nothing it started goes on, and no lock holds the sales screen, since
+    // no computation would ever lift it (a withdrawal included). What was shown is taken back.
+    FTimerCalc.stop();
+    const bool enCurso = FStatus == tsLock || FSystemStates.Contains(tsBlinking) || FSystemStates.Contains(tsLocked) ||
+                         FTimer.isActive();
+    if (enCurso || bloqueoGuardado)
+      Libera(enCurso);
+    FStatus = tsNormal;
+    FSystemStates.Exclude(tsLock);
+    FSystemStates.Include(tsNormal);
+  } else if (bloqueoGuardado) {
     FStatus = tsLock;
     FSystemStates.Exclude(tsNormal);
     FSystemStates.Include(tsLock);
@@ -193,10 +205,16 @@ void TRetiro::SetVentaReal(Currency Value)
     Start();
     return;
   }
+  Libera(true);
+}
+
+void TRetiro::Libera(bool Publicar)
+{
   EscribeLocked(false);
   FSystemStates.Exclude(tsLocked);
   FSystemStates.Exclude(tsBlinking);
-  Publica(Mensajes::WM_CANCELTIMERMESSAGE);
+  if (Publicar)
+    Publica(Mensajes::WM_CANCELTIMERMESSAGE);
   Reset();
 }
 

@@ -65,6 +65,9 @@ private:
   void OnTimerCalc();
   void Start();
   void EscribeLocked(bool valor);
+  // No reminder and no lock any more, the stored one included; Publicar: the reminder shown is
+  // hidden (1927) and a lock in force lifted (1926).
+  void Libera(bool Publicar);
 
   QTimer FTimer;
   QTimer FTimerCalc;

@@ -111,6 +111,7 @@ private Q_SLOTS:
   //   "S 100" a withdrawal of 100                      "RESET" the card cash-back's reset
   //   "U" the sales screen attaches                    "RELOAD" the settings are reread
   //   "+<movement>" a movement is written (see MovimientosCaja.h)
+  //   "AJUSTE k=v" a setting of [Ventas] is changed (the settings window)
   //   "= 1928 1925" the sub-codes posted since the last check
   // and at the end: the lock status, [Ventas] Locked and whether the reminder timer runs.
   void casos_data() {
@@ -148,16 +149,29 @@ private Q_SLOTS:
         << bloquea << inicial500 << QStringList{"V 1000", "T", "T", "T", "RESET", "= 1928 1928 1928 1928 1925 1926", "V 1200", "= "}
         << false << true << false;
     QTest::newRow("reinicio bloqueado: se anuncia al abrir ventas")
-        << QStringList{"DisableVentas=1", "Locked=1"} << inicial500 << QStringList{"U", "= 1925", "V 900", "= 1927 1926"} << false
+        << QStringList{"EnableMessages=1", "DisableVentas=1", "Locked=1"} << inicial500 << QStringList{"U", "= 1925", "V 900", "= 1927 1926"} << false
         << false << false;
     QTest::newRow("bloqueo guardado sin DisableVentas no se anuncia")
-        << QStringList{"Locked=1"} << inicial500 << QStringList{"U", "= "} << true << true << false;
+        << QStringList{"EnableMessages=1", "Locked=1"} << inicial500 << QStringList{"U", "= "} << true << true << false;
     QTest::newRow("corte de caja: el inicial anterior ya no cuenta")
         << QStringList{} << QStringList{"I 00:00:00 500", "CORTE 00:00:01"} << QStringList{"V 600", "= 1928"} << false << false
         << true;
     QTest::newRow("corte durante el día y recarga de ajustes")
         << QStringList{} << inicial500 << QStringList{"V 600", "= 1927", "+CORTE 00:00:01", "RELOAD", "V 600", "= 1928"} << false
         << false << true;
+    // Turning the watcher off ends whatever it had started: the reminders stop, a lock is
+    // lifted and forgotten, since no computation would ever lift it again.
+    QTest::newRow("apagado en los ajustes mientras avisa")
+        << QStringList{"EnableMessages=1"} << inicial500
+        << QStringList{"V 1000", "T", "= 1928 1928", "AJUSTE EnableMessages=0", "RELOAD", "= 1927"} << false << false
+        << false;
+    QTest::newRow("apagado en los ajustes mientras bloquea")
+        << QStringList{"EnableMessages=1", "DisableVentas=1"} << inicial500
+        << QStringList{"V 1000", "T", "T", "T", "= 1928 1928 1928 1928 1925", "AJUSTE EnableMessages=0", "RELOAD",
+                       "= 1927 1926"}
+        << false << false << false;
+    QTest::newRow("reinicio con bloqueo guardado y vigilante apagado")
+        << QStringList{"DisableVentas=1", "Locked=1"} << inicial500 << QStringList{"U", "= "} << false << false << false;
     QTest::newRow("MaxVenta con centavos")
         << QStringList{"MaxVenta=750.25"} << QStringList{} << QStringList{"V 750.24", "= 1927", "V 750.25", "= 1928"} << false
         << false << true;
@@ -190,6 +204,8 @@ private Q_SLOTS:
         r.ReloadConfig();
       else if (paso.startsWith(QLatin1Char('+')))
         testenv::EscribeMovimientos(conn(), {paso.mid(1)});
+      else if (paso.startsWith(QLatin1String("AJUSTE ")))
+        ajustes({arg});
       else if (paso.startsWith(QLatin1Char('=')))
         QCOMPARE(buzon.toma(), paso.mid(1).simplified());
       else
