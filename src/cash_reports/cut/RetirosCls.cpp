@@ -50,6 +50,9 @@ TRetiro::TRetiro(QObject* parent) : QObject(parent)
   vigilante.EndUpdate = [this] { EndUpdate(); };
   Retiros::SustraeImporteRetiro = [this](Currency Importe) { SustraeImporteRetiro(Importe); };
   Retiros::ResetRetiro = [this] { Reset(); };
+  // A cut takes the drawer's cash into its count and starts a new shift: the reminder or the
+  // lock of the shift it closed is decided again from the emptied drawer.
+  CorteRegistros::AlGuardarCorte = [this] { Calc(); };
 }
 
 TRetiro::~TRetiro()
@@ -58,6 +61,7 @@ TRetiro::~TRetiro()
   GanchosVenta::VigilanteRetiro() = {};
   Retiros::SustraeImporteRetiro = nullptr;
   Retiros::ResetRetiro = nullptr;
+  CorteRegistros::AlGuardarCorte = nullptr;
   if (RetiroControl == this)
     RetiroControl = nullptr;
 }

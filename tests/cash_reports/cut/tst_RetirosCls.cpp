@@ -7,6 +7,7 @@
 #include "support/PantallaVentas.h"
 #include "support/TestEnv.h"
 
+#include "cash_reports/cut/CorteRegistros.h"
 #include "cash_reports/cut/Retiros.h"
 #include "cash_reports/cut/RetirosCls.h"
 #include "cash_reports/cut/ValuesInBoxUnit.h"
@@ -16,6 +17,7 @@
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "fakes/Teclado.h"
+#include "platform/db/Reloj.h"
 #include "platform/db/Sql.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/os/Process.h"
@@ -348,6 +350,42 @@ private Q_SLOTS:
     QCOMPARE(buzon.toma(), codigos);
     QCOMPARE(r.Venta().toString(), (inicial + c("600")).toString());
     QCOMPARE(r.EfectivoInicialTurno().toString(), inicial.toString());
+  }
+
+  // A cut stored at this workstation takes the drawer's cash into its count: the watcher counts
+  // again from the cut at once, so the reminder, or the lock, of the shift just closed ends with
+  // it instead of ticking on over an emptied drawer until the next sale.
+  void corteTerminaAvisoYBloqueo_data() {
+    QTest::addColumn<QStringList>("config");
+    QTest::addColumn<int>("tics");
+    QTest::addColumn<QString>("antes");
+    QTest::addColumn<QString>("despues");
+    QTest::newRow("avisando") << QStringList{"EnableMessages=1"} << 1 << "1928 1928" << "1927";
+    QTest::newRow("bloqueado") << QStringList{"EnableMessages=1", "DisableVentas=1"} << 3 << "1928 1928 1928 1928 1925"
+                               << "1927 1926";
+  }
+  void corteTerminaAvisoYBloqueo() {
+    QFETCH(QStringList, config);
+    QFETCH(int, tics);
+    QFETCH(QString, antes);
+    QFETCH(QString, despues);
+    ajustes(config);
+    rezConsts::PoolConexiones = new FixedConnPool::TFixedConnectionPool(2, 20000, 5);
+    testenv::EscribeMovimientos(conn(), {"I 00:00:00 500", "V T 00:00:01 1200 1"});
+    Buzon buzon;
+    TRetiro r;
+    r.SetVentaReal(c("1700"));
+    for (int i = 0; i < tics; ++i)
+      r.OnTimer();
+    QCOMPARE(buzon.toma(), antes);
+    CorteRegistros::GuardaCorte(conn(), CorteRegistros::FinUltimoCorte(conn(), 1), db::AhoraServidor(conn()), 1, 1, 1,
+                                {}, {});
+    QTRY_VERIFY_WITH_TIMEOUT(!buzon.codigos.isEmpty(), 15000);
+    QCOMPARE(buzon.toma(), despues);
+    QCOMPARE(r.Venta().toString(), Currency().toString());
+    QCOMPARE(r.Status(), RetirosCls::tsNormal);
+    QVERIFY(!r.TimerActivo());
+    QVERIFY(!bloqueoGuardado());
   }
 
   // A config.ini that cannot be written (read-only, a full disk) keeps only the lock across a
