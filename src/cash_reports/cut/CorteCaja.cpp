@@ -225,7 +225,21 @@ TfrmCorteCaja::TfrmCorteCaja(QWidget* parent) : QWidget(parent)
   connect(SpTBXButton1, &QPushButton::clicked, this, [this] { btnPrintCorteClick(true); });
   connect(btnCancelar, &QPushButton::clicked, this, &TfrmCorteCaja::btnCancelarClick);
   connect(dtInicio, &QDateEdit::dateChanged, this, &TfrmCorteCaja::dtInicioChange);
-  connect(lstCortes->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TfrmCorteCaja::lstCortesChange);
+  connect(lstCortes->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          [this](const QItemSelection&, const QItemSelection& anterior) {
+            // One computation at a time: a cut chosen while one runs is not taken, and the mark
+            // goes back to the cut whose figures are coming (none during a new cut), so the
+            // marked row is always the one shown and printed.
+            if (Ocupado()) {
+              QItemSelectionModel* seleccion = lstCortes->selectionModel();
+              const QSignalBlocker sin(seleccion);
+              seleccion->select(anterior, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+              if (!anterior.isEmpty())
+                seleccion->setCurrentIndex(anterior.indexes().first(), QItemSelectionModel::NoUpdate);
+              lstCortes->viewport()->update();
+            }
+            lstCortesChange();
+          });
   // What the cashier types is the cashier's count again.
   for (int i = 1; i <= ConteoBilletes::TConteoBilletes::kCajas; ++i) {
     grpBilletes->Caja(i)->installEventFilter(this);

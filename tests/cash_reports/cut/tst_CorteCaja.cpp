@@ -993,6 +993,40 @@ private Q_SLOTS:
     QCOMPARE(impresos(), QStringList());
   }
 
+  // A stored cut chosen while another one is recomputed (the cashier going down the list with
+  // the arrow key) is not taken, and is not left marked either: the marked row is the cut whose
+  // figures are on screen and print.
+  void seleccionDuranteElCalculo() {
+    escribeDia();
+    TfrmCorteCaja w;
+    testenv::muestra(&w);
+    respondeCorte(QStringLiteral("1"));
+    testenv::clic(w.btnDoCorteZ);
+    espera(w);
+    QCOMPARE(w.mdlCortes->Count(), 2);
+    std::atomic<bool> suelta{false};
+    CteThreadUnit::TCorteComun::AntesDeConsulta = [&suelta](const QString& clase) {
+      if (clase == QLatin1String("TDolares"))
+        while (!suelta) QThread::msleep(5);
+    };
+    testenv::clicFila(w.lstCortes, 0, 0);   // the 07:00 cut
+    QVERIFY(w.Ocupado());
+    w.lstCortes->setFocus();
+    QTest::keyClick(w.lstCortes, Qt::Key_Down);
+    suelta = true;
+    espera(w);
+    const QModelIndexList marcadas = w.lstCortes->selectionModel()->selectedRows();
+    QCOMPARE(marcadas.size(), 1);
+    QCOMPARE(marcadas.first().row(), 0);
+    QCOMPARE(w.dtFechaFinal, hoy("07:00:00"));
+    // The key goes on from the marked row.
+    QTest::keyClick(w.lstCortes, Qt::Key_Down);
+    espera(w);
+    QCOMPARE(w.lstCortes->selectionModel()->selectedRows().first().row(), 1);
+    QCOMPARE(w.dtFechaFinal, hoy("20:00:00"));
+    QCOMPARE(w.lblTotalEnCaja->text(), QStringLiteral("$ 1340.50"));
+  }
+
   // --- Cuts of one box and of every box, mixed ------------------------------------------
 
   // Two boxes through a day: a cut of box 1 at 10:00, a cut of every box at 12:00 (typed 0 at
