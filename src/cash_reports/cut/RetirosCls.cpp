@@ -190,9 +190,20 @@ void TRetiro::Calc()
   if (!FEnableMessages)
     return;
   auto* hilo = new ValuesInBoxUnit::TCajaThread(this);
+  // Computations may overlap and end in any order: one started before the amount last taken
+  // read the drawer before it, and is dropped.
+  const quint64 calculo = ++FCalculos;
   // The limit sits on the opening cash of the shift the amount counts: a cut taken since the
   // settings were read has started a new one, with its own opening cash or none.
-  hilo->OnNotifyData = [this, hilo](Currency Value) {
+  hilo->OnNotifyData = [this, hilo, calculo](Currency Value) {
+    if (calculo < FCalculoTomado) {
+      synlog::Log(synlog::sllInfo, QStringLiteral("TRetiro: se descarta el cálculo %1 (%2), ya se tomó el %3")
+                                       .arg(calculo)
+                                       .arg(Txt(Value))
+                                       .arg(FCalculoTomado));
+      return;
+    }
+    FCalculoTomado = calculo;
     FEfectivoInicial = hilo->EfectivoInicial();
     SetVentaReal(Value);
   };

@@ -84,6 +84,8 @@ private:
   int iCaja = 0;
   int FLock = 0;
   TSystemStates FSystemStates;
+  quint64 FCalculos = 0;       // computations started
+  quint64 FCalculoTomado = 0;  // the latest one whose amount was taken
 };
 
 // The one watcher of the program: created by the main window when it is first shown.

@@ -11,6 +11,7 @@
 #include "cash_reports/cut/Retiros.h"
 #include "cash_reports/cut/RetirosCls.h"
 #include "cash_reports/cut/ValuesInBoxUnit.h"
+#include "cash_reports/CteThreadUnit.h"
 #include "core/data/FixedConnPool.h"
 #include "core/Mensajes.h"
 #include "core/VentanaAlojada.h"
@@ -26,9 +27,12 @@
 #include "sales/screen/Ventas.h"
 
 #include <QApplication>
+#include <QThread>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <atomic>
 
 #include <unistd.h>
 
@@ -101,6 +105,7 @@ class TestRetirosCls : public QObject {
 private Q_SLOTS:
   void init() { testenv::AbreDemo(folder_); }
   void cleanup() {
+    CteThreadUnit::TCorteComun::AntesDeConsulta = {};
     QTRY_COMPARE_WITH_TIMEOUT(ValuesInBoxUnit::TCajaThread::Vivos(), 0, 30000);
     QVERIFY(!GanchosVenta::AcumulaEfectivo());
     delete rezConsts::PoolConexiones;
@@ -386,6 +391,36 @@ private Q_SLOTS:
     QCOMPARE(r.Status(), RetirosCls::tsNormal);
     QVERIFY(!r.TimerActivo());
     QVERIFY(!bloqueoGuardado());
+  }
+
+  // Computations that overlap (a slow one, and one started after a withdrawal) count in the
+  // order they were started: the older amount, arriving late, does not bring back the reminder
+  // the newer one ended.
+  void calculoAtrasadoNoCuenta() {
+    ajustes({"EnableMessages=1"});
+    rezConsts::PoolConexiones = new FixedConnPool::TFixedConnectionPool(2, 20000, 5);
+    testenv::EscribeMovimientos(conn(), {"I 00:00:00 500", "V T 00:00:01 1200 1"});
+    Buzon buzon;
+    TRetiro r;
+    r.SetVentaReal(c("1700"));
+    QCOMPARE(buzon.toma(), QStringLiteral("1928"));
+    std::atomic<int> llegadas{0};
+    std::atomic<bool> suelta{false};
+    CteThreadUnit::TCorteComun::AntesDeConsulta = [&](const QString& clase) {
+      if (clase == QLatin1String("TDolares") && llegadas++ == 0)
+        while (!suelta) QThread::msleep(5);
+    };
+    r.Calc();   // has read the drawer before the withdrawal, and is held before its last sum
+    QTRY_COMPARE_WITH_TIMEOUT(llegadas.load(), 1, 15000);
+    testenv::EscribeMovimientos(conn(), {"R 00:00:02 800"});
+    r.SustraeImporteRetiro(c("800"));
+    QTRY_VERIFY_WITH_TIMEOUT(!buzon.codigos.isEmpty(), 15000);
+    QCOMPARE(buzon.toma(), QStringLiteral("1927"));
+    suelta = true;
+    QTRY_COMPARE_WITH_TIMEOUT(ValuesInBoxUnit::TCajaThread::Vivos(), 0, 15000);
+    QCOMPARE(buzon.toma(), QString());
+    QCOMPARE(r.Venta().toString(), c("900").toString());
+    QVERIFY(!r.TimerActivo());
   }
 
   // A config.ini that cannot be written (read-only, a full disk) keeps only the lock across a
