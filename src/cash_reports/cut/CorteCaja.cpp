@@ -442,6 +442,9 @@ void TfrmCorteCaja::GuardaCorte()
                    ui::MB_OK | ui::MB_ICONERROR);
     return;
   } catch (const std::exception& e) {
+    // Not stored: its figures are no cut's (another workstation's cut may hold the same
+    // movements). The count typed stays for the next try.
+    LimpiaMontos();
     rezFunc::MuestraErrorAplicacion(e, kCaption);
     return;
   }

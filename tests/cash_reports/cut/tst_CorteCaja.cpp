@@ -889,6 +889,33 @@ private Q_SLOTS:
     delete w;
   }
 
+  // A cut that cannot be stored (another workstation stored a cut of the box while this one
+  // was computed) does not leave its figures on screen as if they were a cut's: they overlap
+  // the other cut's. The count typed stays for the next try.
+  void corteNoGuardadoNoQuedaEnPantalla() {
+    escribeDia();
+    TfrmCorteCaja w;
+    testenv::muestra(&w);
+    cuenta(w.grpBilletes, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    std::atomic<bool> suelta{false};
+    CteThreadUnit::TCorteComun::AntesDeConsulta = [&suelta](const QString& clase) {
+      if (clase == QLatin1String("TDolares"))
+        while (!suelta) QThread::msleep(5);
+    };
+    respondeCorte(QStringLiteral("1"));
+    testenv::clic(w.btnDoCorteZ);
+    QVERIFY(w.Ocupado());
+    testenv::EscribeMovimientos(conn(), {QStringLiteral("CORTE 19:00:00")});
+    suelta = true;
+    espera(w);
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM CORTEUSUARIOS")), QStringLiteral("0"));
+    QVERIFY(DialogTester::last().text.contains(QStringLiteral("otra estación guardó un corte de la caja 1")));
+    for (const auto& e : kImportesDia)
+      QCOMPARE(w.findChild<QLabel*>(QLatin1String(e.etiqueta))->text(), CorteCajaTypes::TextoImporte(Currency()));
+    QCOMPARE(w.grpBilletes->txtTotal->text(), QStringLiteral("1000.00"));
+    QCOMPARE(w.mdlRetiros->Count(), 0);
+  }
+
   // --- Stored cuts ---------------------------------------------------------------------
 
   void cortesGuardados() {
