@@ -641,8 +641,11 @@ void TfrmCorteCaja::MuestraConteoGuardado()
 void TfrmCorteCaja::btnPrintCorteClick(bool Preview)
 {
   auto _ = synlog::TSynLog::Enter(QStringLiteral("procedure TfrmCorteCaja.btnPrintCorteClick(Sender: TObject);"));
-  if (Ocupado())
+  // The figures of the cut being computed are not all in yet.
+  if (Ocupado()) {
+    ui::MessageBox(kEsperaCorte, kCaption, ui::MB_OK | ui::MB_ICONINFORMATION);
     return;
+  }
   if (mdlCortes->Count() == 0 || !lstCortes->selectionModel()->hasSelection()) {
     ui::MessageBox(QStringLiteral("Seleccione un corte"), QStringLiteral("Imprimir"), ui::MB_OK);
     return;

@@ -977,6 +977,31 @@ private Q_SLOTS:
     QCOMPARE(w.lblTotalEnCaja->text(), CorteCajaTypes::TextoImporte(Currency()));
   }
 
+  // "Imprimir corte" pressed while the selected cut is still being recomputed prints nothing
+  // yet (its figures are not all in) and says so; once they are, it prints them.
+  void imprimirDuranteElCalculo() {
+    escribeDia();
+    TfrmCorteCaja w;
+    testenv::muestra(&w);
+    std::atomic<bool> suelta{false};
+    CteThreadUnit::TCorteComun::AntesDeConsulta = [&suelta](const QString& clase) {
+      if (clase == QLatin1String("TDolares"))
+        while (!suelta) QThread::msleep(5);
+    };
+    testenv::clicFila(w.lstCortes, 0, 0);
+    QVERIFY(w.Ocupado());
+    DialogTester::clear();
+    testenv::clic(w.btnPrintCorte);
+    QCOMPARE(DialogTester::records().size(), 1);
+    QCOMPARE(DialogTester::last().text, CorteCaja::kEsperaCorte);
+    QCOMPARE(DialogTester::last().caption, CorteCaja::kCaption);
+    suelta = true;
+    espera(w);
+    QVERIFY(sink_->sink().jobs().isEmpty());
+    testenv::clic(w.btnPrintCorte);
+    QCOMPARE(sink_->sink().jobs().size(), 1);
+  }
+
   // A cut's end keeps its milliseconds: one that ends within the last second of a day is
   // listed on that day (and not on the next), and selected it shows its count.
   void corteDelUltimoSegundo() {
