@@ -230,6 +230,13 @@ class TestCorteCaja : public QObject {
     return error;
   }
 
+  // The last item of a batch waits before its queries until suelta: the batch runs meanwhile.
+  static void detieneDolares(std::atomic<bool>& suelta) {
+    CteThreadUnit::TCorteComun::AntesDeConsulta = [&suelta](const QString& clase) {
+      if (clase == QLatin1String("TDolares"))
+        while (!suelta) QThread::msleep(5);
+    };
+  }
   // Rows of a test run with each cut window.
   static void ambasVentanas() {
     QTest::addColumn<bool>("turno");
@@ -898,10 +905,7 @@ private Q_SLOTS:
     testenv::muestra(&w);
     cuenta(w.grpBilletes, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
     std::atomic<bool> suelta{false};
-    CteThreadUnit::TCorteComun::AntesDeConsulta = [&suelta](const QString& clase) {
-      if (clase == QLatin1String("TDolares"))
-        while (!suelta) QThread::msleep(5);
-    };
+    detieneDolares(suelta);
     respondeCorte(QStringLiteral("1"));
     testenv::clic(w.btnDoCorteZ);
     QVERIFY(w.Ocupado());
@@ -984,10 +988,7 @@ private Q_SLOTS:
     TfrmCorteCaja w;
     testenv::muestra(&w);
     std::atomic<bool> suelta{false};
-    CteThreadUnit::TCorteComun::AntesDeConsulta = [&suelta](const QString& clase) {
-      if (clase == QLatin1String("TDolares"))
-        while (!suelta) QThread::msleep(5);
-    };
+    detieneDolares(suelta);
     testenv::clicFila(w.lstCortes, 0, 0);
     QVERIFY(w.Ocupado());
     DialogTester::clear();
@@ -1057,10 +1058,7 @@ private Q_SLOTS:
     espera(w);
     QCOMPARE(w.mdlCortes->Count(), 2);
     std::atomic<bool> suelta{false};
-    CteThreadUnit::TCorteComun::AntesDeConsulta = [&suelta](const QString& clase) {
-      if (clase == QLatin1String("TDolares"))
-        while (!suelta) QThread::msleep(5);
-    };
+    detieneDolares(suelta);
     testenv::clicFila(w.lstCortes, 0, 0);   // the 07:00 cut
     QVERIFY(w.Ocupado());
     w.lstCortes->setFocus();
