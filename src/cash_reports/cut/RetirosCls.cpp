@@ -100,6 +100,18 @@ void TRetiro::RecuperaConfig()
     FStatus = tsNormal;
     FSystemStates.Exclude(tsLock);
     FSystemStates.Include(tsNormal);
+  } else if (!FDisableVentas) {
+    // Nothing locks the sales screen: a lock stored or in force from before DisableVentas was
+    // turned off is lifted and forgotten (its status would keep the screen's commands as the
+    // lock left them). The reminders go on.
+    if (bloqueoGuardado)
+      EscribeLocked(false);
+    FSystemStates.Exclude(tsLocked);
+    if (FStatus == tsLock)
+      Reset();
+    FStatus = tsNormal;
+    FSystemStates.Exclude(tsLock);
+    FSystemStates.Include(tsNormal);
   } else if (bloqueoGuardado) {
     FStatus = tsLock;
     FSystemStates.Exclude(tsNormal);

@@ -40,7 +40,9 @@ public:
   // stored lock and starts the first computation.
   void BeginUpdate();
   void EndUpdate();
-  // Rereads the settings and the opening cash (after the settings window closes).
+  // Rereads the settings and the opening cash (after the settings window closes). With
+  // [Ventas] EnableMessages off the reminders stop and a lock is lifted; with DisableVentas off
+  // a lock is lifted; either way the stored lock is forgotten.
   void ReloadConfig();
   // Starts a computation on a worker thread (nothing while the watcher is off).
   void Calc();

@@ -158,8 +158,15 @@ private Q_SLOTS:
     QTest::newRow("reinicio bloqueado: se anuncia al abrir ventas")
         << QStringList{"EnableMessages=1", "DisableVentas=1", "Locked=1"} << inicial500 << QStringList{"U", "= 1925", "V 900", "= 1927 1926"} << false
         << false << false;
+    // Without DisableVentas nothing locks the sales screen: a lock stored before it was turned
+    // off is neither announced nor in force, and is forgotten.
     QTest::newRow("bloqueo guardado sin DisableVentas no se anuncia")
-        << QStringList{"EnableMessages=1", "Locked=1"} << inicial500 << QStringList{"U", "= "} << true << true << false;
+        << QStringList{"EnableMessages=1", "Locked=1"} << inicial500 << QStringList{"U", "= "} << false << false << false;
+    QTest::newRow("DisableVentas apagado en los ajustes mientras bloquea")
+        << QStringList{"EnableMessages=1", "DisableVentas=1"} << inicial500
+        << QStringList{"V 1000", "T", "T", "T", "= 1928 1928 1928 1928 1925", "AJUSTE DisableVentas=0", "RELOAD", "= 1926",
+                       "V 1200", "= 1928"}
+        << false << false << true;
     QTest::newRow("corte de caja: el inicial anterior ya no cuenta")
         << QStringList{} << QStringList{"I 00:00:00 500", "CORTE 00:00:01"} << QStringList{"V 600", "= 1928"} << false << false
         << true;
@@ -421,6 +428,25 @@ private Q_SLOTS:
     QCOMPARE(buzon.toma(), QString());
     QCOMPARE(r.Venta().toString(), c("900").toString());
     QVERIFY(!r.TimerActivo());
+  }
+
+  // A lock stored while DisableVentas was on does not hold the sales screen's commands once it
+  // is off: the screen opens unlocked and a return still offers no command that reprices it.
+  void bloqueoGuardadoSinDisableVentas() {
+    ajustes({"EnableMessages=1", "Locked=1"});
+    Buzon buzon;
+    buzon.relevo = true;
+    RetirosCls::RetiroControl = new TRetiro;
+    std::unique_ptr<TRetiro> r(RetirosCls::RetiroControl);
+    auto frm = testenv::AbreVentas();
+    QTRY_COMPARE_WITH_TIMEOUT(ValuesInBoxUnit::TCajaThread::Vivos(), 0, 15000);
+    QCoreApplication::processEvents();
+    QVERIFY(frm->txtCodigo->isEnabled());
+    frm->txtComprobante->setText(QStringLiteral("DEVOLUCION"));
+    frm->Botones();
+    QVERIFY(!frm->btn2->isEnabled());
+    QVERIFY(!frm->mnuPrecio->isEnabled());
+    frm.reset();
   }
 
   // A config.ini that cannot be written (read-only, a full disk) keeps only the lock across a
