@@ -225,7 +225,21 @@ TfrmCorteCaja::TfrmCorteCaja(QWidget* parent) : QWidget(parent)
   connect(SpTBXButton1, &QPushButton::clicked, this, [this] { btnPrintCorteClick(true); });
   connect(btnCancelar, &QPushButton::clicked, this, &TfrmCorteCaja::btnCancelarClick);
   connect(dtInicio, &QDateEdit::dateChanged, this, &TfrmCorteCaja::dtInicioChange);
-  connect(lstCortes->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TfrmCorteCaja::lstCortesChange);
+  connect(lstCortes->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          [this](const QItemSelection&, const QItemSelection& anterior) {
+            // One computation at a time: a cut chosen while one runs is not taken, and the mark
+            // goes back to the cut whose figures are coming (none during a new cut), so the
+            // marked row is always the one shown and printed.
+            if (Ocupado()) {
+              QItemSelectionModel* seleccion = lstCortes->selectionModel();
+              const QSignalBlocker sin(seleccion);
+              seleccion->select(anterior, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+              if (!anterior.isEmpty())
+                seleccion->setCurrentIndex(anterior.indexes().first(), QItemSelectionModel::NoUpdate);
+              lstCortes->viewport()->update();
+            }
+            lstCortesChange();
+          });
   // What the cashier types is the cashier's count again.
   for (int i = 1; i <= ConteoBilletes::TConteoBilletes::kCajas; ++i) {
     grpBilletes->Caja(i)->installEventFilter(this);
@@ -428,6 +442,9 @@ void TfrmCorteCaja::GuardaCorte()
                    ui::MB_OK | ui::MB_ICONERROR);
     return;
   } catch (const std::exception& e) {
+    // Not stored: its figures are no cut's (another workstation's cut may hold the same
+    // movements). The count typed stays for the next try.
+    LimpiaMontos();
     rezFunc::MuestraErrorAplicacion(e, kCaption);
     return;
   }
@@ -624,8 +641,11 @@ void TfrmCorteCaja::MuestraConteoGuardado()
 void TfrmCorteCaja::btnPrintCorteClick(bool Preview)
 {
   auto _ = synlog::TSynLog::Enter(QStringLiteral("procedure TfrmCorteCaja.btnPrintCorteClick(Sender: TObject);"));
-  if (Ocupado())
+  // The figures of the cut being computed are not all in yet.
+  if (Ocupado()) {
+    ui::MessageBox(kEsperaCorte, kCaption, ui::MB_OK | ui::MB_ICONINFORMATION);
     return;
+  }
   if (mdlCortes->Count() == 0 || !lstCortes->selectionModel()->hasSelection()) {
     ui::MessageBox(QStringLiteral("Seleccione un corte"), QStringLiteral("Imprimir"), ui::MB_OK);
     return;

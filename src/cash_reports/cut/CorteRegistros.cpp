@@ -5,11 +5,14 @@
 #include "platform/db/Sql.h"
 #include "platform/db/Reintentos.h"
 #include "platform/db/Transaccion.h"
+#include "platform/log/SynLog.h"
 #include "sales/motor/VentaGuardado.h"
 
 using money::Currency;
 
 namespace CorteRegistros {
+
+std::function<void()> AlGuardarCorte;
 
 TMontosCorte TMontosCorte::DeResultados(const CorteItems::TResultadosCorte& r)
 {
@@ -214,6 +217,14 @@ TCorteGuardado GuardaCorte(db::TZConnection& conn, const QDateTime& FechaInicial
   GuardaConteo(conn, UsuarioActual, FechaInicial, FechaFinal, g.ImporteUsuario, g.ImporteSistema, g.Diferencia,
                Conteo);
   tr.Commit();
+  // Stored: whatever the watcher makes of it does not undo that.
+  if (AlGuardarCorte) {
+    try {
+      AlGuardarCorte();
+    } catch (const std::exception& e) {
+      synlog::Log(synlog::sllError, QStringLiteral("Aviso del corte guardado: ") + QString::fromUtf8(e.what()));
+    }
+  }
   return g;
 }
 

@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
 #include <stdexcept>
 
 namespace db {
@@ -149,6 +150,10 @@ struct TCorteGuardado {
 TCorteGuardado GuardaCorte(db::TZConnection& conn, const QDateTime& FechaInicial, const QDateTime& FechaFinal,
                            int UsuarioCorte, int Caja, int UsuarioActual, const TMontosCorte& Montos,
                            const TConteo& Conteo, const Autoriza::TAutorizacion* Autorizacion = nullptr);
+
+// Told, after its commit, of every cut GuardaCorte stores: the cash-withdrawal watcher
+// (RetirosCls::TRetiro) counts the drawer again from it. Empty: nothing.
+extern std::function<void()> AlGuardarCorte;
 
 // End of the latest cut of a box, of its own or of every box (of any box for 0): where its next
 // cut starts (SelloCaja::FinUltimoCorte). FechaCero() when there is none.

@@ -120,7 +120,10 @@ bool mnuRetirarClick(const TContexto& c) {
                                      .arg(c.iUsuario)
                                      .arg(importe.toSqlText()));
     AbreCajon(c);
-    if (c.TipoImpresora == rezFunc::tpPrnWindows) rezFunc::ProtegeAccion([&] { ImprimeRetiro(c.iCaja, t); });
+    if (c.TipoImpresora == rezFunc::tpPrnWindows)
+      rezFunc::ProtegeAccion([&] {
+        ImpresionComun::AvisaSiNoSalio(ImprimeRetiro(c.iCaja, t), rezConsts::sPrinterTicketName, kNoSeImprimioRetiro);
+      });
     if (SustraeImporteRetiro) SustraeImporteRetiro(importe);
   }
   if (c.CodigoFoco) c.CodigoFoco();
@@ -174,7 +177,10 @@ bool mnuRetirosconTarjetaClick(const TContexto& c) {
   if (!guardado) return false;
   AbreCajon(c);
   if (c.TipoImpresora == rezFunc::tpPrnWindows)
-    rezFunc::ProtegeAccion([&] { ImprimeRetiroTarjeta(c.iCaja, t.time(), t.date()); });
+    rezFunc::ProtegeAccion([&] {
+      ImpresionComun::AvisaSiNoSalio(ImprimeRetiroTarjeta(c.iCaja, t.time(), t.date()), rezConsts::sPrinterTicketName,
+                                     kNoSeImprimioRetiroTarjeta);
+    });
   synlog::Log(synlog::sllTrace, QStringLiteral("llamamos a la funcion BlinkTimerReset"));
   if (c.BlinkTimerReset) c.BlinkTimerReset();
   synlog::Log(synlog::sllTrace, QStringLiteral("enviamos el mensaje PostMessage(Application.Handle, WM_MESSAGESVENTAS, "

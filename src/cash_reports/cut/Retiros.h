@@ -33,6 +33,12 @@ namespace Retiros {
 
 inline const QString kSinRetiro = QStringLiteral("El archivo de retiro especificado no existe");
 inline const QString kSinRetiroTarjeta = QStringLiteral("El archivo de retiro con tarjeta especificado no existe");
+// A receipt whose template does not load or prepare, or that the printer refused (caption
+// "Error"): the row is stored all the same.
+inline const QString kNoSeImprimioRetiro =
+    QStringLiteral("No se pudo imprimir el comprobante del retiro de efectivo; el retiro quedó guardado.");
+inline const QString kNoSeImprimioRetiroTarjeta =
+    QStringLiteral("No se pudo imprimir el comprobante del retiro con tarjeta; el retiro quedó guardado.");
 
 struct TContexto {
   int iCaja = 1;

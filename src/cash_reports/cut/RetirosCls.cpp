@@ -50,6 +50,9 @@ TRetiro::TRetiro(QObject* parent) : QObject(parent)
   vigilante.EndUpdate = [this] { EndUpdate(); };
   Retiros::SustraeImporteRetiro = [this](Currency Importe) { SustraeImporteRetiro(Importe); };
   Retiros::ResetRetiro = [this] { Reset(); };
+  // A cut takes the drawer's cash into its count and starts a new shift: the reminder or the
+  // lock of the shift it closed is decided again from the emptied drawer.
+  CorteRegistros::AlGuardarCorte = [this] { Calc(); };
 }
 
 TRetiro::~TRetiro()
@@ -58,6 +61,7 @@ TRetiro::~TRetiro()
   GanchosVenta::VigilanteRetiro() = {};
   Retiros::SustraeImporteRetiro = nullptr;
   Retiros::ResetRetiro = nullptr;
+  CorteRegistros::AlGuardarCorte = nullptr;
   if (RetiroControl == this)
     RetiroControl = nullptr;
 }
@@ -84,7 +88,31 @@ void TRetiro::RecuperaConfig()
     qWarning("Efectivo inicial: %s", e.what());
   }
 
-  if (ini.ReadBool(kVentas, QStringLiteral("Locked"), false)) {
+  const bool bloqueoGuardado = ini.ReadBool(kVentas, QStringLiteral("Locked"), false);
+  if (!FEnableMessages) {
+    // The watcher is off: nothing it started goes on, and no lock holds the sales screen, since
+    // no computation would ever lift it (a withdrawal included). What was shown is taken back.
+    FTimerCalc.stop();
+    const bool enCurso = FStatus == tsLock || FSystemStates.Contains(tsBlinking) || FSystemStates.Contains(tsLocked) ||
+                         FTimer.isActive();
+    if (enCurso || bloqueoGuardado)
+      Libera(enCurso);
+    FStatus = tsNormal;
+    FSystemStates.Exclude(tsLock);
+    FSystemStates.Include(tsNormal);
+  } else if (!FDisableVentas) {
+    // Nothing locks the sales screen: a lock stored or in force from before DisableVentas was
+    // turned off is lifted and forgotten (its status would keep the screen's commands as the
+    // lock left them). The reminders go on.
+    if (bloqueoGuardado)
+      EscribeLocked(false);
+    FSystemStates.Exclude(tsLocked);
+    if (FStatus == tsLock)
+      Reset();
+    FStatus = tsNormal;
+    FSystemStates.Exclude(tsLock);
+    FSystemStates.Include(tsNormal);
+  } else if (bloqueoGuardado) {
     FStatus = tsLock;
     FSystemStates.Exclude(tsNormal);
     FSystemStates.Include(tsLock);
@@ -174,9 +202,20 @@ void TRetiro::Calc()
   if (!FEnableMessages)
     return;
   auto* hilo = new ValuesInBoxUnit::TCajaThread(this);
+  // Computations may overlap and end in any order: one started before the amount last taken
+  // read the drawer before it, and is dropped.
+  const quint64 calculo = ++FCalculos;
   // The limit sits on the opening cash of the shift the amount counts: a cut taken since the
   // settings were read has started a new one, with its own opening cash or none.
-  hilo->OnNotifyData = [this, hilo](Currency Value) {
+  hilo->OnNotifyData = [this, hilo, calculo](Currency Value) {
+    if (calculo < FCalculoTomado) {
+      synlog::Log(synlog::sllInfo, QStringLiteral("TRetiro: se descarta el cálculo %1 (%2), ya se tomó el %3")
+                                       .arg(calculo)
+                                       .arg(Txt(Value))
+                                       .arg(FCalculoTomado));
+      return;
+    }
+    FCalculoTomado = calculo;
     FEfectivoInicial = hilo->EfectivoInicial();
     SetVentaReal(Value);
   };
@@ -193,10 +232,16 @@ void TRetiro::SetVentaReal(Currency Value)
     Start();
     return;
   }
+  Libera(true);
+}
+
+void TRetiro::Libera(bool Publicar)
+{
   EscribeLocked(false);
   FSystemStates.Exclude(tsLocked);
   FSystemStates.Exclude(tsBlinking);
-  Publica(Mensajes::WM_CANCELTIMERMESSAGE);
+  if (Publicar)
+    Publica(Mensajes::WM_CANCELTIMERMESSAGE);
   Reset();
 }
 

@@ -40,7 +40,9 @@ public:
   // stored lock and starts the first computation.
   void BeginUpdate();
   void EndUpdate();
-  // Rereads the settings and the opening cash (after the settings window closes).
+  // Rereads the settings and the opening cash (after the settings window closes). With
+  // [Ventas] EnableMessages off the reminders stop and a lock is lifted; with DisableVentas off
+  // a lock is lifted; either way the stored lock is forgotten.
   void ReloadConfig();
   // Starts a computation on a worker thread (nothing while the watcher is off).
   void Calc();
@@ -65,6 +67,9 @@ private:
   void OnTimerCalc();
   void Start();
   void EscribeLocked(bool valor);
+  // No reminder and no lock any more, the stored one included; Publicar: the reminder shown is
+  // hidden (1927) and a lock in force lifted (1926).
+  void Libera(bool Publicar);
 
   QTimer FTimer;
   QTimer FTimerCalc;
@@ -81,6 +86,8 @@ private:
   int iCaja = 0;
   int FLock = 0;
   TSystemStates FSystemStates;
+  quint64 FCalculos = 0;       // computations started
+  quint64 FCalculoTomado = 0;  // the latest one whose amount was taken
 };
 
 // The one watcher of the program: created by the main window when it is first shown.

@@ -230,6 +230,13 @@ class TestCorteCaja : public QObject {
     return error;
   }
 
+  // The last item of a batch waits before its queries until suelta: the batch runs meanwhile.
+  static void detieneDolares(std::atomic<bool>& suelta) {
+    CteThreadUnit::TCorteComun::AntesDeConsulta = [&suelta](const QString& clase) {
+      if (clase == QLatin1String("TDolares"))
+        while (!suelta) QThread::msleep(5);
+    };
+  }
   // Rows of a test run with each cut window.
   static void ambasVentanas() {
     QTest::addColumn<bool>("turno");
@@ -889,6 +896,30 @@ private Q_SLOTS:
     delete w;
   }
 
+  // A cut that cannot be stored (another workstation stored a cut of the box while this one
+  // was computed) does not leave its figures on screen as if they were a cut's: they overlap
+  // the other cut's. The count typed stays for the next try.
+  void corteNoGuardadoNoQuedaEnPantalla() {
+    escribeDia();
+    TfrmCorteCaja w;
+    testenv::muestra(&w);
+    cuenta(w.grpBilletes, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    std::atomic<bool> suelta{false};
+    detieneDolares(suelta);
+    respondeCorte(QStringLiteral("1"));
+    testenv::clic(w.btnDoCorteZ);
+    QVERIFY(w.Ocupado());
+    testenv::EscribeMovimientos(conn(), {QStringLiteral("CORTE 19:00:00")});
+    suelta = true;
+    espera(w);
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM CORTEUSUARIOS")), QStringLiteral("0"));
+    QVERIFY(DialogTester::last().text.contains(QStringLiteral("otra estación guardó un corte de la caja 1")));
+    for (const auto& e : kImportesDia)
+      QCOMPARE(w.findChild<QLabel*>(QLatin1String(e.etiqueta))->text(), CorteCajaTypes::TextoImporte(Currency()));
+    QCOMPARE(w.grpBilletes->txtTotal->text(), QStringLiteral("1000.00"));
+    QCOMPARE(w.mdlRetiros->Count(), 0);
+  }
+
   // --- Stored cuts ---------------------------------------------------------------------
 
   void cortesGuardados() {
@@ -950,6 +981,28 @@ private Q_SLOTS:
     QCOMPARE(w.lblTotalEnCaja->text(), CorteCajaTypes::TextoImporte(Currency()));
   }
 
+  // "Imprimir corte" pressed while the selected cut is still being recomputed prints nothing
+  // yet (its figures are not all in) and says so; once they are, it prints them.
+  void imprimirDuranteElCalculo() {
+    escribeDia();
+    TfrmCorteCaja w;
+    testenv::muestra(&w);
+    std::atomic<bool> suelta{false};
+    detieneDolares(suelta);
+    testenv::clicFila(w.lstCortes, 0, 0);
+    QVERIFY(w.Ocupado());
+    DialogTester::clear();
+    testenv::clic(w.btnPrintCorte);
+    QCOMPARE(DialogTester::records().size(), 1);
+    QCOMPARE(DialogTester::last().text, CorteCaja::kEsperaCorte);
+    QCOMPARE(DialogTester::last().caption, CorteCaja::kCaption);
+    suelta = true;
+    espera(w);
+    QVERIFY(sink_->sink().jobs().isEmpty());
+    testenv::clic(w.btnPrintCorte);
+    QCOMPARE(sink_->sink().jobs().size(), 1);
+  }
+
   // A cut's end keeps its milliseconds: one that ends within the last second of a day is
   // listed on that day (and not on the next), and selected it shows its count.
   void corteDelUltimoSegundo() {
@@ -991,6 +1044,37 @@ private Q_SLOTS:
     testenv::clic(w.btnPrintCorte);
     QCOMPARE(DialogTester::last().text, QStringLiteral("Seleccione un corte"));
     QCOMPARE(impresos(), QStringList());
+  }
+
+  // A stored cut chosen while another one is recomputed (the cashier going down the list with
+  // the arrow key) is not taken, and is not left marked either: the marked row is the cut whose
+  // figures are on screen and print.
+  void seleccionDuranteElCalculo() {
+    escribeDia();
+    TfrmCorteCaja w;
+    testenv::muestra(&w);
+    respondeCorte(QStringLiteral("1"));
+    testenv::clic(w.btnDoCorteZ);
+    espera(w);
+    QCOMPARE(w.mdlCortes->Count(), 2);
+    std::atomic<bool> suelta{false};
+    detieneDolares(suelta);
+    testenv::clicFila(w.lstCortes, 0, 0);   // the 07:00 cut
+    QVERIFY(w.Ocupado());
+    w.lstCortes->setFocus();
+    QTest::keyClick(w.lstCortes, Qt::Key_Down);
+    suelta = true;
+    espera(w);
+    const QModelIndexList marcadas = w.lstCortes->selectionModel()->selectedRows();
+    QCOMPARE(marcadas.size(), 1);
+    QCOMPARE(marcadas.first().row(), 0);
+    QCOMPARE(w.dtFechaFinal, hoy("07:00:00"));
+    // The key goes on from the marked row.
+    QTest::keyClick(w.lstCortes, Qt::Key_Down);
+    espera(w);
+    QCOMPARE(w.lstCortes->selectionModel()->selectedRows().first().row(), 1);
+    QCOMPARE(w.dtFechaFinal, hoy("20:00:00"));
+    QCOMPARE(w.lblTotalEnCaja->text(), QStringLiteral("$ 1340.50"));
   }
 
   // --- Cuts of one box and of every box, mixed ------------------------------------------

@@ -4,6 +4,7 @@
 #include "support/TestEnv.h"
 
 #include "cash_reports/Functions.h"
+#include "cash_reports/ImpresionComun.h"
 #include "cash_reports/cut/CorteRegistros.h"
 #include "cash_reports/cut/Retiros.h"
 #include "core/dm.h"
@@ -226,6 +227,31 @@ private Q_SLOTS:
     QCOMPARE(DialogTester::last().caption, QStringLiteral("Error"));
     QVERIFY(impresora_->sink().jobs().isEmpty());
     QVERIFY(!avisos_.isEmpty());
+  }
+
+  // A receipt whose template is there but does not load prints nothing and says so: the cash
+  // has left the drawer and the cashier knows it has no paper. The row and the watcher stand.
+  void receiptThatDoesNotPrint_data() {
+    QTest::addColumn<bool>("tarjeta");
+    QTest::newRow("retiro") << false;
+    QTest::newRow("retiro con tarjeta") << true;
+  }
+  void receiptThatDoesNotPrint() {
+    QFETCH(bool, tarjeta);
+    QFile roto(ImpresionComun::DirectorioReportes() + QStringLiteral("Roto.fr3"));
+    QVERIFY(roto.open(QIODevice::WriteOnly));
+    roto.write("esto no es un reporte");
+    roto.close();
+    ini().WriteString(QStringLiteral("Reportes"), tarjeta ? QStringLiteral("RetiroTarjeta") : QStringLiteral("Retiro"),
+                      QStringLiteral("Roto.fr3"));
+    if (tarjeta) responde(QStringLiteral("txtImporte"), QStringLiteral("100"));
+    else responde(QStringLiteral("txtCantidad"), QStringLiteral("100"));
+    QVERIFY(tarjeta ? Retiros::mnuRetirosconTarjetaClick(contexto()) : Retiros::mnuRetirarClick(contexto()));
+    QCOMPARE((tarjeta ? retirosTarjeta() : retiros()).size(), 1);
+    QVERIFY(impresora_->sink().jobs().isEmpty());
+    QCOMPARE(DialogTester::last().text, tarjeta ? Retiros::kNoSeImprimioRetiroTarjeta : Retiros::kNoSeImprimioRetiro);
+    QCOMPARE(DialogTester::last().caption, QStringLiteral("Error"));
+    QVERIFY(avisos_.contains(tarjeta ? QStringLiteral("Reset") : QStringLiteral("Sustrae 100.0000")));
   }
 
   // --- Card cash-back ----------------------------------------------------------------------

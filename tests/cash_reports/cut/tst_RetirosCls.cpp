@@ -7,15 +7,18 @@
 #include "support/PantallaVentas.h"
 #include "support/TestEnv.h"
 
+#include "cash_reports/cut/CorteRegistros.h"
 #include "cash_reports/cut/Retiros.h"
 #include "cash_reports/cut/RetirosCls.h"
 #include "cash_reports/cut/ValuesInBoxUnit.h"
+#include "cash_reports/CteThreadUnit.h"
 #include "core/data/FixedConnPool.h"
 #include "core/Mensajes.h"
 #include "core/VentanaAlojada.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "fakes/Teclado.h"
+#include "platform/db/Reloj.h"
 #include "platform/db/Sql.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/os/Process.h"
@@ -24,9 +27,12 @@
 #include "sales/screen/Ventas.h"
 
 #include <QApplication>
+#include <QThread>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <atomic>
 
 #include <unistd.h>
 
@@ -99,6 +105,7 @@ class TestRetirosCls : public QObject {
 private Q_SLOTS:
   void init() { testenv::AbreDemo(folder_); }
   void cleanup() {
+    CteThreadUnit::TCorteComun::AntesDeConsulta = {};
     QTRY_COMPARE_WITH_TIMEOUT(ValuesInBoxUnit::TCajaThread::Vivos(), 0, 30000);
     QVERIFY(!GanchosVenta::AcumulaEfectivo());
     delete rezConsts::PoolConexiones;
@@ -111,6 +118,7 @@ private Q_SLOTS:
   //   "S 100" a withdrawal of 100                      "RESET" the card cash-back's reset
   //   "U" the sales screen attaches                    "RELOAD" the settings are reread
   //   "+<movement>" a movement is written (see MovimientosCaja.h)
+  //   "AJUSTE k=v" a setting of [Ventas] is changed (the settings window)
   //   "= 1928 1925" the sub-codes posted since the last check
   // and at the end: the lock status, [Ventas] Locked and whether the reminder timer runs.
   void casos_data() {
@@ -148,16 +156,36 @@ private Q_SLOTS:
         << bloquea << inicial500 << QStringList{"V 1000", "T", "T", "T", "RESET", "= 1928 1928 1928 1928 1925 1926", "V 1200", "= "}
         << false << true << false;
     QTest::newRow("reinicio bloqueado: se anuncia al abrir ventas")
-        << QStringList{"DisableVentas=1", "Locked=1"} << inicial500 << QStringList{"U", "= 1925", "V 900", "= 1927 1926"} << false
+        << QStringList{"EnableMessages=1", "DisableVentas=1", "Locked=1"} << inicial500 << QStringList{"U", "= 1925", "V 900", "= 1927 1926"} << false
         << false << false;
+    // Without DisableVentas nothing locks the sales screen: a lock stored before it was turned
+    // off is neither announced nor in force, and is forgotten.
     QTest::newRow("bloqueo guardado sin DisableVentas no se anuncia")
-        << QStringList{"Locked=1"} << inicial500 << QStringList{"U", "= "} << true << true << false;
+        << QStringList{"EnableMessages=1", "Locked=1"} << inicial500 << QStringList{"U", "= "} << false << false << false;
+    QTest::newRow("DisableVentas apagado en los ajustes mientras bloquea")
+        << QStringList{"EnableMessages=1", "DisableVentas=1"} << inicial500
+        << QStringList{"V 1000", "T", "T", "T", "= 1928 1928 1928 1928 1925", "AJUSTE DisableVentas=0", "RELOAD", "= 1926",
+                       "V 1200", "= 1928"}
+        << false << false << true;
     QTest::newRow("corte de caja: el inicial anterior ya no cuenta")
         << QStringList{} << QStringList{"I 00:00:00 500", "CORTE 00:00:01"} << QStringList{"V 600", "= 1928"} << false << false
         << true;
     QTest::newRow("corte durante el día y recarga de ajustes")
         << QStringList{} << inicial500 << QStringList{"V 600", "= 1927", "+CORTE 00:00:01", "RELOAD", "V 600", "= 1928"} << false
         << false << true;
+    // Turning the watcher off ends whatever it had started: the reminders stop, a lock is
+    // lifted and forgotten, since no computation would ever lift it again.
+    QTest::newRow("apagado en los ajustes mientras avisa")
+        << QStringList{"EnableMessages=1"} << inicial500
+        << QStringList{"V 1000", "T", "= 1928 1928", "AJUSTE EnableMessages=0", "RELOAD", "= 1927"} << false << false
+        << false;
+    QTest::newRow("apagado en los ajustes mientras bloquea")
+        << QStringList{"EnableMessages=1", "DisableVentas=1"} << inicial500
+        << QStringList{"V 1000", "T", "T", "T", "= 1928 1928 1928 1928 1925", "AJUSTE EnableMessages=0", "RELOAD",
+                       "= 1927 1926"}
+        << false << false << false;
+    QTest::newRow("reinicio con bloqueo guardado y vigilante apagado")
+        << QStringList{"DisableVentas=1", "Locked=1"} << inicial500 << QStringList{"U", "= "} << false << false << false;
     QTest::newRow("MaxVenta con centavos")
         << QStringList{"MaxVenta=750.25"} << QStringList{} << QStringList{"V 750.24", "= 1927", "V 750.25", "= 1928"} << false
         << false << true;
@@ -190,6 +218,8 @@ private Q_SLOTS:
         r.ReloadConfig();
       else if (paso.startsWith(QLatin1Char('+')))
         testenv::EscribeMovimientos(conn(), {paso.mid(1)});
+      else if (paso.startsWith(QLatin1String("AJUSTE ")))
+        ajustes({arg});
       else if (paso.startsWith(QLatin1Char('=')))
         QCOMPARE(buzon.toma(), paso.mid(1).simplified());
       else
@@ -332,6 +362,91 @@ private Q_SLOTS:
     QCOMPARE(buzon.toma(), codigos);
     QCOMPARE(r.Venta().toString(), (inicial + c("600")).toString());
     QCOMPARE(r.EfectivoInicialTurno().toString(), inicial.toString());
+  }
+
+  // A cut stored at this workstation takes the drawer's cash into its count: the watcher counts
+  // again from the cut at once, so the reminder, or the lock, of the shift just closed ends with
+  // it instead of ticking on over an emptied drawer until the next sale.
+  void corteTerminaAvisoYBloqueo_data() {
+    QTest::addColumn<QStringList>("config");
+    QTest::addColumn<int>("tics");
+    QTest::addColumn<QString>("antes");
+    QTest::addColumn<QString>("despues");
+    QTest::newRow("avisando") << QStringList{"EnableMessages=1"} << 1 << "1928 1928" << "1927";
+    QTest::newRow("bloqueado") << QStringList{"EnableMessages=1", "DisableVentas=1"} << 3 << "1928 1928 1928 1928 1925"
+                               << "1927 1926";
+  }
+  void corteTerminaAvisoYBloqueo() {
+    QFETCH(QStringList, config);
+    QFETCH(int, tics);
+    QFETCH(QString, antes);
+    QFETCH(QString, despues);
+    ajustes(config);
+    rezConsts::PoolConexiones = new FixedConnPool::TFixedConnectionPool(2, 20000, 5);
+    testenv::EscribeMovimientos(conn(), {"I 00:00:00 500", "V T 00:00:01 1200 1"});
+    Buzon buzon;
+    TRetiro r;
+    r.SetVentaReal(c("1700"));
+    for (int i = 0; i < tics; ++i)
+      r.OnTimer();
+    QCOMPARE(buzon.toma(), antes);
+    CorteRegistros::GuardaCorte(conn(), CorteRegistros::FinUltimoCorte(conn(), 1), db::AhoraServidor(conn()), 1, 1, 1,
+                                {}, {});
+    QTRY_VERIFY_WITH_TIMEOUT(!buzon.codigos.isEmpty(), 15000);
+    QCOMPARE(buzon.toma(), despues);
+    QCOMPARE(r.Venta().toString(), Currency().toString());
+    QCOMPARE(r.Status(), RetirosCls::tsNormal);
+    QVERIFY(!r.TimerActivo());
+    QVERIFY(!bloqueoGuardado());
+  }
+
+  // Computations that overlap (a slow one, and one started after a withdrawal) count in the
+  // order they were started: the older amount, arriving late, does not bring back the reminder
+  // the newer one ended.
+  void calculoAtrasadoNoCuenta() {
+    ajustes({"EnableMessages=1"});
+    rezConsts::PoolConexiones = new FixedConnPool::TFixedConnectionPool(2, 20000, 5);
+    testenv::EscribeMovimientos(conn(), {"I 00:00:00 500", "V T 00:00:01 1200 1"});
+    Buzon buzon;
+    TRetiro r;
+    r.SetVentaReal(c("1700"));
+    QCOMPARE(buzon.toma(), QStringLiteral("1928"));
+    std::atomic<int> llegadas{0};
+    std::atomic<bool> suelta{false};
+    CteThreadUnit::TCorteComun::AntesDeConsulta = [&](const QString& clase) {
+      if (clase == QLatin1String("TDolares") && llegadas++ == 0)
+        while (!suelta) QThread::msleep(5);
+    };
+    r.Calc();   // has read the drawer before the withdrawal, and is held before its last sum
+    QTRY_COMPARE_WITH_TIMEOUT(llegadas.load(), 1, 15000);
+    testenv::EscribeMovimientos(conn(), {"R 00:00:02 800"});
+    r.SustraeImporteRetiro(c("800"));
+    QTRY_VERIFY_WITH_TIMEOUT(!buzon.codigos.isEmpty(), 15000);
+    QCOMPARE(buzon.toma(), QStringLiteral("1927"));
+    suelta = true;
+    QTRY_COMPARE_WITH_TIMEOUT(ValuesInBoxUnit::TCajaThread::Vivos(), 0, 15000);
+    QCOMPARE(buzon.toma(), QString());
+    QCOMPARE(r.Venta().toString(), c("900").toString());
+    QVERIFY(!r.TimerActivo());
+  }
+
+  // A lock stored while DisableVentas was on does not hold the sales screen's commands once it
+  // is off: the screen opens unlocked and a return still offers no command that reprices it.
+  void bloqueoGuardadoSinDisableVentas() {
+    ajustes({"EnableMessages=1", "Locked=1"});
+    Buzon buzon;
+    buzon.relevo = true;
+    RetirosCls::RetiroControl = new TRetiro;
+    std::unique_ptr<TRetiro> r(RetirosCls::RetiroControl);
+    auto frm = testenv::AbreVentas();
+    QTRY_COMPARE_WITH_TIMEOUT(ValuesInBoxUnit::TCajaThread::Vivos(), 0, 15000);
+    QCoreApplication::processEvents();
+    QVERIFY(frm->txtCodigo->isEnabled());
+    frm->txtComprobante->setText(QStringLiteral("DEVOLUCION"));
+    frm->Botones();
+    QVERIFY(!frm->btn2->isEnabled());
+    QVERIFY(!frm->mnuPrecio->isEnabled());
+    frm.reset();
   }
 
   // A config.ini that cannot be written (read-only, a full disk) keeps only the lock across a
