@@ -333,6 +333,48 @@ private Q_SLOTS:
     QCOMPARE(lee("Config", "TipoPrecio"), QStringLiteral("L"));
   }
 
+  // A stored number beyond what its box takes (config.ini edited by hand): the box shows the
+  // nearest value it takes, and a save stores that value, so the setting in force is the one
+  // shown. A value the box takes is kept as stored.
+  void valorFueraDeRango_data()
+  {
+    QTest::addColumn<QString>("id");         // section/key
+    QTest::addColumn<QString>("guardado");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<double>("mostrado");
+    QTest::addColumn<QString>("queda");
+    QTest::newRow("comisión de tarjeta sobre 100%") << "Config/ComisionTarjeta" << "150" << "txtComisionTarjeta" << 100.0
+                                                    << "100";
+    QTest::newRow("peso mínimo negativo") << "Config/SensorPesoMinimo" << "-2" << "txtSensorPesoMinimo" << 0.0 << "0";
+    QTest::newRow("minutos negativos") << "Ventas/TimeRetiro" << "-5" << "txtTimeRetiro" << 0.0 << "0";
+    QTest::newRow("copias de más") << "Reportes/CopiasTicket" << "150" << "txtCopiTicket" << 99.0 << "99";
+    QTest::newRow("comisión dentro del rango") << "Config/ComisionTarjeta" << "3.5" << "txtComisionTarjeta" << 3.5
+                                               << "3.5";
+  }
+  void valorFueraDeRango()
+  {
+    QFETCH(QString, id);
+    QFETCH(QString, guardado);
+    QFETCH(QString, control);
+    QFETCH(double, mostrado);
+    QFETCH(QString, queda);
+    copiasValidas();
+    const QString seccion = id.section(QLatin1Char('/'), 0, 0), clave = id.section(QLatin1Char('/'), 1);
+    escribe(seccion, clave, guardado);
+    {
+      TfrmConfig dlg;
+      dlg.show();
+      QWidget* w = Hijo<QWidget>(dlg, control.toLatin1().constData());
+      if (auto* d = qobject_cast<QDoubleSpinBox*>(w))
+        QCOMPARE(d->value(), mostrado);
+      else
+        QCOMPARE(double(qobject_cast<QSpinBox*>(w)->value()), mostrado);
+      dlg.btnAceptar->click();
+      QCOMPARE(DialogTester::records().size(), 0);
+    }
+    QCOMPARE(lee(seccion, clave), queda);
+  }
+
   // A port's speed and data bits are numbers: a letter typed into them is not taken, so what
   // is stored is what the scale, the serial reader or the serial drawer opens its port with.
   void velocidadSoloDigitos_data()
