@@ -5,6 +5,7 @@
 #include "settings/TareasGrabadora.h"
 
 #include "core/dm.h"
+#include "core/rezConsts.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/ui/Dialogs.h"
 #include "settings/config/Config.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QButtonGroup>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -331,6 +333,39 @@ private Q_SLOTS:
     }
     QCOMPARE(lee("Ventas", "MaxVenta"), QStringLiteral("abc"));
     QCOMPARE(lee("Config", "TipoPrecio"), QStringLiteral("L"));
+  }
+
+  // The cash drawer enabled on the parallel port of a config.ini without a port: the port box
+  // shows "LPT1", and that port is stored, so the drawer opens on the port shown instead of on
+  // none. A drawer on the USB printer, or not enabled, needs no port: none is added.
+  void puertoDelCajonMostradoSeGuarda_data()
+  {
+    QTest::addColumn<bool>("cajon");
+    QTest::addColumn<int>("conexion");
+    QTest::addColumn<QString>("queda");
+    QTest::newRow("paralela") << true << 0 << "LPT1";
+    QTest::newRow("usb") << true << 1 << "<ninguna>";
+    QTest::newRow("sin cajón") << false << 0 << "<ninguna>";
+  }
+  void puertoDelCajonMostradoSeGuarda()
+  {
+    QFETCH(bool, cajon);
+    QFETCH(int, conexion);
+    QFETCH(QString, queda);
+    copiasValidas();
+    ini::TIniFile(ini_).DeleteKey(QStringLiteral("Config"), QStringLiteral("PuertoCajon"));
+    {
+      TfrmConfig dlg;
+      dlg.show();
+      QCOMPARE(Hijo<QLineEdit>(dlg, "txtPuertoCajon")->text(), QStringLiteral("LPT1"));
+      Hijo<QCheckBox>(dlg, "chkEnableCajon")->setChecked(cajon);
+      Hijo<QGroupBox>(dlg, "rgIndexPrinterConection")->findChild<QButtonGroup*>()->button(conexion)->click();
+      dlg.btnAceptar->click();
+      QCOMPARE(DialogTester::records().size(), 0);
+    }
+    QCOMPARE(lee("Config", "PuertoCajon"), queda);
+    rezConsts::CargaConfiguracionGlobal();
+    QCOMPARE(rezConsts::sPuertoCajon, queda == QLatin1String("<ninguna>") ? QString() : queda);
   }
 
   // A stored number beyond what its box takes (config.ini edited by hand): the box shows the
