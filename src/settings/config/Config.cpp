@@ -187,6 +187,8 @@ void TfrmConfig::FormShow()
     CargaComprobantes();
     CargaDescuentosPago();
     SaveBase = ValoresBaseDatos();
+    for (const QString& clave : FPagosSinGuardar)
+      SaveBase.remove(clave);
   } catch (const std::exception& e) {
     ui::MessageBox(QString::fromUtf8(e.what()), QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
   }
