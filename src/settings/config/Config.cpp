@@ -187,6 +187,8 @@ void TfrmConfig::FormShow()
     CargaComprobantes();
     CargaDescuentosPago();
     SaveBase = ValoresBaseDatos();
+    for (const QString& clave : FPagosSinGuardar)
+      SaveBase.remove(clave);
   } catch (const std::exception& e) {
     ui::MessageBox(QString::fromUtf8(e.what()), QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
   }
@@ -464,6 +466,14 @@ bool TfrmConfig::GuardaConfiguracion()
         ini.WriteInteger(QStringLiteral("Almacenes"), QStringLiteral("ClaveAlmacenTienda"), clave.toInt());
     }
     escritas << ConfigClaves::Guarda(ini, this, SaveConfig);
+    // Without a stored drawer port the drawer has none, while the box shows its default:
+    // with the drawer enabled on the parallel port, the port shown is stored.
+    if (W<QCheckBox>("chkEnableCajon")->isChecked() &&
+        ConfigClaves::IndiceRadio(W<QGroupBox>("rgIndexPrinterConection")) == 0 &&
+        !ini.ValueExists(Seccion(), QStringLiteral("PuertoCajon"))) {
+      ini.WriteText(Seccion(), QStringLiteral("PuertoCajon"), W<QLineEdit>("txtPuertoCajon")->text());
+      escritas << QStringLiteral("Config/PuertoCajon");
+    }
   } catch (const ini::EIniFileException&) {
     // What was written stays written; the immediate effects of those keys still apply.
     EfectosInmediatos(escritas);

@@ -194,6 +194,9 @@ private:
   QString sGrupoActual;
   ConfigClaves::TSaveConfig SaveConfig;
   QHash<QString, QVariant> SaveBase;
+  // The default payment kinds shown without being the ones stored (the stored one is none of
+  // those listed): their SaveBase keys, left out so that a save stores what is shown.
+  QStringList FPagosSinGuardar;
   QString xmlFile;
   QString sCaja, sAlmacen, sTipoPago, sPagoCompras, sComprobante, sCompCompras;
   bool bAnticipo = false, bDiasApartado = false, bTipoAnticipo = false, bEnableProductImages = false,

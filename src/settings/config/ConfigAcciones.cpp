@@ -12,6 +12,8 @@
 #include "core/data/dmImagesPromo.h"
 #include "core/data/dmLogUnit.h"
 #include "core/rezConsts.h"
+#include "core/rezFunc.h"
+#include "platform/db/Reintentos.h"
 #include "platform/db/Sql.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/log/SynLog.h"
@@ -75,7 +77,10 @@ void HabilitaEtiqueta(QWidget* control, bool on)
 
 void ReiniciaPuntosTarjetas()
 {
-  db::TSql(dm::dmDatos->sqlBase, QStringLiteral("UPDATE puntos SET\npuntos = 0")).Ejecuta();
+  // Every card at once, or none: a sale of another register holding a card's points is waited
+  // for, and the zeroing runs again over what that sale stored.
+  db::ConReintentos(dm::dmDatos->sqlBase, db::TReintentos(),
+                    [] { db::TSql(dm::dmDatos->sqlBase, QStringLiteral("UPDATE puntos SET\npuntos = 0")).Ejecuta(); });
 }
 
 void TfrmConfig::ConectaAcciones()
@@ -285,10 +290,17 @@ void TfrmConfig::rgChoiceClick()
   const int r = ui::MessageBox(
       QStringLiteral("Se borrarán los puntos o Dinero Electrónico de todas las tarjetas. ¿Desea Continuar?"),
       QStringLiteral("Advertencia"), ui::MB_YESNO | ui::MB_ICONWARNING);
-  if (r == ui::IDYES) {
+  bool reiniciados = false;
+  if (r == ui::IDYES)
+    rezFunc::ProtegeAccion([&reiniciados] {
+      ReiniciaPuntosTarjetas();
+      reiniciados = true;
+    });
+  // The new choice only with the cards zeroed: points kept must not be read as pesos, nor
+  // pesos as points.
+  if (reiniciados) {
     MuestraOpcionPuntos();
     LastChoice = nuevo;
-    ReiniciaPuntosTarjetas();
   } else {
     ConfigClaves::PonIndiceRadio(choice, LastChoice);
     MuestraOpcionPuntos();
@@ -301,7 +313,7 @@ void TfrmConfig::btnSetCeroClick()
                                               "tarjetas.\rDesea continuar?"),
                                QStringLiteral("Error"), ui::MB_YESNO);
   if (r == ui::IDYES)
-    ReiniciaPuntosTarjetas();
+    rezFunc::ProtegeAccion([] { ReiniciaPuntosTarjetas(); });
 }
 
 void TfrmConfig::BuscaReporte(QPushButton* sender)

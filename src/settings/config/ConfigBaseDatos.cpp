@@ -212,6 +212,13 @@ void TfrmConfig::CargaTiposPago()
   cmbTipoPago->setCurrentIndex(v >= 0 ? v : (cmbTipoPago->count() ? 0 : -1));
   const int c = clavesCompra.indexOf(sPagoCompras);
   cmbPagoCompras->setCurrentIndex(c >= 0 ? c : (cmbPagoCompras->count() ? 0 : -1));
+  // No kind listed is the one stored (none is, or a kind gone): the first one shown is not in
+  // force until it is stored.
+  FPagosSinGuardar.clear();
+  if (v < 0 && cmbTipoPago->count() > 0)
+    FPagosSinGuardar << QStringLiteral("config.pagodef");
+  if (c < 0 && cmbPagoCompras->count() > 0)
+    FPagosSinGuardar << QStringLiteral("config.pagocompras");
 }
 
 void TfrmConfig::CargaComprobantes()

@@ -480,19 +480,29 @@ void Lee(const ini::TIniFile& ini, QWidget* raiz, TSaveConfig& snapshot)
       PonMarca(w, ini.ReadString(c.Seccion, c.Clave, c.Omision.toString()) == QLatin1String("S"));
       snapshot.insert(c.Id(), ValorControl(c, raiz));
       break;
-    case TForma::Entero:
-      PonEntero(w, ini.ReadInteger(c.Seccion, c.Clave, c.Omision.toInt()));
-      snapshot.insert(c.Id(), ValorControl(c, raiz));
+    case TForma::Entero: {
+      const int v = ini.ReadInteger(c.Seccion, c.Clave, c.Omision.toInt());
+      PonEntero(w, v);
+      // A number beyond what its box takes is shown as the nearest one the box takes; the
+      // snapshot keeps the stored one, so a save stores the number shown.
+      auto* s = qobject_cast<QSpinBox*>(w);
+      snapshot.insert(c.Id(), s && (v < s->minimum() || v > s->maximum()) ? QVariant(v) : ValorControl(c, raiz));
       break;
+    }
     case TForma::Flotante:
     case TForma::Copias:
     case TForma::Moneda: {
       const double v = LeeFlotante(ini, c);
-      if (auto* d = qobject_cast<QDoubleSpinBox*>(w))
+      bool fuera = false;
+      if (auto* d = qobject_cast<QDoubleSpinBox*>(w)) {
+        fuera = v < d->minimum() || v > d->maximum();
         d->setValue(v);
-      else if (auto* s = qobject_cast<QSpinBox*>(w))
+      } else if (auto* s = qobject_cast<QSpinBox*>(w)) {
+        fuera = std::lround(v) < s->minimum() || std::lround(v) > s->maximum();
         s->setValue(int(std::lround(v)));
-      snapshot.insert(c.Id(), ValorControl(c, raiz));
+      }
+      // As for integers: out of the box's range, the stored number is the snapshot.
+      snapshot.insert(c.Id(), fuera ? QVariant(c.Forma == TForma::Moneda ? Cuatro(v) : v) : ValorControl(c, raiz));
       break;
     }
     case TForma::Texto: {

@@ -3,6 +3,7 @@
 #include "catalogue/sat/PaisBusqueda.h"
 #include "catalogue/sat/RegimenFiscalBusqueda.h"
 #include "catalogue/sat/UsoCfdiBusqueda.h"
+#include "catalogue/ReglasCatalogo.h"
 #include "core/Mensajes.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
@@ -537,6 +538,11 @@ void TfrmEmpresa::GuardaEmpresa() {
   QHash<QString, QString> guardados;
   {
     db::TTransaccion tr(conn);
+    // The shop-wide lock first, which every shop-wide save takes: while the table is still
+    // empty there is no row to lock, and two workstations saving the first company data at
+    // once would each insert one. The second waits here for the first's commit and then
+    // finds its row.
+    ReglasCatalogo::BloqueaCatalogo(conn);
     // The row as stored now, locked until the commit: a box left as the window showed it keeps
     // this value, so a save of another workstation since the window opened is not undone.
     bool existe = false;

@@ -2,6 +2,7 @@
 // points questions, the cash in the drawer, the database connection tests and the couplings
 // between controls.
 #include "support/MovimientosCaja.h"
+#include "support/OtraCaja.h"
 #include "support/TestEnv.h"
 
 #include "cash_reports/CteThreadUnit.h"
@@ -173,6 +174,52 @@ private Q_SLOTS:
     QCOMPARE(ConfigClaves::IndiceRadio(choice), eleccion);
     QCOMPARE(valor(QStringLiteral("SELECT CAST(puntos AS INTEGER) FROM puntos WHERE clave = 900")), puntos);
     QCOMPARE(dlg.findChild<QWidget*>(QStringLiteral("txtDE"))->isHidden(), eleccion == 0);
+  }
+
+  // Changing to electronic money while zeroing the cards cannot be done at once: another
+  // register's sale holding a card's points is waited for and its points are zeroed too; a
+  // zeroing that fails is told, and the choice stays on points (what a save writes), so the
+  // points kept are never read as pesos.
+  void puntosCambioConTarjetaOcupada_data()
+  {
+    QTest::addColumn<bool>("falla");
+    QTest::newRow("otra caja vendiendo") << false;
+    QTest::newRow("la base lo rechaza") << true;
+  }
+  void puntosCambioConTarjetaOcupada()
+  {
+    QFETCH(bool, falla);
+    dm::dmDatos->sqlBase.ExecuteDirect(QStringLiteral("INSERT INTO puntos (clave, idcard, puntos) VALUES (900, 'T1', 150)"));
+    if (falla) {
+      dm::dmDatos->sqlBase.ExecuteDirect(QStringLiteral("CREATE EXCEPTION E_PRUEBA 'puntos bloqueados'"));
+      dm::dmDatos->sqlBase.ExecuteDirect(
+          QStringLiteral("CREATE TRIGGER T_PRUEBA FOR puntos BEFORE UPDATE AS BEGIN EXCEPTION E_PRUEBA; END"));
+    }
+    TfrmConfig dlg;
+    dlg.show();
+    dlg.findChild<QCheckBox*>(QStringLiteral("chkPuntosPromocion"))->setChecked(true);
+    QGroupBox* choice = dlg.findChild<QGroupBox*>(QStringLiteral("rgChoice"));
+    DialogTester::queueAnswer(ui::IDYES);
+    if (falla) {
+      choice->findChild<QButtonGroup*>()->button(1)->click();
+    } else {
+      testenv::OtraCaja otra(*folder_, QStringLiteral("UPDATE puntos SET puntos = puntos + :otro WHERE clave = 900"), 25,
+                             500, false);
+      choice->findChild<QButtonGroup*>()->button(1)->click();
+      otra.Termina();
+    }
+    QCOMPARE(DialogTester::records().size(), falla ? 2 : 1);
+    if (falla)
+      QVERIFY2(DialogTester::last().text.contains(QStringLiteral("puntos bloqueados")),
+               qPrintable(DialogTester::last().text));
+    QCOMPARE(ConfigClaves::IndiceRadio(choice), falla ? 0 : 1);
+    QCOMPARE(dlg.findChild<QWidget*>(QStringLiteral("txtDE"))->isHidden(), falla);
+    QCOMPARE(valor(QStringLiteral("SELECT CAST(puntos AS INTEGER) FROM puntos WHERE clave = 900")),
+             falla ? QStringLiteral("150") : QStringLiteral("0"));
+    // What a save stores is the choice shown.
+    dlg.btnAceptar->click();
+    QCOMPARE(ini::TIniFile(rezConsts::ArchivoConfiguracion()).ReadInteger(QStringLiteral("Extra"), QStringLiteral("Choice"), 0),
+             falla ? 0 : 1);
   }
 
   void puntosACero_data()

@@ -162,6 +162,34 @@ private Q_SLOTS:
     QCOMPARE(valor("SELECT COUNT(*) FROM descuentospago"), QStringLiteral("0"));
   }
 
+  // No default payment kind in force (none stored, as the data reset of the payment kinds
+  // leaves it, or one no longer there): the window shows the first kind of each list, and that
+  // kind is the one stored, whatever else the save changes or not.
+  void defaultQueNoEstaSeGuardaElMostrado_data()
+  {
+    QTest::addColumn<QString>("guardado");
+    QTest::newRow("ninguno") << "NULL";
+    QTest::newRow("uno que ya no está") << "999";
+  }
+  void defaultQueNoEstaSeGuardaElMostrado()
+  {
+    QFETCH(QString, guardado);
+    exec(QStringLiteral("UPDATE config SET pagodef = %1, pagocompras = %1").arg(guardado));
+    QString venta, compra;
+    {
+      TfrmConfig dlg;
+      dlg.show();
+      QCOMPARE(dlg.cmbTipoPago->currentIndex(), 0);
+      QCOMPARE(dlg.cmbPagoCompras->currentIndex(), 0);
+      venta = dlg.cmbTipoPago->currentText();
+      compra = dlg.cmbPagoCompras->currentText();
+      dlg.btnAceptar->click();
+      QCOMPARE(DialogTester::records().size(), 0);
+    }
+    QCOMPARE(valor("SELECT t.nombre FROM config c JOIN tipopago t ON t.clave = c.pagodef"), venta);
+    QCOMPARE(valor("SELECT t.nombre FROM config c JOIN tipopago t ON t.clave = c.pagocompras"), compra);
+  }
+
   // With no payment kind to choose, the stored defaults stay.
   void sinTiposDePagoSeConservaElDefault()
   {

@@ -5,6 +5,7 @@
 #include "settings/TareasGrabadora.h"
 
 #include "core/dm.h"
+#include "core/rezConsts.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/ui/Dialogs.h"
 #include "settings/config/Config.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QButtonGroup>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -331,6 +333,81 @@ private Q_SLOTS:
     }
     QCOMPARE(lee("Ventas", "MaxVenta"), QStringLiteral("abc"));
     QCOMPARE(lee("Config", "TipoPrecio"), QStringLiteral("L"));
+  }
+
+  // The cash drawer enabled on the parallel port of a config.ini without a port: the port box
+  // shows "LPT1", and that port is stored, so the drawer opens on the port shown instead of on
+  // none. A drawer on the USB printer, or not enabled, needs no port: none is added.
+  void puertoDelCajonMostradoSeGuarda_data()
+  {
+    QTest::addColumn<bool>("cajon");
+    QTest::addColumn<int>("conexion");
+    QTest::addColumn<QString>("queda");
+    QTest::newRow("paralela") << true << 0 << "LPT1";
+    QTest::newRow("usb") << true << 1 << "<ninguna>";
+    QTest::newRow("sin cajón") << false << 0 << "<ninguna>";
+  }
+  void puertoDelCajonMostradoSeGuarda()
+  {
+    QFETCH(bool, cajon);
+    QFETCH(int, conexion);
+    QFETCH(QString, queda);
+    copiasValidas();
+    ini::TIniFile(ini_).DeleteKey(QStringLiteral("Config"), QStringLiteral("PuertoCajon"));
+    {
+      TfrmConfig dlg;
+      dlg.show();
+      QCOMPARE(Hijo<QLineEdit>(dlg, "txtPuertoCajon")->text(), QStringLiteral("LPT1"));
+      Hijo<QCheckBox>(dlg, "chkEnableCajon")->setChecked(cajon);
+      Hijo<QGroupBox>(dlg, "rgIndexPrinterConection")->findChild<QButtonGroup*>()->button(conexion)->click();
+      dlg.btnAceptar->click();
+      QCOMPARE(DialogTester::records().size(), 0);
+    }
+    QCOMPARE(lee("Config", "PuertoCajon"), queda);
+    rezConsts::CargaConfiguracionGlobal();
+    QCOMPARE(rezConsts::sPuertoCajon, queda == QLatin1String("<ninguna>") ? QString() : queda);
+  }
+
+  // A stored number beyond what its box takes (config.ini edited by hand): the box shows the
+  // nearest value it takes, and a save stores that value, so the setting in force is the one
+  // shown. A value the box takes is kept as stored.
+  void valorFueraDeRango_data()
+  {
+    QTest::addColumn<QString>("id");         // section/key
+    QTest::addColumn<QString>("guardado");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<double>("mostrado");
+    QTest::addColumn<QString>("queda");
+    QTest::newRow("comisión de tarjeta sobre 100%") << "Config/ComisionTarjeta" << "150" << "txtComisionTarjeta" << 100.0
+                                                    << "100";
+    QTest::newRow("peso mínimo negativo") << "Config/SensorPesoMinimo" << "-2" << "txtSensorPesoMinimo" << 0.0 << "0";
+    QTest::newRow("minutos negativos") << "Ventas/TimeRetiro" << "-5" << "txtTimeRetiro" << 0.0 << "0";
+    QTest::newRow("copias de más") << "Reportes/CopiasTicket" << "150" << "txtCopiTicket" << 99.0 << "99";
+    QTest::newRow("comisión dentro del rango") << "Config/ComisionTarjeta" << "3.5" << "txtComisionTarjeta" << 3.5
+                                               << "3.5";
+  }
+  void valorFueraDeRango()
+  {
+    QFETCH(QString, id);
+    QFETCH(QString, guardado);
+    QFETCH(QString, control);
+    QFETCH(double, mostrado);
+    QFETCH(QString, queda);
+    copiasValidas();
+    const QString seccion = id.section(QLatin1Char('/'), 0, 0), clave = id.section(QLatin1Char('/'), 1);
+    escribe(seccion, clave, guardado);
+    {
+      TfrmConfig dlg;
+      dlg.show();
+      QWidget* w = Hijo<QWidget>(dlg, control.toLatin1().constData());
+      if (auto* d = qobject_cast<QDoubleSpinBox*>(w))
+        QCOMPARE(d->value(), mostrado);
+      else
+        QCOMPARE(double(qobject_cast<QSpinBox*>(w)->value()), mostrado);
+      dlg.btnAceptar->click();
+      QCOMPARE(DialogTester::records().size(), 0);
+    }
+    QCOMPARE(lee(seccion, clave), queda);
   }
 
   // A port's speed and data bits are numbers: a letter typed into them is not taken, so what

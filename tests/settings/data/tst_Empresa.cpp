@@ -5,6 +5,7 @@
 // with libcrypto.
 #include "support/TestEnv.h"
 #include "support/AnfitrionDialogos.h"
+#include "support/OtraCaja.h"
 
 #include "core/Mensajes.h"
 #include "core/Modulos.h"
@@ -213,6 +214,24 @@ private Q_SLOTS:
     QCOMPARE(valor(QStringLiteral("SELECT calleemp FROM clientes WHERE nombre = 'VENTA AL PUBLICO EN GENERAL'")),
              QStringLiteral("CALLE NUEVA"));
     QCOMPARE(w_->sNombre, QStringLiteral("ANTES"));
+  }
+
+  // The first company data of the shop, saved at two workstations at once (the table still
+  // empty for both): one row comes of it, holding what each one typed, never two rows of which
+  // the readers would show either.
+  void primerGuardadoEnDosEstaciones() {
+    ejecuta(QStringLiteral("DELETE FROM empresa"));
+    abre();
+    escribe(w_->txtNombreEmp, QStringLiteral("ESTA CAJA"));
+    {
+      // The other workstation's save in progress: its row inserted, not yet committed.
+      testenv::OtraCaja otra(*folder_, QStringLiteral("INSERT INTO empresa (nombre, serie) VALUES ('OTRA CAJA', :otro)"), 7);
+      w_->btnGuardar->click();
+      otra.Termina();
+    }
+    QCOMPARE(mensajes(), QStringList());
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM empresa")), QStringLiteral("1"));
+    QCOMPARE(valor(QStringLiteral("SELECT nombre || '|' || serie FROM empresa")), QStringLiteral("ESTA CAJA|7"));
   }
 
   // config.ini that cannot be written when saving: the company data are stored, and the message
