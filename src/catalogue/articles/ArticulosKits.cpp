@@ -201,7 +201,8 @@ void TfrmArticulos::EditaCantidadJuego(int fila) {
       [this](bool aceptar) {
         // Ends after the key that asked for it has been handled.
         QMetaObject::invokeMethod(
-            this, [this, aceptar] { TerminaEdicionJuego(aceptar); }, Qt::QueuedConnection);
+            this, [this, aceptar] { Protege([this, aceptar] { TerminaEdicionJuego(aceptar); }); },
+            Qt::QueuedConnection);
       });
   FEditLink->PrepareEdit(lstJuego, celda, ArticulosTypes::kColumnaCantidadJuego);
   FEditLink->SetBounds(lstJuego->visualRect(celda));
@@ -226,7 +227,8 @@ void TfrmArticulos::lstJuegoNewText(const QModelIndex& index, const QString& tex
   if (!index.isValid() || index.column() != ArticulosTypes::kColumnaCantidadJuego ||
       index.row() >= int(FJuego.size()))
     return;
-  const std::optional<Currency> cantidad = ArticulosTypes::CantidadJuego(texto);
+  const std::optional<Currency> cantidad =
+      ArticulosTypes::CantidadJuego(texto, Currency::fromDouble(CantidadMaxima, money::RoundingMode::Nearest));
   if (!cantidad)
     return;
   TJuegoItem& linea = *FJuego[size_t(index.row())];

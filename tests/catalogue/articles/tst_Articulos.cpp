@@ -1104,6 +1104,28 @@ private Q_SLOTS:
     QCOMPARE(monto(QStringLiteral("SELECT cantidad FROM juegos WHERE clave = %1 AND articulo = 2").arg(clave)), c("1"));
   }
 
+  // A quantity past the maximum allowed (a code scanned into the cell) leaves the line as it
+  // was: its totals would not fit an amount, and the window must go on.
+  void cantidadDeJuegoSobreElMaximo() {
+    const QString codA = valor("SELECT codigo FROM codigos WHERE articulo = 1 AND tipo = 'P'");
+    auto frm = abre();
+    frm->btnInsertar->click();
+    escoge(frm->cmbUnidades, QStringLiteral("KIT"));
+    frm->pgeOpciones->setCurrentWidget(frm->tabKits);
+    eligeArticulo(codA);
+    frm->btnkAgregar->click();
+    const QString total = frm->txtkPrecio->text();
+    for (const QString& texto : {QStringLiteral("99999999999999"), QStringLiteral("10000001")}) {
+      frm->EditaCantidadJuego(0);
+      frm->EditLink()->Edit()->selectAll();
+      QTest::keyClicks(frm->EditLink()->Edit(), texto);
+      QTest::keyClick(frm->EditLink()->Edit(), Qt::Key_Return);
+      QTRY_VERIFY(!frm->EditLink());
+      QCOMPARE(frm->LineasJuego()[0]->Cantidad, c("1"));
+      QCOMPARE(frm->txtkPrecio->text(), total);
+    }
+  }
+
   void juegoDentroDeJuego() {
     const QString kit = valor(
         "SELECT c.codigo FROM codigos c JOIN articulos a ON a.clave = c.articulo "
