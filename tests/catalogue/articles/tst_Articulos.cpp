@@ -162,6 +162,27 @@ class TestArticulos : public QObject {
     escribe(frm.txtPrecioPublico, publico);
   }
 
+  // A new kit with one line of article 1, on the page "Kits".
+  std::unique_ptr<TfrmArticulos> nuevoJuegoConUnaLinea() {
+    const QString codA = valor("SELECT codigo FROM codigos WHERE articulo = 1 AND tipo = 'P'");
+    auto frm = abre();
+    frm->btnInsertar->click();
+    escoge(frm->cmbUnidades, QStringLiteral("KIT"));
+    frm->pgeOpciones->setCurrentWidget(frm->tabKits);
+    eligeArticulo(codA);
+    frm->btnkAgregar->click();
+    return frm;
+  }
+
+  // Types `texto` over the quantity of the first kit line and confirms it with Enter.
+  void cantidadEnLinea(TfrmArticulos& frm, const QString& texto) {
+    frm.EditaCantidadJuego(0);
+    frm.EditLink()->Edit()->selectAll();
+    QTest::keyClicks(frm.EditLink()->Edit(), texto);
+    QTest::keyClick(frm.EditLink()->Edit(), Qt::Key_Return);
+    QTRY_VERIFY(!frm.EditLink());
+  }
+
 private Q_SLOTS:
   void init() {
     folder_ = std::make_unique<testenv::ProgramFolder>(QStringLiteral("demo"));
@@ -1107,23 +1128,33 @@ private Q_SLOTS:
   // A quantity past the maximum allowed (a code scanned into the cell) leaves the line as it
   // was: its totals would not fit an amount, and the window must go on.
   void cantidadDeJuegoSobreElMaximo() {
-    const QString codA = valor("SELECT codigo FROM codigos WHERE articulo = 1 AND tipo = 'P'");
-    auto frm = abre();
-    frm->btnInsertar->click();
-    escoge(frm->cmbUnidades, QStringLiteral("KIT"));
-    frm->pgeOpciones->setCurrentWidget(frm->tabKits);
-    eligeArticulo(codA);
-    frm->btnkAgregar->click();
+    auto frm = nuevoJuegoConUnaLinea();
     const QString total = frm->txtkPrecio->text();
     for (const QString& texto : {QStringLiteral("99999999999999"), QStringLiteral("10000001")}) {
-      frm->EditaCantidadJuego(0);
-      frm->EditLink()->Edit()->selectAll();
-      QTest::keyClicks(frm->EditLink()->Edit(), texto);
-      QTest::keyClick(frm->EditLink()->Edit(), Qt::Key_Return);
-      QTRY_VERIFY(!frm->EditLink());
+      cantidadEnLinea(*frm, texto);
       QCOMPARE(frm->LineasJuego()[0]->Cantidad, c("1"));
       QCOMPARE(frm->txtkPrecio->text(), total);
     }
+  }
+
+  // The quantity box shows every decimal the line holds: opening it and confirming, or leaving
+  // the grid with it open, keeps 0.125 instead of making it 0.13.
+  void cantidadDeJuegoConMilesimas() {
+    auto frm = nuevoJuegoConUnaLinea();
+    cantidadEnLinea(*frm, QStringLiteral("0.125"));
+    QCOMPARE(frm->LineasJuego()[0]->Cantidad, c("0.125"));
+    frm->EditaCantidadJuego(0);
+    QCOMPARE(frm->EditLink()->Edit()->text(), QStringLiteral("0.125"));
+    QTest::keyClick(frm->EditLink()->Edit(), Qt::Key_Return);
+    QTRY_VERIFY(!frm->EditLink());
+    QCOMPARE(frm->LineasJuego()[0]->Cantidad, c("0.125"));
+    llenaNuevo(*frm, QStringLiteral("KIT02"), QStringLiteral("KIT DE MILESIMAS"), QStringLiteral("100"));
+    frm->pgeOpciones->setCurrentWidget(frm->tabKits);
+    frm->EditaCantidadJuego(0);
+    frm->btnGuardar->click();
+    QCOMPARE(errores(), QStringList());
+    QCOMPARE(monto(QStringLiteral("SELECT cantidad FROM juegos WHERE clave = %1").arg(claveDe(QStringLiteral("KIT02")))),
+             c("0.125"));
   }
 
   void juegoDentroDeJuego() {
