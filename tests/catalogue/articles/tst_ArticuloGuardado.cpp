@@ -327,6 +327,23 @@ private Q_SLOTS:
     }
   }
 
+  // A component added to a kit records its public price as stored when the kit is saved:
+  // another register may have changed it since the window listed the line.
+  void precioDelComponenteAlGuardar() {
+    const int componente = ArticuloGuardado::GuardaArticulo(
+        *conn_, nuevo(QStringLiteral("7509990004035"), QStringLiteral("COMPONENTE QUE CAMBIA DE PRECIO")));
+    TArticuloRegistro k = nuevo(QStringLiteral("7509990004042"), QStringLiteral("KIT CON PRECIO AL DIA"));
+    k.Unidad = entero(QStringLiteral("SELECT clave FROM unidades WHERE nombre = 'KIT'"));
+    k.UnidadAnterior = k.Unidad;
+    k.Tipo = 1;
+    k.Juego = {{componente, c("2"), c("19.99")}};
+    ejecuta(QStringLiteral("UPDATE precios SET precio = 25.5 WHERE articulo = %1").arg(componente));
+    ejecuta(QStringLiteral("UPDATE articulos SET precio1 = 25.5 WHERE clave = %1").arg(componente));
+    k.Clave = ArticuloGuardado::GuardaArticulo(*conn_, k);
+    QCOMPARE(valor(QStringLiteral("SELECT LIST(cantidad || ':' || precio) FROM juegos WHERE clave = %1").arg(k.Clave)),
+             QStringLiteral("2.0000:25.5000"));
+  }
+
   // An article that is a component of a kit is not made a kit itself: the kit would hold a kit
   // (whose sale moves the component's own stock, not its components'), the loop's first step.
   // The save is refused naming both, with nothing written; the kit keeps it as stored.
