@@ -543,6 +543,29 @@ private Q_SLOTS:
              QStringLiteral("0.0000|") + controla);
   }
 
+  // An article whose unit and department were made after the window filled its lists (on
+  // another workstation) is shown in them and saved with them.
+  void listasSinLaDelArticulo() {
+    auto frm = abre();
+    const QString codigo = valor("SELECT codigo FROM codigos WHERE articulo = 1 AND tipo = 'P'");
+    const QString anterior = valor("SELECT unidade FROM articulos WHERE clave = 1");
+    ejecuta("INSERT INTO unidades (clave, nombre, fecha_umov, tipo, estatus) VALUES (900, 'BOLSA', "
+            "CURRENT_TIMESTAMP, 3, 'A')");
+    ejecuta("INSERT INTO departamentos (clave, nombre, fecha_umov) VALUES (900, 'ABARROTES NUEVOS', CURRENT_TIMESTAMP)");
+    ejecuta(QStringLiteral("UPDATE precios SET unidad = 900 WHERE articulo = 1 AND unidad = %1").arg(anterior));
+    ejecuta("UPDATE articulos SET unidade = 900, departamento = 900 WHERE clave = 1");
+    abreArticulo(*frm, codigo);
+    QCOMPARE(frm->cmbUnidades->currentText(), QStringLiteral("BOLSA"));
+    QCOMPARE(frm->cmbDeptos->currentText(), QStringLiteral("ABARROTES NUEVOS"));
+    frm->btnModificar->click();
+    frm->pgeOpciones->setCurrentWidget(frm->tabPrecios);
+    escribe(frm->txtPrecio3, QStringLiteral("7.77"));
+    frm->btnGuardar->click();
+    QCOMPARE(errores(), QStringList());
+    QCOMPARE(valor("SELECT unidade || '|' || departamento || '|' || precio3 FROM articulos WHERE clave = 1"),
+             QStringLiteral("900|900|7.7700"));
+  }
+
   // A user without the privilege is asked for a supervisor; refused, the article stays shown.
   void modificarSinPrivilegio() {
     ejecuta("DELETE FROM privilegios WHERE usuario = 1 AND clave = 'A02'");
