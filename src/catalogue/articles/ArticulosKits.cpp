@@ -85,8 +85,20 @@ void TfrmArticulos::ActualizaPestanaKits() {
                                      .p(QStringLiteral("clave"), ClaveElegida(cmbUnidades, 3)))
                              .toString();
     if (tipo == QLatin1String("2")) {
+      if (!FSinControlPorUnidad) {
+        FSinControlPorUnidad = true;
+        FControlAntesDeUnidad = chkCantidad->isChecked();
+      }
       chkCantidad->setChecked(false);
       chkCantidad->setEnabled(false);
+    } else if (FSinControlPorUnidad) {
+      // Left for a stocked unit (the arrows walk the unit list): the box is given back as it
+      // was before the unit that is not stocked took it.
+      FSinControlPorUnidad = false;
+      if (Editando()) {
+        chkCantidad->setEnabled(true);
+        chkCantidad->setChecked(FControlAntesDeUnidad);
+      }
     }
     if (tipo != QLatin1String("1")) {
       lstJuego->setEnabled(false);

@@ -1238,6 +1238,36 @@ private Q_SLOTS:
              QStringLiteral("N"));
   }
 
+  // Passing over a unit that is not stocked (the arrows walk the unit list) and on to a stocked
+  // one gives "Controlar existencia" back as it was: it can be checked again, and a box checked
+  // before is stored checked.
+  void unidadNoInventariableDepaso_data() {
+    QTest::addColumn<bool>("marcada");
+    QTest::newRow("marcada antes") << true;
+    QTest::newRow("sin marcar") << false;
+  }
+  void unidadNoInventariableDepaso() {
+    QFETCH(bool, marcada);
+    auto frm = abre();
+    frm->btnInsertar->click();
+    escoge(frm->cmbUnidades, QStringLiteral("PIEZA"));
+    frm->pgeOpciones->setCurrentWidget(frm->tabInventario);
+    if (marcada)
+      frm->chkCantidad->click();
+    escoge(frm->cmbUnidades, QStringLiteral("SERVICIO"));
+    QVERIFY(!frm->chkCantidad->isEnabled());
+    escoge(frm->cmbUnidades, QStringLiteral("PIEZA"));
+    QVERIFY(frm->chkCantidad->isEnabled());
+    QCOMPARE(frm->chkCantidad->isChecked(), marcada);
+    QCOMPARE(frm->grpExistencia->isEnabled(), marcada);
+    llenaNuevo(*frm, QStringLiteral("PIEZA01"), QStringLiteral("PIEZA DE PRUEBA"));
+    frm->btnGuardar->click();
+    QCOMPARE(errores(), QStringList());
+    QCOMPARE(valor(QStringLiteral("SELECT cantidad_cnt FROM almacen_existencia WHERE cvearticulo = %1")
+                       .arg(claveDe(QStringLiteral("PIEZA01")))),
+             marcada ? QStringLiteral("S") : QStringLiteral("N"));
+  }
+
   // --- Prices as typed -----------------------------------------------------------------------
 
   void precios_data() {
