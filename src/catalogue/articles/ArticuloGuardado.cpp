@@ -305,6 +305,12 @@ int GuardaArticulo(db::TZConnection& conn, const TArticuloRegistro& r) {
       throw EArticuloCambiado(ArticuloEliminado(), true);
     if (m)
       VerificaGrupos(conn, r, r.Clave, cambios);
+    // Without a warehouse (the window's is gone) the stock row's fields have nowhere to go: a
+    // change to them is refused rather than dropped while the save says it was done.
+    const bool filaCambiada = !m || r.Ubicacion != m->Ubicacion || r.Minimo != m->Minimo ||
+                              r.Maximo != m->Maximo || r.ControlCantidad != m->ControlCantidad;
+    if (r.AlmacenActivo <= 0 && filaCambiada)
+      throw std::runtime_error(QStringLiteral("Seleccione un almacén válido. No se guardó nada.").toStdString());
   }
   VerificaUnicos(conn, r, r.Nuevo ? 0 : r.Clave, cambios.codigos, cambia(&TArticuloRegistro::DescLarga));
   // The rows chosen from the window's lists, where the save writes them.

@@ -176,6 +176,43 @@ private Q_SLOTS:
     QCOMPARE(entero(QStringLiteral("SELECT COUNT(*) FROM articulo_proveedores WHERE articulo = %1").arg(clave)), 1);
   }
 
+  // A window whose warehouse no longer exists (renamed on another workstation, or a working
+  // warehouse config.ini names wrongly) has no stock row to write: a minimum, maximum, location
+  // or stock control changed there is refused with nothing written, never dropped unsaid. The
+  // rest of the article saves as usual.
+  void limitesSinAlmacen_data() {
+    QTest::addColumn<bool>("cambiaMaximo");
+    QTest::newRow("maximo cambiado") << true;
+    QTest::newRow("solo la descripcion") << false;
+  }
+  void limitesSinAlmacen() {
+    QFETCH(bool, cambiaMaximo);
+    TArticuloRegistro r = nuevo(QStringLiteral("7509990001026"), QStringLiteral("ARTICULO SIN ALMACEN"));
+    r.Clave = ArticuloGuardado::GuardaArticulo(*conn_, r);
+    r.Nuevo = false;
+    r.AlmacenActivo = -1;
+    r.Mostrado = std::make_shared<const TArticuloRegistro>(r);
+    r.Huellas = ArticuloGuardado::Huellas(*conn_, r.Clave);
+    const QString antes = huella(r.Clave);
+    r.DescLarga = QStringLiteral("ARTICULO SIN ALMACEN CAMBIADO");
+    if (cambiaMaximo)
+      r.Maximo = c("40");
+    QString recibido;
+    try {
+      ArticuloGuardado::GuardaArticulo(*conn_, r);
+    } catch (const std::exception& e) {
+      recibido = QString::fromUtf8(e.what());
+    }
+    QVERIFY(!conn_->InTransaction());
+    if (cambiaMaximo) {
+      QCOMPARE(recibido, QStringLiteral("Seleccione un almacén válido. No se guardó nada."));
+      QCOMPARE(huella(r.Clave), antes);
+    } else {
+      QCOMPARE(recibido, QString());
+      QCOMPARE(valor(QStringLiteral("SELECT desc_larga FROM articulos WHERE clave = %1").arg(r.Clave)), r.DescLarga);
+    }
+  }
+
   // A kit of this window loaded for a modification: saved new, then carrying what the window
   // showed and the prints of its stored rows, as the window hands it to the save.
   TArticuloRegistro kitCargado(const QString& codigo, const QString& descripcion) {
