@@ -169,9 +169,9 @@ TTotalesJuego CalculaTotalesJuego(const TJuegoLineas& lineas) {
           Currency::mulDiv(precio, 1, Currency::kScale, money::RoundingMode::Nearest)};
 }
 
-std::optional<Currency> CantidadJuego(const QString& texto) {
+std::optional<Currency> CantidadJuego(const QString& texto, Currency maximo) {
   const std::optional<Currency> valor = ui::TryStrToCurr(texto);
-  if (!valor || *valor <= Currency())
+  if (!valor || *valor <= Currency() || *valor > maximo)
     return std::nullopt;
   return valor;
 }

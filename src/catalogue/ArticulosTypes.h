@@ -178,9 +178,10 @@ struct TTotalesJuego {
 // Summed from the exact products, rounded once at the end.
 TTotalesJuego CalculaTotalesJuego(const TJuegoLineas& lineas);
 
-// The quantity typed in the kit grid: a number greater than 0 (es-MX form, four decimals
-// kept); nothing for anything else.
-std::optional<Currency> CantidadJuego(const QString& texto);
+// The quantity typed in the kit grid: a number greater than 0 and not above `maximo`, the
+// largest amount the window allows (es-MX form, four decimals kept); nothing for anything else.
+// Past it a line's totals would no longer fit an amount.
+std::optional<Currency> CantidadJuego(const QString& texto, Currency maximo);
 
 // Index of the first line that is itself a kit (Tipo 1), -1 when none.
 int BuscaJuegoAnidado(const TJuegoLineas& lineas);

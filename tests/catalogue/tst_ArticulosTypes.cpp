@@ -234,12 +234,15 @@ private Q_SLOTS:
     QTest::newRow("negativa") << "-1" << false << Currency();
     QTest::newRow("texto") << "abc" << false << Currency();
     QTest::newRow("vacia") << "" << false << Currency();
+    QTest::newRow("la maxima permitida") << "10000000" << true << c("10000000");
+    QTest::newRow("sobre la maxima") << "10000000.0001" << false << Currency();
+    QTest::newRow("un codigo de barras") << "7501234567890" << false << Currency();
   }
   void cantidadJuego() {
     QFETCH(QString, texto);
     QFETCH(bool, valida);
     QFETCH(Currency, cantidad);
-    const std::optional<Currency> r = CantidadJuego(texto);
+    const std::optional<Currency> r = CantidadJuego(texto, c("10000000"));
     QCOMPARE(r.has_value(), valida);
     if (valida)
       QCOMPARE(*r, cantidad);

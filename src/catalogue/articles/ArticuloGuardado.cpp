@@ -5,6 +5,7 @@
 #include "platform/db/Sql.h"
 #include "platform/db/Transaccion.h"
 
+#include <map>
 #include <set>
 #include <stdexcept>
 
@@ -152,8 +153,12 @@ void VerificaUnicos(db::TZConnection& conn, const TArticuloRegistro& r, int clav
 // under the catalogue's lock, which every article save holds: another workstation may have made
 // a component a kit, or deleted it, since the window added it. A kit never holds itself nor
 // another kit (a kit inside a kit could close a loop), nor a deleted article. Lines the window
-// loaded stay as they were stored.
-void VerificaComponentes(db::TZConnection& conn, const TArticuloRegistro& r, int clave, const TArticuloRegistro* m) {
+// loaded stay as they were stored. Answers the public price each new component has now (its
+// base unit's price, else precio1), the one its line records: the kits hold their components'
+// prices as stored, and another workstation may have changed one since the window added it.
+std::map<int, Currency> VerificaComponentes(db::TZConnection& conn, const TArticuloRegistro& r, int clave,
+                                            const TArticuloRegistro* m) {
+  std::map<int, Currency> precios;
   std::set<int> cargados;
   if (m)
     for (const TArticuloRegistro::TLineaJuego& l : m->Juego)
@@ -163,9 +168,11 @@ void VerificaComponentes(db::TZConnection& conn, const TArticuloRegistro& r, int
       throw std::runtime_error(ArticulosTypes::MensajeJuegoAnidado(r.DescLarga.trimmed()).toStdString());
     if (cargados.count(l.Articulo))
       continue;
-    const TFila fila =
-        LeeFila(TSql(conn, QStringLiteral("SELECT tipo, estatus, desc_larga FROM articulos WHERE clave = :clave"))
-                    .p(QStringLiteral("clave"), l.Articulo));
+    const TFila fila = LeeFila(TSql(conn, QStringLiteral("SELECT a.tipo, a.estatus, a.desc_larga,\n"
+                                                         "COALESCE(p.precio, a.precio1) AS precio FROM articulos a\n"
+                                                         "LEFT JOIN precios p ON (p.articulo = a.clave AND "
+                                                         "p.unidad = a.unidade)\nWHERE a.clave = :clave"))
+                                   .p(QStringLiteral("clave"), l.Articulo));
     const QString descripcion = fila.value(QStringLiteral("DESC_LARGA")).toString().trimmed();
     if (fila.isEmpty() || fila.value(QStringLiteral("ESTATUS")).toString().trimmed() != QLatin1String("A"))
       throw std::runtime_error(QStringLiteral("El artículo %1 fue eliminado en otra estación: no puede formar parte "
@@ -174,7 +181,9 @@ void VerificaComponentes(db::TZConnection& conn, const TArticuloRegistro& r, int
                                    .toStdString());
     if (fila.value(QStringLiteral("TIPO")).toInt() == 1)
       throw std::runtime_error(ArticulosTypes::MensajeJuegoAnidado(descripcion).toStdString());
+    precios[l.Articulo] = fila.value(QStringLiteral("PRECIO")).value<Currency>();
   }
+  return precios;
 }
 
 // Row `clave` of a list the article points at still exists, checked as committed under the
@@ -296,6 +305,12 @@ int GuardaArticulo(db::TZConnection& conn, const TArticuloRegistro& r) {
       throw EArticuloCambiado(ArticuloEliminado(), true);
     if (m)
       VerificaGrupos(conn, r, r.Clave, cambios);
+    // Without a warehouse (the window's is gone) the stock row's fields have nowhere to go: a
+    // change to them is refused rather than dropped while the save says it was done.
+    const bool filaCambiada = !m || r.Ubicacion != m->Ubicacion || r.Minimo != m->Minimo ||
+                              r.Maximo != m->Maximo || r.ControlCantidad != m->ControlCantidad;
+    if (r.AlmacenActivo <= 0 && filaCambiada)
+      throw std::runtime_error(QStringLiteral("Seleccione un almacén válido. No se guardó nada.").toStdString());
   }
   VerificaUnicos(conn, r, r.Nuevo ? 0 : r.Clave, cambios.codigos, cambia(&TArticuloRegistro::DescLarga));
   // The rows chosen from the window's lists, where the save writes them.
@@ -325,8 +340,9 @@ int GuardaArticulo(db::TZConnection& conn, const TArticuloRegistro& r) {
   const int tipo = cambios.unidad ? r.Tipo : actual.value(QStringLiteral("TIPO")).toInt();
   // The kit lines follow the unit: a unit changed in the window rewrites them too.
   const bool juego = cambios.juego || cambios.unidad;
+  std::map<int, Currency> preciosNuevos;
   if (juego && tipo == 1)
-    VerificaComponentes(conn, r, r.Nuevo ? 0 : r.Clave, m);
+    preciosNuevos = VerificaComponentes(conn, r, r.Nuevo ? 0 : r.Clave, m);
   // An article another kit holds does not become a kit: that kit would hold a kit (checked
   // under the catalogue's lock, which a kit's save adding this article holds too).
   if (!r.Nuevo && tipo == 1 && actual.value(QStringLiteral("TIPO")).toInt() != 1) {
@@ -548,10 +564,11 @@ int GuardaArticulo(db::TZConnection& conn, const TArticuloRegistro& r) {
     TSql j(conn, QStringLiteral(
         "INSERT INTO juegos (clave, articulo, cantidad, precio) VALUES(:clave, :articulo, :cantidad, :precio)"));
     for (const TArticuloRegistro::TLineaJuego& linea : r.Juego) {
+      const auto nuevo = preciosNuevos.find(linea.Articulo);
       j.p(QStringLiteral("clave"), clave)
           .p(QStringLiteral("articulo"), linea.Articulo)
           .c(QStringLiteral("cantidad"), linea.Cantidad)
-          .c(QStringLiteral("precio"), linea.Precio);
+          .c(QStringLiteral("precio"), nuevo != preciosNuevos.end() ? nuevo->second : linea.Precio);
       j.Ejecuta();
     }
   }

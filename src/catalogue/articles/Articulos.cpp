@@ -685,6 +685,7 @@ void TfrmArticulos::LimpiaCampos() {
     e->setText(Importe(Currency()));
   chkDescAuto->setChecked(true);
   chkCantidad->setChecked(false);
+  FSinControlPorUnidad = false;
   FCodigos.clear();
   RefrescaCodigos();
   FProveedores.clear();

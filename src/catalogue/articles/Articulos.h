@@ -561,6 +561,9 @@ private:
   QString ArticuloGuid;
   // The fields show a stored article (loaded, not cleared since): the picture page acts on it.
   bool FArticuloEnPantalla = false;
+  // "Controlar existencia" taken by a unit that is not stocked, and how it was before.
+  bool FSinControlPorUnidad = false;
+  bool FControlAntesDeUnidad = false;
   bool FPrimerShow = true;
   bool FInicializado = false;
   bool FCerrando = false;

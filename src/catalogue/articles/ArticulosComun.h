@@ -95,10 +95,17 @@ inline void LlenaComboClaves(QComboBox* combo, const QString& sql) {
     combo->addItem(Recorta(q.Fields(1).AsString()), q.Fields(0).AsInteger());
 }
 
-// Chooses the entry of row `clave` of a list filled by LlenaComboClaves; a row the list does
-// not hold (made since it was filled) is looked for by its name as stored now.
+// Chooses the entry of row `clave` of a list filled by LlenaComboClaves. A row the list does
+// not hold (made on another workstation since it was filled) is added with its key and its name
+// as stored now: the article shown keeps it, and a save writes it back instead of refusing the
+// article's own unit or taking the list's DEFAULT row.
 inline bool SeleccionaClave(QComboBox* combo, const QVariant& clave, const QString& nombre) {
-  const int i = clave.isValid() && !clave.isNull() ? combo->findData(clave.toInt()) : -1;
+  const bool conClave = clave.isValid() && !clave.isNull();
+  int i = conClave ? combo->findData(clave.toInt()) : -1;
+  if (i < 0 && conClave && !nombre.isEmpty()) {
+    combo->addItem(nombre, clave.toInt());
+    i = combo->count() - 1;
+  }
   if (i < 0)
     return SeleccionaTexto(combo, nombre);
   combo->setCurrentIndex(i);

@@ -235,6 +235,7 @@ void TfrmArticulos::CargaArticulo() {
   txtTalla->setText(Recorta(ObtieneNombre(QStringLiteral("tallas"), talla)));
   SeleccionaClave(cmbUbicacion, ubicacion, Recorta(ObtieneNombre(QStringLiteral("ubicaciones"), ubicacion)));
   chkCantidad->setChecked(cantidadCnt == QLatin1String("S"));
+  FSinControlPorUnidad = false;
   txtObjetoImpuesto->setText(objeto);
   txtClaveObjetoImpuesto->setText(claveObjeto);
 

@@ -85,8 +85,20 @@ void TfrmArticulos::ActualizaPestanaKits() {
                                      .p(QStringLiteral("clave"), ClaveElegida(cmbUnidades, 3)))
                              .toString();
     if (tipo == QLatin1String("2")) {
+      if (!FSinControlPorUnidad) {
+        FSinControlPorUnidad = true;
+        FControlAntesDeUnidad = chkCantidad->isChecked();
+      }
       chkCantidad->setChecked(false);
       chkCantidad->setEnabled(false);
+    } else if (FSinControlPorUnidad) {
+      // Left for a stocked unit (the arrows walk the unit list): the box is given back as it
+      // was before the unit that is not stocked took it.
+      FSinControlPorUnidad = false;
+      if (Editando()) {
+        chkCantidad->setEnabled(true);
+        chkCantidad->setChecked(FControlAntesDeUnidad);
+      }
     }
     if (tipo != QLatin1String("1")) {
       lstJuego->setEnabled(false);
@@ -201,7 +213,8 @@ void TfrmArticulos::EditaCantidadJuego(int fila) {
       [this](bool aceptar) {
         // Ends after the key that asked for it has been handled.
         QMetaObject::invokeMethod(
-            this, [this, aceptar] { TerminaEdicionJuego(aceptar); }, Qt::QueuedConnection);
+            this, [this, aceptar] { Protege([this, aceptar] { TerminaEdicionJuego(aceptar); }); },
+            Qt::QueuedConnection);
       });
   FEditLink->PrepareEdit(lstJuego, celda, ArticulosTypes::kColumnaCantidadJuego);
   FEditLink->SetBounds(lstJuego->visualRect(celda));
@@ -226,7 +239,8 @@ void TfrmArticulos::lstJuegoNewText(const QModelIndex& index, const QString& tex
   if (!index.isValid() || index.column() != ArticulosTypes::kColumnaCantidadJuego ||
       index.row() >= int(FJuego.size()))
     return;
-  const std::optional<Currency> cantidad = ArticulosTypes::CantidadJuego(texto);
+  const std::optional<Currency> cantidad =
+      ArticulosTypes::CantidadJuego(texto, Currency::fromDouble(CantidadMaxima, money::RoundingMode::Nearest));
   if (!cantidad)
     return;
   TJuegoItem& linea = *FJuego[size_t(index.row())];

@@ -41,7 +41,9 @@ bool TPropertyEditLink::PrepareEdit(QAbstractItemView* Tree, const QModelIndex& 
     FEdit->installEventFilter(this);
     const QModelIndex celda = Node.sibling(Node.row(), Column);
     const money::Currency valor = money::Currency::fromRaw(celda.data(Qt::EditRole).toLongLong());
-    FEdit->setText(FormatCurr(QStringLiteral("#,##0.00"), valor));
+    // Every decimal the value holds, at least two: confirming the box unchanged (or leaving it
+    // open when the grid loses the focus) keeps the value instead of rounding it to cents.
+    FEdit->setText(FormatCurr(QStringLiteral("#,##0.00##"), valor));
   }
   return true;
 }

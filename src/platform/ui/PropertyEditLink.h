@@ -1,9 +1,10 @@
 #pragma once
 // Edits one money cell of a grid in place: a single-line edit box laid over the cell, filled
 // with the cell's value (the model's Qt::EditRole value, a Currency's raw ten-thousandths) as
-// "#,##0.00". What the typed text means is left to the grid (TNuevoTexto). The grid creates one
-// per edit and frees it when the edit ends; Enter asks it to end the edit, Escape to cancel it,
-// the up and down arrows move in the grid.
+// "#,##0.00" with any further decimals it holds (up to four). What the typed text means is
+// left to the grid (TNuevoTexto). The grid creates one per edit and frees it when the edit
+// ends; Enter asks it to end the edit, Escape to cancel it, the up and down arrows move in
+// the grid.
 #include <QModelIndex>
 #include <QObject>
 #include <QPointer>

@@ -176,6 +176,43 @@ private Q_SLOTS:
     QCOMPARE(entero(QStringLiteral("SELECT COUNT(*) FROM articulo_proveedores WHERE articulo = %1").arg(clave)), 1);
   }
 
+  // A window whose warehouse no longer exists (renamed on another workstation, or a working
+  // warehouse config.ini names wrongly) has no stock row to write: a minimum, maximum, location
+  // or stock control changed there is refused with nothing written, never dropped unsaid. The
+  // rest of the article saves as usual.
+  void limitesSinAlmacen_data() {
+    QTest::addColumn<bool>("cambiaMaximo");
+    QTest::newRow("maximo cambiado") << true;
+    QTest::newRow("solo la descripcion") << false;
+  }
+  void limitesSinAlmacen() {
+    QFETCH(bool, cambiaMaximo);
+    TArticuloRegistro r = nuevo(QStringLiteral("7509990001026"), QStringLiteral("ARTICULO SIN ALMACEN"));
+    r.Clave = ArticuloGuardado::GuardaArticulo(*conn_, r);
+    r.Nuevo = false;
+    r.AlmacenActivo = -1;
+    r.Mostrado = std::make_shared<const TArticuloRegistro>(r);
+    r.Huellas = ArticuloGuardado::Huellas(*conn_, r.Clave);
+    const QString antes = huella(r.Clave);
+    r.DescLarga = QStringLiteral("ARTICULO SIN ALMACEN CAMBIADO");
+    if (cambiaMaximo)
+      r.Maximo = c("40");
+    QString recibido;
+    try {
+      ArticuloGuardado::GuardaArticulo(*conn_, r);
+    } catch (const std::exception& e) {
+      recibido = QString::fromUtf8(e.what());
+    }
+    QVERIFY(!conn_->InTransaction());
+    if (cambiaMaximo) {
+      QCOMPARE(recibido, QStringLiteral("Seleccione un almacén válido. No se guardó nada."));
+      QCOMPARE(huella(r.Clave), antes);
+    } else {
+      QCOMPARE(recibido, QString());
+      QCOMPARE(valor(QStringLiteral("SELECT desc_larga FROM articulos WHERE clave = %1").arg(r.Clave)), r.DescLarga);
+    }
+  }
+
   // A kit of this window loaded for a modification: saved new, then carrying what the window
   // showed and the prints of its stored rows, as the window hands it to the save.
   TArticuloRegistro kitCargado(const QString& codigo, const QString& descripcion) {
@@ -325,6 +362,23 @@ private Q_SLOTS:
       QCOMPARE(valor(QStringLiteral("SELECT tipo FROM articulos WHERE clave = %1").arg(r.Clave)),
                valor(QStringLiteral("SELECT tipo FROM unidades WHERE nombre = 'PIEZA'")));
     }
+  }
+
+  // A component added to a kit records its public price as stored when the kit is saved:
+  // another register may have changed it since the window listed the line.
+  void precioDelComponenteAlGuardar() {
+    const int componente = ArticuloGuardado::GuardaArticulo(
+        *conn_, nuevo(QStringLiteral("7509990004035"), QStringLiteral("COMPONENTE QUE CAMBIA DE PRECIO")));
+    TArticuloRegistro k = nuevo(QStringLiteral("7509990004042"), QStringLiteral("KIT CON PRECIO AL DIA"));
+    k.Unidad = entero(QStringLiteral("SELECT clave FROM unidades WHERE nombre = 'KIT'"));
+    k.UnidadAnterior = k.Unidad;
+    k.Tipo = 1;
+    k.Juego = {{componente, c("2"), c("19.99")}};
+    ejecuta(QStringLiteral("UPDATE precios SET precio = 25.5 WHERE articulo = %1").arg(componente));
+    ejecuta(QStringLiteral("UPDATE articulos SET precio1 = 25.5 WHERE clave = %1").arg(componente));
+    k.Clave = ArticuloGuardado::GuardaArticulo(*conn_, k);
+    QCOMPARE(valor(QStringLiteral("SELECT LIST(cantidad || ':' || precio) FROM juegos WHERE clave = %1").arg(k.Clave)),
+             QStringLiteral("2.0000:25.5000"));
   }
 
   // An article that is a component of a kit is not made a kit itself: the kit would hold a kit

@@ -162,6 +162,27 @@ class TestArticulos : public QObject {
     escribe(frm.txtPrecioPublico, publico);
   }
 
+  // A new kit with one line of article 1, on the page "Kits".
+  std::unique_ptr<TfrmArticulos> nuevoJuegoConUnaLinea() {
+    const QString codA = valor("SELECT codigo FROM codigos WHERE articulo = 1 AND tipo = 'P'");
+    auto frm = abre();
+    frm->btnInsertar->click();
+    escoge(frm->cmbUnidades, QStringLiteral("KIT"));
+    frm->pgeOpciones->setCurrentWidget(frm->tabKits);
+    eligeArticulo(codA);
+    frm->btnkAgregar->click();
+    return frm;
+  }
+
+  // Types `texto` over the quantity of the first kit line and confirms it with Enter.
+  void cantidadEnLinea(TfrmArticulos& frm, const QString& texto) {
+    frm.EditaCantidadJuego(0);
+    frm.EditLink()->Edit()->selectAll();
+    QTest::keyClicks(frm.EditLink()->Edit(), texto);
+    QTest::keyClick(frm.EditLink()->Edit(), Qt::Key_Return);
+    QTRY_VERIFY(!frm.EditLink());
+  }
+
 private Q_SLOTS:
   void init() {
     folder_ = std::make_unique<testenv::ProgramFolder>(QStringLiteral("demo"));
@@ -520,6 +541,29 @@ private Q_SLOTS:
     QCOMPARE(valor("SELECT existencia || '|' || cantidad_cnt FROM almacen_existencia WHERE cvearticulo = 1 AND "
                    "cvealmacen = 2"),
              QStringLiteral("0.0000|") + controla);
+  }
+
+  // An article whose unit and department were made after the window filled its lists (on
+  // another workstation) is shown in them and saved with them.
+  void listasSinLaDelArticulo() {
+    auto frm = abre();
+    const QString codigo = valor("SELECT codigo FROM codigos WHERE articulo = 1 AND tipo = 'P'");
+    const QString anterior = valor("SELECT unidade FROM articulos WHERE clave = 1");
+    ejecuta("INSERT INTO unidades (clave, nombre, fecha_umov, tipo, estatus) VALUES (900, 'BOLSA', "
+            "CURRENT_TIMESTAMP, 3, 'A')");
+    ejecuta("INSERT INTO departamentos (clave, nombre, fecha_umov) VALUES (900, 'ABARROTES NUEVOS', CURRENT_TIMESTAMP)");
+    ejecuta(QStringLiteral("UPDATE precios SET unidad = 900 WHERE articulo = 1 AND unidad = %1").arg(anterior));
+    ejecuta("UPDATE articulos SET unidade = 900, departamento = 900 WHERE clave = 1");
+    abreArticulo(*frm, codigo);
+    QCOMPARE(frm->cmbUnidades->currentText(), QStringLiteral("BOLSA"));
+    QCOMPARE(frm->cmbDeptos->currentText(), QStringLiteral("ABARROTES NUEVOS"));
+    frm->btnModificar->click();
+    frm->pgeOpciones->setCurrentWidget(frm->tabPrecios);
+    escribe(frm->txtPrecio3, QStringLiteral("7.77"));
+    frm->btnGuardar->click();
+    QCOMPARE(errores(), QStringList());
+    QCOMPARE(valor("SELECT unidade || '|' || departamento || '|' || precio3 FROM articulos WHERE clave = 1"),
+             QStringLiteral("900|900|7.7700"));
   }
 
   // A user without the privilege is asked for a supervisor; refused, the article stays shown.
@@ -1104,6 +1148,38 @@ private Q_SLOTS:
     QCOMPARE(monto(QStringLiteral("SELECT cantidad FROM juegos WHERE clave = %1 AND articulo = 2").arg(clave)), c("1"));
   }
 
+  // A quantity past the maximum allowed (a code scanned into the cell) leaves the line as it
+  // was: its totals would not fit an amount, and the window must go on.
+  void cantidadDeJuegoSobreElMaximo() {
+    auto frm = nuevoJuegoConUnaLinea();
+    const QString total = frm->txtkPrecio->text();
+    for (const QString& texto : {QStringLiteral("99999999999999"), QStringLiteral("10000001")}) {
+      cantidadEnLinea(*frm, texto);
+      QCOMPARE(frm->LineasJuego()[0]->Cantidad, c("1"));
+      QCOMPARE(frm->txtkPrecio->text(), total);
+    }
+  }
+
+  // The quantity box shows every decimal the line holds: opening it and confirming, or leaving
+  // the grid with it open, keeps 0.125 instead of making it 0.13.
+  void cantidadDeJuegoConMilesimas() {
+    auto frm = nuevoJuegoConUnaLinea();
+    cantidadEnLinea(*frm, QStringLiteral("0.125"));
+    QCOMPARE(frm->LineasJuego()[0]->Cantidad, c("0.125"));
+    frm->EditaCantidadJuego(0);
+    QCOMPARE(frm->EditLink()->Edit()->text(), QStringLiteral("0.125"));
+    QTest::keyClick(frm->EditLink()->Edit(), Qt::Key_Return);
+    QTRY_VERIFY(!frm->EditLink());
+    QCOMPARE(frm->LineasJuego()[0]->Cantidad, c("0.125"));
+    llenaNuevo(*frm, QStringLiteral("KIT02"), QStringLiteral("KIT DE MILESIMAS"), QStringLiteral("100"));
+    frm->pgeOpciones->setCurrentWidget(frm->tabKits);
+    frm->EditaCantidadJuego(0);
+    frm->btnGuardar->click();
+    QCOMPARE(errores(), QStringList());
+    QCOMPARE(monto(QStringLiteral("SELECT cantidad FROM juegos WHERE clave = %1").arg(claveDe(QStringLiteral("KIT02")))),
+             c("0.125"));
+  }
+
   void juegoDentroDeJuego() {
     const QString kit = valor(
         "SELECT c.codigo FROM codigos c JOIN articulos a ON a.clave = c.articulo "
@@ -1160,6 +1236,36 @@ private Q_SLOTS:
     QCOMPARE(valor(QStringLiteral("SELECT tipo FROM articulos WHERE clave = %1").arg(clave)), QStringLiteral("2"));
     QCOMPARE(valor(QStringLiteral("SELECT cantidad_cnt FROM almacen_existencia WHERE cvearticulo = %1").arg(clave)),
              QStringLiteral("N"));
+  }
+
+  // Passing over a unit that is not stocked (the arrows walk the unit list) and on to a stocked
+  // one gives "Controlar existencia" back as it was: it can be checked again, and a box checked
+  // before is stored checked.
+  void unidadNoInventariableDepaso_data() {
+    QTest::addColumn<bool>("marcada");
+    QTest::newRow("marcada antes") << true;
+    QTest::newRow("sin marcar") << false;
+  }
+  void unidadNoInventariableDepaso() {
+    QFETCH(bool, marcada);
+    auto frm = abre();
+    frm->btnInsertar->click();
+    escoge(frm->cmbUnidades, QStringLiteral("PIEZA"));
+    frm->pgeOpciones->setCurrentWidget(frm->tabInventario);
+    if (marcada)
+      frm->chkCantidad->click();
+    escoge(frm->cmbUnidades, QStringLiteral("SERVICIO"));
+    QVERIFY(!frm->chkCantidad->isEnabled());
+    escoge(frm->cmbUnidades, QStringLiteral("PIEZA"));
+    QVERIFY(frm->chkCantidad->isEnabled());
+    QCOMPARE(frm->chkCantidad->isChecked(), marcada);
+    QCOMPARE(frm->grpExistencia->isEnabled(), marcada);
+    llenaNuevo(*frm, QStringLiteral("PIEZA01"), QStringLiteral("PIEZA DE PRUEBA"));
+    frm->btnGuardar->click();
+    QCOMPARE(errores(), QStringList());
+    QCOMPARE(valor(QStringLiteral("SELECT cantidad_cnt FROM almacen_existencia WHERE cvearticulo = %1")
+                       .arg(claveDe(QStringLiteral("PIEZA01")))),
+             marcada ? QStringLiteral("S") : QStringLiteral("N"));
   }
 
   // --- Prices as typed -----------------------------------------------------------------------
