@@ -15,6 +15,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimeZone>
 #include <QTreeView>
 
 using BuscarTicket::TfrmBuscarTicket;
@@ -146,6 +147,24 @@ private Q_SLOTS:
       QCOMPARE(d.txtCodigo->text(), QString());
     });
     QVERIFY(!dlg.bSelec);
+  }
+
+  // The window is eight calendar days wherever the shop is: in a town on daylight-saving time
+  // (Tijuana), in the week after the clocks moved, a ticket of nine days ago stays out in the
+  // first hour of the day and one of eight days ago stays in during its last hour.
+  void ochoDiasConCambioDeHorario_data() {
+    QTest::addColumn<QDateTime>("ahora");
+    QTest::addColumn<QDate>("desde");
+    const QTimeZone tijuana("America/Tijuana");
+    QTest::newRow("se adelantó el reloj") << QDateTime(QDate(2026, 3, 15), QTime(0, 30), tijuana) << QDate(2026, 3, 7);
+    QTest::newRow("se atrasó el reloj") << QDateTime(QDate(2026, 11, 8), QTime(23, 30), tijuana) << QDate(2026, 10, 31);
+    QTest::newRow("sin cambio") << QDateTime(QDate(2026, 12, 16), QTime(0, 0, 1), tijuana) << QDate(2026, 12, 8);
+  }
+  void ochoDiasConCambioDeHorario() {
+    QFETCH(QDateTime, ahora);
+    QFETCH(QDate, desde);
+    if (!QTimeZone("America/Tijuana").isValid()) QSKIP("no time-zone data for America/Tijuana");
+    QCOMPARE(BuscarTicket::PrimerDiaBusqueda(ahora), desde);
   }
 
   void filaMuestraLaVenta() {

@@ -39,6 +39,8 @@ constexpr int kDiasAtras = 8;
 
 } // namespace
 
+QDate PrimerDiaBusqueda(const QDateTime& Ahora) { return Ahora.date().addDays(-kDiasAtras); }
+
 // --- Grid ------------------------------------------------------------------------------
 
 QVariant TTicketsModel::Celda(const TArticuloItem& item, int columna) const {
@@ -155,8 +157,9 @@ void TfrmBuscarTicket::FocoCodigo() {
 
 void TfrmBuscarTicket::BuscaTickets() {
   modelo_->Clear();
-  const QDate hasta = QDate::currentDate();
-  const QDate desde = QDateTime::currentDateTime().addSecs(-kDiasAtras * 24 * 3600).date();
+  const QDateTime ahora = QDateTime::currentDateTime();
+  const QDate hasta = ahora.date();
+  const QDate desde = PrimerDiaBusqueda(ahora);
   sCodigo = Recorta(txtCodigo->text());
 
   db::TSql sql(dm::dmDatos->sqlBase, QStringLiteral(
