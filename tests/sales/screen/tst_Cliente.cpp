@@ -5,11 +5,13 @@
 #include "support/Ventanas.h"
 
 #include "catalogue/ReglasCatalogo.h"
+#include "core/dm.h"
 #include "fakes/Teclado.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaccion.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/DialogTesterMeanwhile.h"
 #include "sales/screen/dialogs/Cliente.h"
 #include "sales/ClientesBusq.h"
 
@@ -229,6 +231,51 @@ private Q_SLOTS:
     QCOMPARE(cuantos(), antes);
     QCOMPARE(fila(cliente), antesAbierto);
     QCOMPARE(fila(karla), antesKarla);
+  }
+
+  // The warning of a name or R.F.C. of another customer (or of an empty name) waits for the
+  // cashier with nothing of the save held: meanwhile another register saves a customer, an
+  // article or a new card (the catalogue's lock) and sells to the customer shown (its row),
+  // instead of waiting for the box and failing with the engine's lock time-out.
+  void avisoNoRetieneNada_data() {
+    QTest::addColumn<QString>("nombre");  // typed; empty: left as loaded
+    QTest::addColumn<QString>("rfc");
+    QTest::newRow("nombre de otro") << kKarla << QString();
+    QTest::newRow("rfc de otro") << QString() << QStringLiteral("FUNK671228PH6");
+    QTest::newRow("sin nombre") << QStringLiteral(" ") << QString();
+  }
+  void avisoNoRetieneNada() {
+    QFETCH(QString, nombre);
+    QFETCH(QString, rfc);
+    const int jose = clave(kJose);
+    auto otra = folder_->connect();
+    otra->LockTimeout = 1;
+    QStringList retenido;  // per box: what was held while it was open
+    TfrmCliente dlg;
+    abre(dlg, jose, [&](TfrmCliente& d) {
+      ui::whileEveryBox([&] {
+        QString r = dm::dmDatos->sqlBase.InTransaction() ? QStringLiteral("transacción") : QStringLiteral("libre");
+        for (const QString& sql : {QStringLiteral("SELECT monedamenor FROM config WITH LOCK"),
+                                   QStringLiteral("SELECT clave FROM clientes WHERE clave = %1 WITH LOCK").arg(jose)}) {
+          try {
+            db::TTransaccion tr(*otra);
+            for (db::TZQuery& q = db::TSql(*otra, sql).Abre(); !q.Eof(); q.Next()) {
+            }
+            tr.Commit();
+          } catch (const std::exception&) {
+            r += QStringLiteral(", bloqueado");
+          }
+        }
+        retenido << r;
+      });
+      // Enter in the box typed last: the focus stays there.
+      QLineEdit* caja = rfc.isEmpty() ? d.txtNombre : d.txtRfc;
+      teclea(caja, rfc.isEmpty() ? nombre : rfc);
+      QTest::keyClick(caja, Qt::Key_Return);
+      QVERIFY(d.isVisible());
+    });
+    QCOMPARE(retenido, QStringList{QStringLiteral("libre")});
+    QVERIFY(!dlg.bAceptar);
   }
 
   // Another register is saving a new customer of the same name (or R.F.C.) at this moment: this

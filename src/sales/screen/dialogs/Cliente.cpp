@@ -250,6 +250,21 @@ void TfrmCliente::btnAceptarClick() {
 }
 
 bool TfrmCliente::GuardaCliente() {
+  QString aviso;
+  QLineEdit* foco = nullptr;
+  if (!GuardaEnTransaccion(aviso, foco)) {
+    // Told once the transaction has ended: while the box waits for the cashier, other registers
+    // save their customers, articles and cards and sell to this customer.
+    ui::MessageBox(aviso, QStringLiteral("Advertencia"), ui::MB_OK | ui::MB_ICONWARNING);
+    foco->setFocus();
+    return false;
+  }
+  // What the caller puts on the ticket comes from the row as saved.
+  LeeCliente(iCliente);
+  return true;
+}
+
+bool TfrmCliente::GuardaEnTransaccion(QString& Aviso, QLineEdit*& Foco) {
   db::TZConnection& conn = dm::dmDatos->sqlBase;
   db::TTransaccion tr(conn);
   // The catalogue's lock: a register saving a customer meanwhile is waited for, and the names
@@ -283,15 +298,13 @@ bool TfrmCliente::GuardaCliente() {
         .isValid();
   };
   if (otro(QStringLiteral("nombre"), nombre)) {
-    ui::MessageBox(QStringLiteral("Ya existe otro cliente con el nombre ") + nombre, QStringLiteral("Advertencia"),
-                   ui::MB_OK | ui::MB_ICONWARNING);
-    txtNombre->setFocus();
+    Aviso = QStringLiteral("Ya existe otro cliente con el nombre ") + nombre;
+    Foco = txtNombre;
     return false;
   }
   if (!rfc.isEmpty() && otro(QStringLiteral("rfc"), rfc)) {
-    ui::MessageBox(QStringLiteral("Ya existe otro cliente con el R.F.C. ") + rfc, QStringLiteral("Advertencia"),
-                   ui::MB_OK | ui::MB_ICONWARNING);
-    txtRfc->setFocus();
+    Aviso = QStringLiteral("Ya existe otro cliente con el R.F.C. ") + rfc;
+    Foco = txtRfc;
     return false;
   }
 
@@ -312,8 +325,6 @@ bool TfrmCliente::GuardaCliente() {
     iCliente = s.q.FieldByName(QStringLiteral("clave")).AsInteger();
   }
   tr.Commit();
-  // What the caller puts on the ticket comes from the row as saved.
-  LeeCliente(iCliente);
   return true;
 }
 
