@@ -350,6 +350,31 @@ private Q_SLOTS:
     QCOMPARE(columna(karla, QStringLiteral("celular")), QStringLiteral("4429990000"));
   }
 
+  // Another window taking the focus from the R.F.C. box (a warning on screen, the customer
+  // search of F9) is no leaving of the box: the dialog goes on showing the customer being
+  // edited, with the R.F.C. typed for correction, and nothing else is loaded in its place. Only
+  // moving on to another box of the dialog looks the R.F.C. up.
+  void rfcSinSalirDeLaCaja() {
+    const QString xochilt = QStringLiteral("XOCHILT CASAS CHAVEZ");
+    TfrmCliente dlg;
+    abre(dlg, clave(xochilt), [&](TfrmCliente& d) {
+      teclea(d.txtRfc, QStringLiteral("FUNK671228PH6"));
+      {
+        QWidget otra;  // as a message box takes the focus
+        otra.show();
+        otra.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&otra));
+        QCOMPARE(d.txtNombre->text(), xochilt);
+      }
+      activa(d);
+      QCOMPARE(d.txtNombre->text(), xochilt);
+      QCOMPARE(d.txtRfc->text(), QStringLiteral("FUNK671228PH6"));
+      QTest::keyClick(d.txtRfc, Qt::Key_Tab);
+      QCOMPARE(d.txtNombre->text(), kKarla);
+    });
+    QVERIFY(!dlg.bAceptar);
+  }
+
   // F9 opens the customer search; the chosen customer fills the dialog and is the one saved.
   void f9() {
     const int xochilt = clave(QStringLiteral("XOCHILT CASAS CHAVEZ"));

@@ -12,6 +12,7 @@
 #include "sales/ClientesBusq.h"
 
 #include <QAction>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -329,7 +330,12 @@ bool TfrmCliente::GuardaEnTransaccion(QString& Aviso, QLineEdit*& Foco) {
 }
 
 bool TfrmCliente::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == txtRfc && event->type() == QEvent::FocusOut) txtRfcExit();
+  // The box is left for another control of the dialog; another window taking the focus (a
+  // warning on screen, the customer search) leaves the dialog as it is.
+  if (watched == txtRfc && event->type() == QEvent::FocusOut) {
+    const Qt::FocusReason razon = static_cast<QFocusEvent*>(event)->reason();
+    if (razon != Qt::ActiveWindowFocusReason && razon != Qt::PopupFocusReason) txtRfcExit();
+  }
   return QDialog::eventFilter(watched, event);
 }
 
