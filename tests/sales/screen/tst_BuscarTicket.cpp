@@ -13,6 +13,7 @@
 #include "platform/ui/Dialogs.h"
 #include "sales/screen/dialogs/BuscarTicket.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimeZone>
@@ -211,6 +212,30 @@ private Q_SLOTS:
     QCOMPARE(r, ui::mrOk);
     QCOMPARE(dlg.iTicket, 101);
     QCOMPARE(dlg.GetNumCaja(), 1);
+  }
+
+  // A scanner types where the focus is: after a code that finds nothing the focus stays in the
+  // code box, so the next article scanned is searched instead of its Enter pressing "Aceptar"
+  // on the empty list and closing the dialog with nothing chosen.
+  void otroCodigoTrasNoHallarNada() {
+    TfrmBuscarTicket dlg;
+    dlg.Comprobante = QStringLiteral("T");
+    abre(dlg, [&](TfrmBuscarTicket& d) {
+      tecleaYEnter(d.txtCodigo, QStringLiteral("0000000"));
+      QVERIFY(filas(d).isEmpty());
+      QVERIFY(d.txtCodigo->text().isEmpty());
+      QWidget* foco = QApplication::focusWidget();
+      QVERIFY(foco);
+      fakes::Teclea(foco, codLapiz_);
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+      QVERIFY(d.isVisible());
+      QCOMPARE(filas(d), (QStringList{QStringLiteral("1/101/2.00"), QStringLiteral("2/102/2.00")}));
+      // Found: the list has the focus and Enter takes the newest.
+      QVERIFY(d.lstArticulos->hasFocus());
+      QTest::keyClick(d.lstArticulos, Qt::Key_Return);
+    });
+    QVERIFY(dlg.bSelec);
+    QCOMPARE(dlg.iTicket, 102);
   }
 
   void aceptarSinFilasNoEligeNada() {

@@ -205,10 +205,15 @@ void TfrmBuscarTicket::BuscaTickets() {
   q.Close();
   modelo_->Asigna(std::move(items));
   for (int c = TTicketsModel::colBlanco; c < TTicketsModel::colCount; ++c) lstArticulos->resizeColumnToContents(c);
-  // The highest number, the newest document, ends as the chosen row.
-  if (modelo_->rowCount() > 0) lstArticulos->setCurrentIndex(modelo_->index(modelo_->rowCount() - 1, TTicketsModel::colCaja));
   txtCodigo->clear();
-  lstArticulos->setFocus();
+  // The highest number, the newest document, ends as the chosen row. With nothing found the
+  // focus stays in the code box for the next code (a scanner types where the focus is).
+  if (modelo_->rowCount() > 0) {
+    lstArticulos->setCurrentIndex(modelo_->index(modelo_->rowCount() - 1, TTicketsModel::colCaja));
+    lstArticulos->setFocus();
+  } else {
+    FocoCodigo();
+  }
 }
 
 void TfrmBuscarTicket::BuscaPorDescripcion() {
