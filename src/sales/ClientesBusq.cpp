@@ -34,6 +34,9 @@ namespace ClientesBusq {
 namespace {
 
 const QString kSeccion = QStringLiteral("ClientesBusq");
+// clientes.credencial: the credential is matched whole, so its box holds as much as the column
+// (a 16-digit card number is a credential too).
+constexpr int kLargoCredencial = 30;
 
 // A stored number that is not a number counts as absent.
 bool LeeEntero(const ini::TIniFile& f, const QString& clave, int& valor) {
@@ -126,7 +129,7 @@ TfrmClientesBusq::TfrmClientesBusq(QWidget* owner) : ui::TDialogoBusqueda(owner)
     caja->addWidget(label);
     caja->addWidget(edit, 1);
   };
-  panel(pnlClave, txtClaveBusq, "pnlClave", "txtClaveBusq", QStringLiteral("Credencial:"), 13, false);
+  panel(pnlClave, txtClaveBusq, "pnlClave", "txtClaveBusq", QStringLiteral("Credencial:"), kLargoCredencial, false);
   panel(pnlNombre, txtNombreBusq, "pnlNombre", "txtNombreBusq", QStringLiteral("Nombre:"), 75, true);
   panel(pnlRfc, txtRfcBusq, "pnlRfc", "txtRfcBusq", QStringLiteral("R.F.C.:"), 13, true);
   auto* busqueda = new QVBoxLayout;

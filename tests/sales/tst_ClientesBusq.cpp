@@ -139,6 +139,35 @@ private Q_SLOTS:
     QVERIFY(!dlg.bSelec);
   }
 
+  // A credential longer than 13 characters (a 16-digit card, or as long as the column) is
+  // typed whole and finds its customer; one character more than the column holds is not typed.
+  void credencialLarga_data() {
+    QTest::addColumn<QString>("credencial");
+    QTest::newRow("tarjeta de 16 dígitos") << QStringLiteral("7501234567890123");
+    QTest::newRow("tan larga como la columna") << QStringLiteral("SOCIO-2026-00000000000000000042");
+  }
+  void credencialLarga() {
+    QFETCH(QString, credencial);
+    const QString karla = QStringLiteral("KARLA FUENTE NOLASCO");
+    const QString guardada = credencial.left(30);
+    db::TSql(*conn_, QStringLiteral("UPDATE clientes SET credencial = :c WHERE nombre = :n"))
+        .p(QStringLiteral("c"), guardada)
+        .p(QStringLiteral("n"), karla)
+        .Ejecuta();
+    TfrmClientesBusq dlg;
+    abre(dlg, [&](TfrmClientesBusq& d) {
+      busca(d, 0, 1, credencial);
+      QCOMPARE(d.txtClaveBusq->text(), guardada);
+      QCOMPARE(nombres(d), QStringList{karla});
+      QTest::keyClick(d.lstClientes, Qt::Key_Down);
+      QTest::keyClick(d.lstClientes, Qt::Key_Return);
+    });
+    QVERIFY(dlg.bSelec);
+    QCOMPARE(dlg.sCliente, karla);
+    QCOMPARE(dlg.sCreden, guardada);
+    QCOMPARE(testenv::mensajes(), QStringList{});
+  }
+
   // Opening lists every customer of the remembered options; the order options sort the list
   // at once, R.F.C. by the fiscal R.F.C. the grid shows.
   void ordenes() {

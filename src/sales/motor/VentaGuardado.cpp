@@ -224,8 +224,7 @@ std::optional<TSaldos> MueveTarjeta(db::TZConnection& conn, const TVenta& v, con
 }
 
 // The card number a ticket's card movements are recorded under: its card row's, which is the
-// card the sale moves (the number the ticket shows may be another card's, read before the
-// customer's own card took its place); the ticket's when the row is gone.
+// card the sale moves; the ticket's when the row is gone.
 QString Credencial(db::TZConnection& conn, const TVenta& v) {
   const QVariant numero = TSql(conn, QStringLiteral("SELECT idcard FROM puntos WHERE clave = :clave"))
                               .p(QStringLiteral("clave"), v.CveIDCard)

@@ -346,15 +346,12 @@ std::optional<bool> UsaBascula(TfrmVentas& f, int unidad)
 }
 
 // The card's row of table puntos, created the first time the card is seen. The ticket takes
-// its key, balance and last-purchase date; the header shows the card and its balance.
+// the card with its key, balance and last-purchase date; the header shows the card and its
+// balance. A card that cannot be read (the engine's error reaches the caller) changes neither:
+// the ticket keeps the card it had, as its stored rows do.
 // True when the card had bought before (a last-purchase date).
 bool LeeTarjeta(TfrmVentas& f, TVenta& venta, const QString& tarjeta)
 {
-  f.lblCardID->show();
-  f.txtCardID->setText(tarjeta);
-  f.txtCardID->show();
-  f.lblPuntos->setText(f.Config.sMsgPuntos + QStringLiteral("0"));
-  f.lblPuntos->show();
   db::TZConnection& conn = dm::dmDatos->sqlBase;
   db::TTransaccion tr(conn);
   db::TSql sel(conn, VentaGuardado::SqlTarjeta());
@@ -367,23 +364,33 @@ bool LeeTarjeta(TfrmVentas& f, TVenta& venta, const QString& tarjeta)
     ReglasCatalogo::BloqueaCatalogo(conn);
     q = &sel.Abre();
   }
+  int clave = 0;
+  Currency puntos;
+  QDateTime fechaUVenta;
   bool compro = false;
   if (q->IsEmpty()) {
     db::TSql ins(conn, QStringLiteral("INSERT INTO puntos (puntos, uventa, idCard, fechauventa) "
                                       "VALUES (0, null, :idcard, null) RETURNING clave"));
     ins.p(QStringLiteral("idcard"), tarjeta).Ejecuta();
-    venta.CveIDCard = ins.q.FieldByName(QStringLiteral("clave")).AsInteger();
-    venta.MonederoElectronico = Currency();
-    venta.FechaUVenta = QDateTime();
+    clave = ins.q.FieldByName(QStringLiteral("clave")).AsInteger();
   } else {
-    venta.CveIDCard = q->FieldByName(QStringLiteral("clave")).AsInteger();
-    venta.MonederoElectronico = q->FieldByName(QStringLiteral("puntos")).AsCurrency();
+    clave = q->FieldByName(QStringLiteral("clave")).AsInteger();
+    puntos = q->FieldByName(QStringLiteral("puntos")).AsCurrency();
     const db::TZField& fecha = q->FieldByName(QStringLiteral("fechauventa"));
-    venta.FechaUVenta = fecha.IsNull() ? QDateTime() : fecha.AsDateTime();
     compro = !fecha.IsNull();
+    if (compro)
+      fechaUVenta = fecha.AsDateTime();
   }
   tr.Commit();
+  venta.IDCard = tarjeta;
+  venta.CveIDCard = clave;
+  venta.MonederoElectronico = puntos;
+  venta.FechaUVenta = fechaUVenta;
+  f.lblCardID->show();
+  f.txtCardID->setText(tarjeta);
+  f.txtCardID->show();
   f.lblPuntos->setText(f.Config.sMsgPuntos + ui::FormatCurr(QStringLiteral("$#,##0.00"), venta.MonederoElectronico));
+  f.lblPuntos->show();
   return compro;
 }
 
@@ -561,8 +568,6 @@ TArticuloItem* TfrmVentas::AgregaArticulo(const QString& Codigo, TArticuloItem* 
 
     // Loyalty card: the ticket takes it; no line.
     if (Config.EnablePuntosPromocion && !etiqueta && EsTarjetaCliente(codigo)) {
-      venta.IDCard = codigo;
-      venta.CveIDCard = 0;
       if (LeeTarjeta(*this, venta, codigo))
         venta.IsNewIDCard = false;
       BuscaCredencial(codigo);

@@ -13,8 +13,10 @@
 #include "platform/ui/Dialogs.h"
 #include "sales/screen/dialogs/BuscarTicket.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimeZone>
 #include <QTreeView>
 
 using BuscarTicket::TfrmBuscarTicket;
@@ -148,6 +150,24 @@ private Q_SLOTS:
     QVERIFY(!dlg.bSelec);
   }
 
+  // The window is eight calendar days wherever the shop is: in a town on daylight-saving time
+  // (Tijuana), in the week after the clocks moved, a ticket of nine days ago stays out in the
+  // first hour of the day and one of eight days ago stays in during its last hour.
+  void ochoDiasConCambioDeHorario_data() {
+    QTest::addColumn<QDateTime>("ahora");
+    QTest::addColumn<QDate>("desde");
+    const QTimeZone tijuana("America/Tijuana");
+    QTest::newRow("se adelantó el reloj") << QDateTime(QDate(2026, 3, 15), QTime(0, 30), tijuana) << QDate(2026, 3, 7);
+    QTest::newRow("se atrasó el reloj") << QDateTime(QDate(2026, 11, 8), QTime(23, 30), tijuana) << QDate(2026, 10, 31);
+    QTest::newRow("sin cambio") << QDateTime(QDate(2026, 12, 16), QTime(0, 0, 1), tijuana) << QDate(2026, 12, 8);
+  }
+  void ochoDiasConCambioDeHorario() {
+    QFETCH(QDateTime, ahora);
+    QFETCH(QDate, desde);
+    if (!QTimeZone("America/Tijuana").isValid()) QSKIP("no time-zone data for America/Tijuana");
+    QCOMPARE(BuscarTicket::PrimerDiaBusqueda(ahora), desde);
+  }
+
   void filaMuestraLaVenta() {
     TfrmBuscarTicket dlg;
     dlg.Comprobante = QStringLiteral("T");
@@ -192,6 +212,30 @@ private Q_SLOTS:
     QCOMPARE(r, ui::mrOk);
     QCOMPARE(dlg.iTicket, 101);
     QCOMPARE(dlg.GetNumCaja(), 1);
+  }
+
+  // A scanner types where the focus is: after a code that finds nothing the focus stays in the
+  // code box, so the next article scanned is searched instead of its Enter pressing "Aceptar"
+  // on the empty list and closing the dialog with nothing chosen.
+  void otroCodigoTrasNoHallarNada() {
+    TfrmBuscarTicket dlg;
+    dlg.Comprobante = QStringLiteral("T");
+    abre(dlg, [&](TfrmBuscarTicket& d) {
+      tecleaYEnter(d.txtCodigo, QStringLiteral("0000000"));
+      QVERIFY(filas(d).isEmpty());
+      QVERIFY(d.txtCodigo->text().isEmpty());
+      QWidget* foco = QApplication::focusWidget();
+      QVERIFY(foco);
+      fakes::Teclea(foco, codLapiz_);
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+      QVERIFY(d.isVisible());
+      QCOMPARE(filas(d), (QStringList{QStringLiteral("1/101/2.00"), QStringLiteral("2/102/2.00")}));
+      // Found: the list has the focus and Enter takes the newest.
+      QVERIFY(d.lstArticulos->hasFocus());
+      QTest::keyClick(d.lstArticulos, Qt::Key_Return);
+    });
+    QVERIFY(dlg.bSelec);
+    QCOMPARE(dlg.iTicket, 102);
   }
 
   void aceptarSinFilasNoEligeNada() {

@@ -5,11 +5,13 @@
 #include "support/Ventanas.h"
 
 #include "catalogue/ReglasCatalogo.h"
+#include "core/dm.h"
 #include "fakes/Teclado.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaccion.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/DialogTesterMeanwhile.h"
 #include "sales/screen/dialogs/Cliente.h"
 #include "sales/ClientesBusq.h"
 
@@ -231,6 +233,51 @@ private Q_SLOTS:
     QCOMPARE(fila(karla), antesKarla);
   }
 
+  // The warning of a name or R.F.C. of another customer (or of an empty name) waits for the
+  // cashier with nothing of the save held: meanwhile another register saves a customer, an
+  // article or a new card (the catalogue's lock) and sells to the customer shown (its row),
+  // instead of waiting for the box and failing with the engine's lock time-out.
+  void avisoNoRetieneNada_data() {
+    QTest::addColumn<QString>("nombre");  // typed; empty: left as loaded
+    QTest::addColumn<QString>("rfc");
+    QTest::newRow("nombre de otro") << kKarla << QString();
+    QTest::newRow("rfc de otro") << QString() << QStringLiteral("FUNK671228PH6");
+    QTest::newRow("sin nombre") << QStringLiteral(" ") << QString();
+  }
+  void avisoNoRetieneNada() {
+    QFETCH(QString, nombre);
+    QFETCH(QString, rfc);
+    const int jose = clave(kJose);
+    auto otra = folder_->connect();
+    otra->LockTimeout = 1;
+    QStringList retenido;  // per box: what was held while it was open
+    TfrmCliente dlg;
+    abre(dlg, jose, [&](TfrmCliente& d) {
+      ui::whileEveryBox([&] {
+        QString r = dm::dmDatos->sqlBase.InTransaction() ? QStringLiteral("transacción") : QStringLiteral("libre");
+        for (const QString& sql : {QStringLiteral("SELECT monedamenor FROM config WITH LOCK"),
+                                   QStringLiteral("SELECT clave FROM clientes WHERE clave = %1 WITH LOCK").arg(jose)}) {
+          try {
+            db::TTransaccion tr(*otra);
+            for (db::TZQuery& q = db::TSql(*otra, sql).Abre(); !q.Eof(); q.Next()) {
+            }
+            tr.Commit();
+          } catch (const std::exception&) {
+            r += QStringLiteral(", bloqueado");
+          }
+        }
+        retenido << r;
+      });
+      // Enter in the box typed last: the focus stays there.
+      QLineEdit* caja = rfc.isEmpty() ? d.txtNombre : d.txtRfc;
+      teclea(caja, rfc.isEmpty() ? nombre : rfc);
+      QTest::keyClick(caja, Qt::Key_Return);
+      QVERIFY(d.isVisible());
+    });
+    QCOMPARE(retenido, QStringList{QStringLiteral("libre")});
+    QVERIFY(!dlg.bAceptar);
+  }
+
   // Another register is saving a new customer of the same name (or R.F.C.) at this moment: this
   // save waits for it and then refuses in the dialog's words, with nothing written, instead of
   // making a second customer of the same name.
@@ -301,6 +348,31 @@ private Q_SLOTS:
     QCOMPARE(dlg.iPrecio, 2);
     QCOMPARE(dlg.rLimiteCredito, 3000.0);
     QCOMPARE(columna(karla, QStringLiteral("celular")), QStringLiteral("4429990000"));
+  }
+
+  // Another window taking the focus from the R.F.C. box (a warning on screen, the customer
+  // search of F9) is no leaving of the box: the dialog goes on showing the customer being
+  // edited, with the R.F.C. typed for correction, and nothing else is loaded in its place. Only
+  // moving on to another box of the dialog looks the R.F.C. up.
+  void rfcSinSalirDeLaCaja() {
+    const QString xochilt = QStringLiteral("XOCHILT CASAS CHAVEZ");
+    TfrmCliente dlg;
+    abre(dlg, clave(xochilt), [&](TfrmCliente& d) {
+      teclea(d.txtRfc, QStringLiteral("FUNK671228PH6"));
+      {
+        QWidget otra;  // as a message box takes the focus
+        otra.show();
+        otra.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&otra));
+        QCOMPARE(d.txtNombre->text(), xochilt);
+      }
+      activa(d);
+      QCOMPARE(d.txtNombre->text(), xochilt);
+      QCOMPARE(d.txtRfc->text(), QStringLiteral("FUNK671228PH6"));
+      QTest::keyClick(d.txtRfc, Qt::Key_Tab);
+      QCOMPARE(d.txtNombre->text(), kKarla);
+    });
+    QVERIFY(!dlg.bAceptar);
   }
 
   // F9 opens the customer search; the chosen customer fills the dialog and is the one saved.

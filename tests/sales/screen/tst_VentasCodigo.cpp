@@ -557,6 +557,43 @@ private slots:
     QCOMPARE(testenv::mensajes(), QStringList{});
   }
 
+  // A card that cannot be read (the engine refuses its row, or the catalogue's lock is held
+  // past its wait) is told and leaves the ticket with the card it had, on screen and in its
+  // stored rows: the sale then credits that card, and never makes a second row of the card
+  // that was not read (the other register that created it meanwhile holds its only row).
+  void tarjetaQueNoSeLee()
+  {
+    tarjetas99();
+    auto frm = abre();
+    testenv::Escanea(*frm, codigoDe(kAtun));
+    testenv::Escanea(*frm, QStringLiteral("99101"));
+    const int cve = frm->CurrentTicket->CveIDCard;
+    QVERIFY(cve > 0);
+    const QString filas = QStringLiteral("SELECT cvecard FROM ventasareas WHERE ticket = ") +
+                          QString::number(frm->CurrentTicket->Ticket);
+
+    base().ExecuteDirect(QStringLiteral("CREATE EXCEPTION E_PRUEBA_TARJETA 'tarjeta rechazada'"));
+    base().ExecuteDirect(QStringLiteral("CREATE TRIGGER T_PRUEBA_TARJETA FOR puntos BEFORE INSERT AS BEGIN "
+                                        "IF (NEW.idcard = '99102') THEN EXCEPTION E_PRUEBA_TARJETA; END"));
+    testenv::Escanea(*frm, QStringLiteral("99102"));
+    QVERIFY(DialogTester::last().text.contains(QStringLiteral("tarjeta rechazada")));
+    QCOMPARE(frm->CurrentTicket->CveIDCard, cve);
+    QCOMPARE(frm->CurrentTicket->IDCard, QStringLiteral("99101"));
+    QCOMPARE(frm->txtCardID->text(), QStringLiteral("99101"));
+    QVERIFY(frm->txtCardID->isVisible());
+    QCOMPARE(valor(filas).toInt(), cve);
+
+    // The other register's row of the card this one could not read.
+    base().ExecuteDirect(QStringLiteral("DROP TRIGGER T_PRUEBA_TARJETA"));
+    ejecuta(QStringLiteral("INSERT INTO puntos (puntos, idcard) VALUES (0, '99102')"));
+    const Currency total = frm->rTotal;
+    testenv::CobraEnEfectivo(*frm);
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM puntos WHERE idcard = '99102'")).toInt(), 1);
+    QCOMPARE(valor(QStringLiteral("SELECT puntos FROM puntos WHERE clave = :c"), {{QStringLiteral("c"), cve}})
+                 .value<Currency>(),
+             total);
+  }
+
   // --- Units sold by their own code ----------------------------------------------------------
 
   void codigoDeEquivalencia()

@@ -563,8 +563,8 @@ private slots:
   }
 
   // Points exchanged at this screen on the card of the ticket shown: the header shows the
-  // balance the card holds afterwards, as stored (another register's change included); points
-  // of another card leave the ticket's card as stored too.
+  // card and the balance it holds afterwards, as stored (another register's change included);
+  // points of another card leave the ticket's card as stored too.
   void cambiarPuntosRefrescaSaldo_data()
   {
     QTest::addColumn<QString>("cambiada");  // the card whose points are exchanged
@@ -596,6 +596,10 @@ private slots:
     testenv::Pulsa(*frm, Qt::Key_F2, Qt::ControlModifier);
     QCOMPARE(frm->lblPuntos->text(), mostrado);
     QVERIFY(frm->lblPuntos->isVisible());
+    // Beside the balance, the number of the card that holds it (a card given by a customer's
+    // credential, F6 or F8, as a scanned one).
+    QCOMPARE(frm->CurrentTicket->IDCard, QStringLiteral("TARJ-9"));
+    QCOMPARE(frm->txtCardID->text(), QStringLiteral("TARJ-9"));
   }
 
   // A ticket shown again after another one shows its card's balance as stored then: it moved

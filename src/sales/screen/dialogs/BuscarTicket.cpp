@@ -39,6 +39,8 @@ constexpr int kDiasAtras = 8;
 
 } // namespace
 
+QDate PrimerDiaBusqueda(const QDateTime& Ahora) { return Ahora.date().addDays(-kDiasAtras); }
+
 // --- Grid ------------------------------------------------------------------------------
 
 QVariant TTicketsModel::Celda(const TArticuloItem& item, int columna) const {
@@ -155,8 +157,9 @@ void TfrmBuscarTicket::FocoCodigo() {
 
 void TfrmBuscarTicket::BuscaTickets() {
   modelo_->Clear();
-  const QDate hasta = QDate::currentDate();
-  const QDate desde = QDateTime::currentDateTime().addSecs(-kDiasAtras * 24 * 3600).date();
+  const QDateTime ahora = QDateTime::currentDateTime();
+  const QDate hasta = ahora.date();
+  const QDate desde = PrimerDiaBusqueda(ahora);
   sCodigo = Recorta(txtCodigo->text());
 
   db::TSql sql(dm::dmDatos->sqlBase, QStringLiteral(
@@ -202,10 +205,15 @@ void TfrmBuscarTicket::BuscaTickets() {
   q.Close();
   modelo_->Asigna(std::move(items));
   for (int c = TTicketsModel::colBlanco; c < TTicketsModel::colCount; ++c) lstArticulos->resizeColumnToContents(c);
-  // The highest number, the newest document, ends as the chosen row.
-  if (modelo_->rowCount() > 0) lstArticulos->setCurrentIndex(modelo_->index(modelo_->rowCount() - 1, TTicketsModel::colCaja));
   txtCodigo->clear();
-  lstArticulos->setFocus();
+  // The highest number, the newest document, ends as the chosen row. With nothing found the
+  // focus stays in the code box for the next code (a scanner types where the focus is).
+  if (modelo_->rowCount() > 0) {
+    lstArticulos->setCurrentIndex(modelo_->index(modelo_->rowCount() - 1, TTicketsModel::colCaja));
+    lstArticulos->setFocus();
+  } else {
+    FocoCodigo();
+  }
 }
 
 void TfrmBuscarTicket::BuscaPorDescripcion() {

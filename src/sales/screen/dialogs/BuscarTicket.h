@@ -13,11 +13,19 @@
 #include "platform/ui/DialogoBusqueda.h"
 #include "sales/screen/dialogs/BuscarTicketTypes.h"
 
+#include <QDate>
+#include <QDateTime>
+
 class QLineEdit;
 class QPushButton;
 class QTreeView;
 
 namespace BuscarTicket {
+
+// The first day the search covers at the moment Ahora: eight calendar days before Ahora's own
+// day, also when a change of daylight-saving time in those days made them an hour shorter or
+// longer.
+QDate PrimerDiaBusqueda(const QDateTime& Ahora);
 
 // The grid: a hidden column, a blank strip, "Caja", "Ticket", "Fecha", "Hora", "Artículo",
 // "Unidad", "Cantidad", "Total", "Cliente". The rows own their items.

@@ -12,6 +12,7 @@
 #include "sales/ClientesBusq.h"
 
 #include <QAction>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -250,6 +251,21 @@ void TfrmCliente::btnAceptarClick() {
 }
 
 bool TfrmCliente::GuardaCliente() {
+  QString aviso;
+  QLineEdit* foco = nullptr;
+  if (!GuardaEnTransaccion(aviso, foco)) {
+    // Told once the transaction has ended: while the box waits for the cashier, other registers
+    // save their customers, articles and cards and sell to this customer.
+    ui::MessageBox(aviso, QStringLiteral("Advertencia"), ui::MB_OK | ui::MB_ICONWARNING);
+    foco->setFocus();
+    return false;
+  }
+  // What the caller puts on the ticket comes from the row as saved.
+  LeeCliente(iCliente);
+  return true;
+}
+
+bool TfrmCliente::GuardaEnTransaccion(QString& Aviso, QLineEdit*& Foco) {
   db::TZConnection& conn = dm::dmDatos->sqlBase;
   db::TTransaccion tr(conn);
   // The catalogue's lock: a register saving a customer meanwhile is waited for, and the names
@@ -283,15 +299,13 @@ bool TfrmCliente::GuardaCliente() {
         .isValid();
   };
   if (otro(QStringLiteral("nombre"), nombre)) {
-    ui::MessageBox(QStringLiteral("Ya existe otro cliente con el nombre ") + nombre, QStringLiteral("Advertencia"),
-                   ui::MB_OK | ui::MB_ICONWARNING);
-    txtNombre->setFocus();
+    Aviso = QStringLiteral("Ya existe otro cliente con el nombre ") + nombre;
+    Foco = txtNombre;
     return false;
   }
   if (!rfc.isEmpty() && otro(QStringLiteral("rfc"), rfc)) {
-    ui::MessageBox(QStringLiteral("Ya existe otro cliente con el R.F.C. ") + rfc, QStringLiteral("Advertencia"),
-                   ui::MB_OK | ui::MB_ICONWARNING);
-    txtRfc->setFocus();
+    Aviso = QStringLiteral("Ya existe otro cliente con el R.F.C. ") + rfc;
+    Foco = txtRfc;
     return false;
   }
 
@@ -312,13 +326,16 @@ bool TfrmCliente::GuardaCliente() {
     iCliente = s.q.FieldByName(QStringLiteral("clave")).AsInteger();
   }
   tr.Commit();
-  // What the caller puts on the ticket comes from the row as saved.
-  LeeCliente(iCliente);
   return true;
 }
 
 bool TfrmCliente::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == txtRfc && event->type() == QEvent::FocusOut) txtRfcExit();
+  // The box is left for another control of the dialog; another window taking the focus (a
+  // warning on screen, the customer search) leaves the dialog as it is.
+  if (watched == txtRfc && event->type() == QEvent::FocusOut) {
+    const Qt::FocusReason razon = static_cast<QFocusEvent*>(event)->reason();
+    if (razon != Qt::ActiveWindowFocusReason && razon != Qt::PopupFocusReason) txtRfcExit();
+  }
   return QDialog::eventFilter(watched, event);
 }
 

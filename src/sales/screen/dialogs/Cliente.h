@@ -93,8 +93,12 @@ private:
   QHash<QString, QString> Cajas() const;
   void QuitaComillasGrupo();
   bool ValidaCliente();
-  // Creates or updates the customer in one transaction; false when a clash was refused.
+  // Creates or updates the customer in one transaction; false when a clash was refused (told
+  // once the transaction has ended).
   bool GuardaCliente();
+  // The transaction of GuardaCliente: false, with the warning and the box to correct, when the
+  // name or the R.F.C. is another customer's.
+  bool GuardaEnTransaccion(QString& Aviso, QLineEdit*& Foco);
 
   TSaveConfig SaveConfig;
   // The R.F.C. of the customer loaded, so leaving its box unchanged looks nothing up.
