@@ -622,6 +622,14 @@ void TfrmPermisos::CargaUsuarios() {
   if (!lstUsuarios->currentItem() && lstUsuarios->count() > 0) lstUsuarios->setCurrentRow(0);
 }
 
+void TfrmPermisos::OlvidaUsuario() {
+  iClave = 0;
+  FEstadoCargado.clear();
+  FContraCargada.clear();
+  LimpiaCampos();
+  CargaPrivilegios();
+}
+
 void TfrmPermisos::LimpiaCampos() {
   for (QLineEdit* e : {txtUsuario, txtContra, txtRepiteContra, txtNombre, txtComision, txtSueldoDiario, txtCalle, txtColonia,
                        txtLocalidad, txtEstado, txtCP, txtTelefono, txtDescuento})
@@ -639,6 +647,7 @@ bool TfrmPermisos::CargaSeleccionado() {
   try {
     existe = CargaUsuario();
   } catch (const std::exception& e) {
+    OlvidaUsuario();
     MuestraExcepcion(e);
     return false;
   }
@@ -655,6 +664,12 @@ bool TfrmPermisos::CargaUsuario() {
   const QString login = LoginSeleccionado();
   if (login.isEmpty()) return false;
   auto scope = synlog::TSynLog::Enter(QStringLiteral("TfrmPermisos.CargaUsuario"));
+  // Until the chosen user is read whole, no command may act on the one shown before: a
+  // reading that fails midway leaves no key, so Eliminar cannot take the user shown before
+  // for the one the list and its question name.
+  iClave = 0;
+  FEstadoCargado.clear();
+  FContraCargada.clear();
   db::TZQuery q(&dm::dmDatos->sqlBase);
   // The user as stored, taken before the fields are read: a change made elsewhere after this
   // point makes the save refuse rather than write over it.
@@ -812,6 +827,7 @@ void TfrmPermisos::btnCancelarClick() {
     CargaUsuarios();
     CargaUsuario();
   } catch (const std::exception& e) {
+    OlvidaUsuario();
     MuestraExcepcion(e);
   }
   AplicaModo();

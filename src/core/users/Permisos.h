@@ -199,6 +199,8 @@ private:
   // workstation deleted him (the list then read again).
   bool CargaSeleccionado();
   void LimpiaCampos();
+  // After a failed reading: no user shown, no key, nothing granted on screen.
+  void OlvidaUsuario();
   void AplicaModo();
   void HabilitaEdicion(bool editable);
   void HabilitaControlesAdministrador();

@@ -1353,6 +1353,38 @@ private Q_SLOTS:
     QVERIFY(dlg->isVisible());
   }
 
+  // The engine fails while ANA is being chosen, after ADMIN was shown, and is back before
+  // Eliminar: the question names ANA, so nothing of ADMIN may be deleted by it.
+  void aUserWhoseReadingFailedIsNotActedOn() {
+    const int ana = creaUsuario(QStringLiteral("ANA"), QStringLiteral("ANA LOPEZ"), QStringLiteral("x"));
+    QVERIFY(dm::ConectaBaseDatos());
+    auto dlg = abre();
+    selecciona(dlg->lstUsuarios, QStringLiteral("ADMIN"));
+    QCOMPARE(dlg->ClaveUsuario(), 1);
+    dm::dmDatos->sqlBase.Disconnect();
+    DialogTester::clear();
+    selecciona(dlg->lstUsuarios, QStringLiteral("ANA"));
+    QCOMPARE(DialogTester::last().caption, QStringLiteral("Error"));
+    dm::dmDatos->sqlBase.Connect();
+    DialogTester::clear();
+    DialogTester::queueAnswer(ui::IDOK);
+    click(dlg->btnEliminar);
+    // Nothing is shown for the user chosen: there is no user to delete.
+    QCOMPARE(DialogTester::records().size(), 1);
+    QCOMPARE(DialogTester::last().text, QStringLiteral("Selecciona un usuario"));
+    QCOMPARE(DialogTester::last().caption, QStringLiteral("Eliminar"));
+    DialogTester::clear();
+    QCOMPARE(claveDe(QStringLiteral("ADMIN")), 1);
+    QCOMPARE(permisos(1).size(), 6);
+    QCOMPARE(claveDe(QStringLiteral("ANA")), ana);
+    QVERIFY(dlg->txtUsuario->text().isEmpty());
+    // Chosen again once the engine answers, ANA is shown and can be deleted.
+    selecciona(dlg->lstUsuarios, QStringLiteral("ADMIN"));
+    selecciona(dlg->lstUsuarios, QStringLiteral("ANA"));
+    QCOMPARE(dlg->ClaveUsuario(), ana);
+    QCOMPARE(dlg->txtUsuario->text(), QStringLiteral("ANA"));
+  }
+
   void modifyWithoutAUserSelected() {
     ejecuta(QStringLiteral("DELETE FROM usuarios"));
     QVERIFY(dm::ConectaBaseDatos());
