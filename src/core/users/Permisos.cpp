@@ -583,10 +583,19 @@ bool TfrmPermisos::eventFilter(QObject* watched, QEvent* event) {
       const bool letra = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
       const bool pasa = letra || (c >= u'0' && c <= u'9') || c == u'\b' || c == u'\t' || c == u'\r' || c == u'\n';
       if (!pasa) return true;
-      if (letra) {
+      // Only a text that folding changes is set again, and what was selected stays selected:
+      // the letter then replaces the selection, as a repetition typed over a wrong one must.
+      const QString plegado = letra ? rezFunc::QuitaAcentos(txtRepiteContra->text()) : QString();
+      if (letra && plegado != txtRepiteContra->text()) {
         const int cursor = txtRepiteContra->cursorPosition();
-        txtRepiteContra->setText(rezFunc::QuitaAcentos(txtRepiteContra->text()));
-        txtRepiteContra->setCursorPosition(cursor);
+        const int inicio = txtRepiteContra->selectionStart();
+        const int largo = int(txtRepiteContra->selectedText().size());
+        const bool mismoLargo = plegado.size() == txtRepiteContra->text().size();
+        txtRepiteContra->setText(plegado);
+        if (inicio >= 0 && mismoLargo)
+          txtRepiteContra->setSelection(inicio, largo);
+        else
+          txtRepiteContra->setCursorPosition(cursor);
       }
     }
   }

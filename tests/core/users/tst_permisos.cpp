@@ -20,6 +20,7 @@
 #include "platform/ini/IniFiles.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -1297,6 +1298,33 @@ private Q_SLOTS:
     dlg->txtRepiteContra->end(false);
     fakes::Teclea(dlg->txtRepiteContra, QStringLiteral("x"));
     QCOMPARE(dlg->txtRepiteContra->text(), QStringLiteral("camionx"));
+  }
+
+  // A repetition typed wrong is typed again over it, as in any field: what is selected is
+  // replaced, not kept in front of the new letters.
+  void retypingTheRepetitionReplacesWhatIsSelected() {
+    QVERIFY(dm::ConectaBaseDatos());
+    auto dlg = abre();
+    click(dlg->btnInsertar);
+    dlg->txtRepiteContra->setFocus();
+    fakes::Teclea(dlg->txtRepiteContra, QStringLiteral("abc124"));
+    dlg->txtRepiteContra->selectAll();
+    fakes::Teclea(dlg->txtRepiteContra, QStringLiteral("abc123"));
+    QCOMPARE(dlg->txtRepiteContra->text(), QStringLiteral("abc123"));
+    dlg->txtRepiteContra->setSelection(3, 3);
+    fakes::Teclea(dlg->txtRepiteContra, QStringLiteral("X9"));
+    QCOMPARE(dlg->txtRepiteContra->text(), QStringLiteral("abcX9"));
+    // Also over a pasted text that the letter folds.
+    dlg->txtRepiteContra->setText(QStringLiteral("camión"));
+    dlg->txtRepiteContra->setSelection(4, 2);
+    fakes::Teclea(dlg->txtRepiteContra, QStringLiteral("x"));
+    QCOMPARE(dlg->txtRepiteContra->text(), QStringLiteral("camix"));
+    // Reached with Tab, the whole field is selected and a new repetition replaces it.
+    dlg->txtContra->setFocus();
+    QTest::keyClick(dlg->txtContra, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), dlg->txtRepiteContra);
+    fakes::Teclea(dlg->txtRepiteContra, QStringLiteral("clave7"));
+    QCOMPARE(dlg->txtRepiteContra->text(), QStringLiteral("clave7"));
   }
 
   void movingPrivilegesKeepsThePlace() {
