@@ -978,9 +978,12 @@ void TfrmPermisos::btnGuardarClick() {
   }
 
   iClave = clave;
-  if (sModo == kInsertar) lstUsuarios->addItem(login);
   {
     QSignalBlocker bloqueo(lstUsuarios);
+    if (sModo == kInsertar)
+      lstUsuarios->addItem(login);
+    else if (QListWidgetItem* item = lstUsuarios->currentItem())
+      item->setText(login);  // a renamed user is found again under his new login
     SeleccionaLogin(login);
   }
   btnCancelarClick();

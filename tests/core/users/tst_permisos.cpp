@@ -789,6 +789,26 @@ private Q_SLOTS:
     QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM usuarios")), usuarios);
   }
 
+  // After Guardar the window shows the user it saved, also under his new login, not the first
+  // user of the list.
+  void aRenamedUserIsShownAfterTheSave() {
+    creaUsuario(QStringLiteral("ANA"), QStringLiteral("ANA"), QStringLiteral("x"));
+    const int beto = creaUsuario(QStringLiteral("BETO"), QStringLiteral("BETO"), QStringLiteral("x"));
+    QVERIFY(dm::ConectaBaseDatos());
+    auto dlg = abre();
+    selecciona(dlg->lstUsuarios, QStringLiteral("BETO"));
+    click(dlg->btnModificar);
+    escribe(dlg->txtUsuario, QStringLiteral("ZETO"));
+    click(dlg->btnGuardar);
+    QCOMPARE(dlg->Modo(), QStringLiteral("Consulta"));
+    QCOMPARE(claveDe(QStringLiteral("ZETO")), beto);
+    QCOMPARE(dlg->ClaveUsuario(), beto);
+    QCOMPARE(dlg->txtUsuario->text(), QStringLiteral("ZETO"));
+    QVERIFY(dlg->lstUsuarios->currentItem());
+    QCOMPARE(dlg->lstUsuarios->currentItem()->text(), QStringLiteral("ZETO"));
+    QVERIFY(dlg->lstUsuarios->findItems(QStringLiteral("BETO"), Qt::MatchExactly).isEmpty());
+  }
+
   void renamingToAnotherUsersLoginIsRefused() {
     creaUsuario(QStringLiteral("ANA"), QStringLiteral("ANA"), QStringLiteral("x"));
     const int beto = creaUsuario(QStringLiteral("BETO"), QStringLiteral("BETO"), QStringLiteral("x"));
