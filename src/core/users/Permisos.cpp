@@ -969,7 +969,7 @@ void TfrmPermisos::btnGuardarClick() {
   } catch (const EUsuarioCambiado& e) {
     // Nothing was written: the window goes back to the user as stored.
     MuestraError(QString::fromStdString(e.what()));
-    btnCancelarClick();
+    MuestraGuardado();
     return;
   } catch (const std::exception& e) {
     // Nothing of this save stays (the guard rolled it back): the user keeps the row and rights it had.
@@ -1031,7 +1031,7 @@ void TfrmPermisos::btnEliminarClick() {
   } catch (const EUsuarioCambiado& e) {
     // Nothing was deleted: the window goes back to the users as stored.
     MuestraError(QString::fromStdString(e.what()));
-    btnCancelarClick();
+    MuestraGuardado();
     return;
   } catch (const std::exception& e) {
     MuestraExcepcion(e);
@@ -1042,6 +1042,27 @@ void TfrmPermisos::btnEliminarClick() {
     lstUsuarios->setCurrentRow(-1);
   }
   iClave = 0;
+  btnCancelarClick();
+}
+
+void TfrmPermisos::MuestraGuardado() {
+  // The user shown is found again by his key: renamed at another workstation, he is shown
+  // under his new login, not replaced by the first user of the list.
+  try {
+    db::TZQuery q(&dm::dmDatos->sqlBase);
+    q.SQL.setText(QStringLiteral("SELECT login FROM usuarios WHERE clave = :clave"));
+    q.ParamByName(QStringLiteral("clave")).setAsInteger(iClave);
+    q.Open();
+    QListWidgetItem* item = lstUsuarios->currentItem();
+    if (!q.Eof() && item) {
+      QSignalBlocker bloqueo(lstUsuarios);
+      item->setText(q.Fields(0).AsString().trimmed());
+    }
+    q.Close();
+  } catch (const std::exception& e) {
+    // Not read: the list as stored, from its first user.
+    synlog::Log(synlog::sllWarning, QStringLiteral("No se pudo releer el usuario mostrado: ") + QString::fromUtf8(e.what()));
+  }
   btnCancelarClick();
 }
 

@@ -201,6 +201,8 @@ private:
   void LimpiaCampos();
   // After a failed reading: no user shown, no key, nothing granted on screen.
   void OlvidaUsuario();
+  // Back to "Consulta" on the user shown, as stored now (found by his key).
+  void MuestraGuardado();
   void AplicaModo();
   void HabilitaEdicion(bool editable);
   void HabilitaControlesAdministrador();

@@ -582,6 +582,8 @@ private Q_SLOTS:
                                        << cambio << QStringList{"V01", "V02"};
     QTest::newRow("deactivated") << QStringList{"UPDATE usuarios SET estatus = 'I' WHERE clave = %1"} << cambio
                                  << QStringList{"V01", "V02"};
+    QTest::newRow("renamed") << QStringList{"UPDATE usuarios SET login = 'ANITA' WHERE clave = %1"} << cambio
+                             << QStringList{"V01", "V02"};
     QTest::newRow("deleted") << QStringList{"DELETE FROM permisos WHERE usuario = %1", "DELETE FROM privilegios WHERE usuario = %1",
                                             "DELETE FROM usuarios WHERE clave = %1"}
                              << QStringLiteral("Otra estación eliminó al usuario ANA: no se guardaron los cambios.")
@@ -1080,6 +1082,9 @@ private Q_SLOTS:
     QCOMPARE(privilegios(ana), QStringList{QStringLiteral("V01")});
     QCOMPARE(dlg->Modo(), QStringLiteral("Consulta"));
     QVERIFY(!dlg->lstUsuarios->findItems(queda, Qt::MatchExactly).isEmpty());
+    // What is shown is that user as stored, under the login he has now.
+    QCOMPARE(dlg->ClaveUsuario(), ana);
+    QCOMPARE(dlg->txtUsuario->text(), queda);
   }
 
   void administratorCannotBeDeleted() {
