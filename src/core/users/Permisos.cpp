@@ -878,7 +878,13 @@ void TfrmPermisos::btnModificarClick() {
     return;
   }
   // The user is changed as stored now, not as the list showed him when selected: another
-  // workstation may have changed him since.
+  // workstation may have changed him since, his login too.
+  try {
+    RenombraMostrado();
+  } catch (const std::exception& e) {
+    MuestraExcepcion(e);
+    return;
+  }
   if (!CargaSeleccionado()) return;
   sModo = kModificar;
   setWindowTitle(QStringLiteral("Permisos - Modificar"));
@@ -1045,20 +1051,23 @@ void TfrmPermisos::btnEliminarClick() {
   btnCancelarClick();
 }
 
+void TfrmPermisos::RenombraMostrado() {
+  QListWidgetItem* item = lstUsuarios->currentItem();
+  if (iClave == 0 || !item) return;
+  db::TZQuery q(&dm::dmDatos->sqlBase);
+  q.SQL.setText(QStringLiteral("SELECT login FROM usuarios WHERE clave = :clave"));
+  q.ParamByName(QStringLiteral("clave")).setAsInteger(iClave);
+  q.Open();
+  if (!q.Eof()) {
+    QSignalBlocker bloqueo(lstUsuarios);
+    item->setText(q.Fields(0).AsString().trimmed());
+  }
+  q.Close();
+}
+
 void TfrmPermisos::MuestraGuardado() {
-  // The user shown is found again by his key: renamed at another workstation, he is shown
-  // under his new login, not replaced by the first user of the list.
   try {
-    db::TZQuery q(&dm::dmDatos->sqlBase);
-    q.SQL.setText(QStringLiteral("SELECT login FROM usuarios WHERE clave = :clave"));
-    q.ParamByName(QStringLiteral("clave")).setAsInteger(iClave);
-    q.Open();
-    QListWidgetItem* item = lstUsuarios->currentItem();
-    if (!q.Eof() && item) {
-      QSignalBlocker bloqueo(lstUsuarios);
-      item->setText(q.Fields(0).AsString().trimmed());
-    }
-    q.Close();
+    RenombraMostrado();
   } catch (const std::exception& e) {
     // Not read: the list as stored, from its first user.
     synlog::Log(synlog::sllWarning, QStringLiteral("No se pudo releer el usuario mostrado: ") + QString::fromUtf8(e.what()));

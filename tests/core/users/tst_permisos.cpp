@@ -648,6 +648,22 @@ private Q_SLOTS:
              QStringLiteral("OTRO NOMBRE|I"));
     QCOMPARE(privilegios(ana), (QStringList{"V01", "V05"}));
 
+    // Renamed elsewhere before "Modificar": he is changed under his new login, not taken for
+    // deleted.
+    selecciona(dlg->lstUsuarios, QStringLiteral("ANA"));
+    ejecuta(QStringLiteral("UPDATE usuarios SET login = 'ANITA' WHERE clave = %1").arg(ana));
+    DialogTester::clear();
+    click(dlg->btnModificar);
+    QVERIFY2(DialogTester::records().isEmpty(), qPrintable(DialogTester::last().text));
+    QCOMPARE(dlg->Modo(), QStringLiteral("Modificar"));
+    QCOMPARE(dlg->ClaveUsuario(), ana);
+    QCOMPARE(dlg->txtUsuario->text(), QStringLiteral("ANITA"));
+    click(dlg->btnCancelar);
+    // Back to ANA, and the list read again (Insertar, Cancelar).
+    ejecuta(QStringLiteral("UPDATE usuarios SET login = 'ANA' WHERE clave = %1").arg(ana));
+    click(dlg->btnInsertar);
+    click(dlg->btnCancelar);
+
     // Deleted elsewhere before "Modificar": nothing to change, and the list no longer has him.
     selecciona(dlg->lstUsuarios, QStringLiteral("ANA"));
     ejecuta(QStringLiteral("DELETE FROM usuarios WHERE clave = %1").arg(ana));
