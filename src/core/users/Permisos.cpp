@@ -831,8 +831,10 @@ void TfrmPermisos::btnCancelarClick() {
   tabPermisos->setEnabled(false);
   txtDescuento->setEnabled(false);
   lstUsuarios->setEnabled(true);
-  // A failed reading is told; the window stays in "Consulta" with what it could read.
+  // A failed reading is told; the window stays in "Consulta" with what it could read. The
+  // user shown stays shown, also when another workstation renamed him meanwhile.
   try {
+    RenombraMostrado();
     CargaUsuarios();
     CargaUsuario();
   } catch (const std::exception& e) {
@@ -975,7 +977,7 @@ void TfrmPermisos::btnGuardarClick() {
   } catch (const EUsuarioCambiado& e) {
     // Nothing was written: the window goes back to the user as stored.
     MuestraError(QString::fromStdString(e.what()));
-    MuestraGuardado();
+    btnCancelarClick();
     return;
   } catch (const std::exception& e) {
     // Nothing of this save stays (the guard rolled it back): the user keeps the row and rights it had.
@@ -1037,7 +1039,7 @@ void TfrmPermisos::btnEliminarClick() {
   } catch (const EUsuarioCambiado& e) {
     // Nothing was deleted: the window goes back to the users as stored.
     MuestraError(QString::fromStdString(e.what()));
-    MuestraGuardado();
+    btnCancelarClick();
     return;
   } catch (const std::exception& e) {
     MuestraExcepcion(e);
@@ -1063,16 +1065,6 @@ void TfrmPermisos::RenombraMostrado() {
     item->setText(q.Fields(0).AsString().trimmed());
   }
   q.Close();
-}
-
-void TfrmPermisos::MuestraGuardado() {
-  try {
-    RenombraMostrado();
-  } catch (const std::exception& e) {
-    // Not read: the list as stored, from its first user.
-    synlog::Log(synlog::sllWarning, QStringLiteral("No se pudo releer el usuario mostrado: ") + QString::fromUtf8(e.what()));
-  }
-  btnCancelarClick();
 }
 
 void TfrmPermisos::btnUpdateRulesClick() {

@@ -204,8 +204,6 @@ private:
   // The list entry of the user shown (iClave) takes the login he has as stored now: renamed at
   // another workstation, he is found again under it rather than taken for deleted.
   void RenombraMostrado();
-  // Back to "Consulta" on the user shown, as stored now (found by his key).
-  void MuestraGuardado();
   void AplicaModo();
   void HabilitaEdicion(bool editable);
   void HabilitaControlesAdministrador();

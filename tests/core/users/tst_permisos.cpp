@@ -825,6 +825,12 @@ private Q_SLOTS:
     QVERIFY(dlg->lstUsuarios->currentItem());
     QCOMPARE(dlg->lstUsuarios->currentItem()->text(), QStringLiteral("ZETO"));
     QVERIFY(dlg->lstUsuarios->findItems(QStringLiteral("BETO"), Qt::MatchExactly).isEmpty());
+    // Renamed at another workstation while this one changes him, Cancelar shows him as stored.
+    click(dlg->btnModificar);
+    ejecuta(QStringLiteral("UPDATE usuarios SET login = 'BETO' WHERE clave = %1").arg(beto));
+    click(dlg->btnCancelar);
+    QCOMPARE(dlg->ClaveUsuario(), beto);
+    QCOMPARE(dlg->txtUsuario->text(), QStringLiteral("BETO"));
   }
 
   void renamingToAnotherUsersLoginIsRefused() {
