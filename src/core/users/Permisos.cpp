@@ -637,6 +637,7 @@ void TfrmPermisos::OlvidaUsuario() {
   FContraCargada.clear();
   LimpiaCampos();
   CargaPrivilegios();
+  for (QCheckBox* chk : chkGrupos) chk->setChecked(false);
 }
 
 void TfrmPermisos::LimpiaCampos() {

@@ -1453,6 +1453,9 @@ private Q_SLOTS:
     QCOMPARE(permisos(1).size(), 6);
     QCOMPARE(claveDe(QStringLiteral("ANA")), ana);
     QVERIFY(dlg->txtUsuario->text().isEmpty());
+    // Nor are ADMIN's rights shown for the user chosen.
+    QCOMPARE(dlg->lstPrivOtor->count(), 0);
+    for (QCheckBox* chk : dlg->chkGrupos) QVERIFY(!chk->isChecked());
     // Chosen again once the engine answers, ANA is shown and can be deleted.
     selecciona(dlg->lstUsuarios, QStringLiteral("ADMIN"));
     selecciona(dlg->lstUsuarios, QStringLiteral("ANA"));
