@@ -583,10 +583,19 @@ bool TfrmPermisos::eventFilter(QObject* watched, QEvent* event) {
       const bool letra = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
       const bool pasa = letra || (c >= u'0' && c <= u'9') || c == u'\b' || c == u'\t' || c == u'\r' || c == u'\n';
       if (!pasa) return true;
-      if (letra) {
+      // Only a text that folding changes is set again, and what was selected stays selected:
+      // the letter then replaces the selection, as a repetition typed over a wrong one must.
+      const QString plegado = letra ? rezFunc::QuitaAcentos(txtRepiteContra->text()) : QString();
+      if (letra && plegado != txtRepiteContra->text()) {
         const int cursor = txtRepiteContra->cursorPosition();
-        txtRepiteContra->setText(rezFunc::QuitaAcentos(txtRepiteContra->text()));
-        txtRepiteContra->setCursorPosition(cursor);
+        const int inicio = txtRepiteContra->selectionStart();
+        const int largo = int(txtRepiteContra->selectedText().size());
+        const bool mismoLargo = plegado.size() == txtRepiteContra->text().size();
+        txtRepiteContra->setText(plegado);
+        if (inicio >= 0 && mismoLargo)
+          txtRepiteContra->setSelection(inicio, largo);
+        else
+          txtRepiteContra->setCursorPosition(cursor);
       }
     }
   }
@@ -622,6 +631,15 @@ void TfrmPermisos::CargaUsuarios() {
   if (!lstUsuarios->currentItem() && lstUsuarios->count() > 0) lstUsuarios->setCurrentRow(0);
 }
 
+void TfrmPermisos::OlvidaUsuario() {
+  iClave = 0;
+  FEstadoCargado.clear();
+  FContraCargada.clear();
+  LimpiaCampos();
+  CargaPrivilegios();
+  for (QCheckBox* chk : chkGrupos) chk->setChecked(false);
+}
+
 void TfrmPermisos::LimpiaCampos() {
   for (QLineEdit* e : {txtUsuario, txtContra, txtRepiteContra, txtNombre, txtComision, txtSueldoDiario, txtCalle, txtColonia,
                        txtLocalidad, txtEstado, txtCP, txtTelefono, txtDescuento})
@@ -639,6 +657,7 @@ bool TfrmPermisos::CargaSeleccionado() {
   try {
     existe = CargaUsuario();
   } catch (const std::exception& e) {
+    OlvidaUsuario();
     MuestraExcepcion(e);
     return false;
   }
@@ -655,6 +674,12 @@ bool TfrmPermisos::CargaUsuario() {
   const QString login = LoginSeleccionado();
   if (login.isEmpty()) return false;
   auto scope = synlog::TSynLog::Enter(QStringLiteral("TfrmPermisos.CargaUsuario"));
+  // Until the chosen user is read whole, no command may act on the one shown before: a
+  // reading that fails midway leaves no key, so Eliminar cannot take the user shown before
+  // for the one the list and its question name.
+  iClave = 0;
+  FEstadoCargado.clear();
+  FContraCargada.clear();
   db::TZQuery q(&dm::dmDatos->sqlBase);
   // The user as stored, taken before the fields are read: a change made elsewhere after this
   // point makes the save refuse rather than write over it.
@@ -807,11 +832,14 @@ void TfrmPermisos::btnCancelarClick() {
   tabPermisos->setEnabled(false);
   txtDescuento->setEnabled(false);
   lstUsuarios->setEnabled(true);
-  // A failed reading is told; the window stays in "Consulta" with what it could read.
+  // A failed reading is told; the window stays in "Consulta" with what it could read. The
+  // user shown stays shown, also when another workstation renamed him meanwhile.
   try {
+    RenombraMostrado();
     CargaUsuarios();
     CargaUsuario();
   } catch (const std::exception& e) {
+    OlvidaUsuario();
     MuestraExcepcion(e);
   }
   AplicaModo();
@@ -853,7 +881,13 @@ void TfrmPermisos::btnModificarClick() {
     return;
   }
   // The user is changed as stored now, not as the list showed him when selected: another
-  // workstation may have changed him since.
+  // workstation may have changed him since, his login too.
+  try {
+    RenombraMostrado();
+  } catch (const std::exception& e) {
+    MuestraExcepcion(e);
+    return;
+  }
   if (!CargaSeleccionado()) return;
   sModo = kModificar;
   setWindowTitle(QStringLiteral("Permisos - Modificar"));
@@ -953,9 +987,12 @@ void TfrmPermisos::btnGuardarClick() {
   }
 
   iClave = clave;
-  if (sModo == kInsertar) lstUsuarios->addItem(login);
   {
     QSignalBlocker bloqueo(lstUsuarios);
+    if (sModo == kInsertar)
+      lstUsuarios->addItem(login);
+    else if (QListWidgetItem* item = lstUsuarios->currentItem())
+      item->setText(login);  // a renamed user is found again under his new login
     SeleccionaLogin(login);
   }
   btnCancelarClick();
@@ -1015,6 +1052,20 @@ void TfrmPermisos::btnEliminarClick() {
   }
   iClave = 0;
   btnCancelarClick();
+}
+
+void TfrmPermisos::RenombraMostrado() {
+  QListWidgetItem* item = lstUsuarios->currentItem();
+  if (iClave == 0 || !item) return;
+  db::TZQuery q(&dm::dmDatos->sqlBase);
+  q.SQL.setText(QStringLiteral("SELECT login FROM usuarios WHERE clave = :clave"));
+  q.ParamByName(QStringLiteral("clave")).setAsInteger(iClave);
+  q.Open();
+  if (!q.Eof()) {
+    QSignalBlocker bloqueo(lstUsuarios);
+    item->setText(q.Fields(0).AsString().trimmed());
+  }
+  q.Close();
 }
 
 void TfrmPermisos::btnUpdateRulesClick() {

@@ -199,6 +199,11 @@ private:
   // workstation deleted him (the list then read again).
   bool CargaSeleccionado();
   void LimpiaCampos();
+  // After a failed reading: no user shown, no key, nothing granted on screen.
+  void OlvidaUsuario();
+  // The list entry of the user shown (iClave) takes the login he has as stored now: renamed at
+  // another workstation, he is found again under it rather than taken for deleted.
+  void RenombraMostrado();
   void AplicaModo();
   void HabilitaEdicion(bool editable);
   void HabilitaControlesAdministrador();

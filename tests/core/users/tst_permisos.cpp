@@ -20,6 +20,7 @@
 #include "platform/ini/IniFiles.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -581,6 +582,8 @@ private Q_SLOTS:
                                        << cambio << QStringList{"V01", "V02"};
     QTest::newRow("deactivated") << QStringList{"UPDATE usuarios SET estatus = 'I' WHERE clave = %1"} << cambio
                                  << QStringList{"V01", "V02"};
+    QTest::newRow("renamed") << QStringList{"UPDATE usuarios SET login = 'ANITA' WHERE clave = %1"} << cambio
+                             << QStringList{"V01", "V02"};
     QTest::newRow("deleted") << QStringList{"DELETE FROM permisos WHERE usuario = %1", "DELETE FROM privilegios WHERE usuario = %1",
                                             "DELETE FROM usuarios WHERE clave = %1"}
                              << QStringLiteral("Otra estación eliminó al usuario ANA: no se guardaron los cambios.")
@@ -644,6 +647,22 @@ private Q_SLOTS:
     QCOMPARE(valor(QStringLiteral("SELECT nombre || '|' || estatus FROM usuarios WHERE clave = %1").arg(ana)),
              QStringLiteral("OTRO NOMBRE|I"));
     QCOMPARE(privilegios(ana), (QStringList{"V01", "V05"}));
+
+    // Renamed elsewhere before "Modificar": he is changed under his new login, not taken for
+    // deleted.
+    selecciona(dlg->lstUsuarios, QStringLiteral("ANA"));
+    ejecuta(QStringLiteral("UPDATE usuarios SET login = 'ANITA' WHERE clave = %1").arg(ana));
+    DialogTester::clear();
+    click(dlg->btnModificar);
+    QVERIFY2(DialogTester::records().isEmpty(), qPrintable(DialogTester::last().text));
+    QCOMPARE(dlg->Modo(), QStringLiteral("Modificar"));
+    QCOMPARE(dlg->ClaveUsuario(), ana);
+    QCOMPARE(dlg->txtUsuario->text(), QStringLiteral("ANITA"));
+    click(dlg->btnCancelar);
+    // Back to ANA, and the list read again (Insertar, Cancelar).
+    ejecuta(QStringLiteral("UPDATE usuarios SET login = 'ANA' WHERE clave = %1").arg(ana));
+    click(dlg->btnInsertar);
+    click(dlg->btnCancelar);
 
     // Deleted elsewhere before "Modificar": nothing to change, and the list no longer has him.
     selecciona(dlg->lstUsuarios, QStringLiteral("ANA"));
@@ -786,6 +805,32 @@ private Q_SLOTS:
     QCOMPARE(dlg->Modo(), QStringLiteral("Insertar"));
     QCOMPARE(dlg->txtNombre->text(), nombre.toUpper());
     QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM usuarios")), usuarios);
+  }
+
+  // After Guardar the window shows the user it saved, also under his new login, not the first
+  // user of the list.
+  void aRenamedUserIsShownAfterTheSave() {
+    creaUsuario(QStringLiteral("ANA"), QStringLiteral("ANA"), QStringLiteral("x"));
+    const int beto = creaUsuario(QStringLiteral("BETO"), QStringLiteral("BETO"), QStringLiteral("x"));
+    QVERIFY(dm::ConectaBaseDatos());
+    auto dlg = abre();
+    selecciona(dlg->lstUsuarios, QStringLiteral("BETO"));
+    click(dlg->btnModificar);
+    escribe(dlg->txtUsuario, QStringLiteral("ZETO"));
+    click(dlg->btnGuardar);
+    QCOMPARE(dlg->Modo(), QStringLiteral("Consulta"));
+    QCOMPARE(claveDe(QStringLiteral("ZETO")), beto);
+    QCOMPARE(dlg->ClaveUsuario(), beto);
+    QCOMPARE(dlg->txtUsuario->text(), QStringLiteral("ZETO"));
+    QVERIFY(dlg->lstUsuarios->currentItem());
+    QCOMPARE(dlg->lstUsuarios->currentItem()->text(), QStringLiteral("ZETO"));
+    QVERIFY(dlg->lstUsuarios->findItems(QStringLiteral("BETO"), Qt::MatchExactly).isEmpty());
+    // Renamed at another workstation while this one changes him, Cancelar shows him as stored.
+    click(dlg->btnModificar);
+    ejecuta(QStringLiteral("UPDATE usuarios SET login = 'BETO' WHERE clave = %1").arg(beto));
+    click(dlg->btnCancelar);
+    QCOMPARE(dlg->ClaveUsuario(), beto);
+    QCOMPARE(dlg->txtUsuario->text(), QStringLiteral("BETO"));
   }
 
   void renamingToAnotherUsersLoginIsRefused() {
@@ -1059,6 +1104,9 @@ private Q_SLOTS:
     QCOMPARE(privilegios(ana), QStringList{QStringLiteral("V01")});
     QCOMPARE(dlg->Modo(), QStringLiteral("Consulta"));
     QVERIFY(!dlg->lstUsuarios->findItems(queda, Qt::MatchExactly).isEmpty());
+    // What is shown is that user as stored, under the login he has now.
+    QCOMPARE(dlg->ClaveUsuario(), ana);
+    QCOMPARE(dlg->txtUsuario->text(), queda);
   }
 
   void administratorCannotBeDeleted() {
@@ -1299,6 +1347,33 @@ private Q_SLOTS:
     QCOMPARE(dlg->txtRepiteContra->text(), QStringLiteral("camionx"));
   }
 
+  // A repetition typed wrong is typed again over it, as in any field: what is selected is
+  // replaced, not kept in front of the new letters.
+  void retypingTheRepetitionReplacesWhatIsSelected() {
+    QVERIFY(dm::ConectaBaseDatos());
+    auto dlg = abre();
+    click(dlg->btnInsertar);
+    dlg->txtRepiteContra->setFocus();
+    fakes::Teclea(dlg->txtRepiteContra, QStringLiteral("abc124"));
+    dlg->txtRepiteContra->selectAll();
+    fakes::Teclea(dlg->txtRepiteContra, QStringLiteral("abc123"));
+    QCOMPARE(dlg->txtRepiteContra->text(), QStringLiteral("abc123"));
+    dlg->txtRepiteContra->setSelection(3, 3);
+    fakes::Teclea(dlg->txtRepiteContra, QStringLiteral("X9"));
+    QCOMPARE(dlg->txtRepiteContra->text(), QStringLiteral("abcX9"));
+    // Also over a pasted text that the letter folds.
+    dlg->txtRepiteContra->setText(QStringLiteral("camión"));
+    dlg->txtRepiteContra->setSelection(4, 2);
+    fakes::Teclea(dlg->txtRepiteContra, QStringLiteral("x"));
+    QCOMPARE(dlg->txtRepiteContra->text(), QStringLiteral("camix"));
+    // Reached with Tab, the whole field is selected and a new repetition replaces it.
+    dlg->txtContra->setFocus();
+    QTest::keyClick(dlg->txtContra, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), dlg->txtRepiteContra);
+    fakes::Teclea(dlg->txtRepiteContra, QStringLiteral("clave7"));
+    QCOMPARE(dlg->txtRepiteContra->text(), QStringLiteral("clave7"));
+  }
+
   void movingPrivilegesKeepsThePlace() {
     QVERIFY(dm::ConectaBaseDatos());
     auto dlg = abre();
@@ -1351,6 +1426,41 @@ private Q_SLOTS:
              qPrintable(DialogTester::last().text));
     QCOMPARE(dlg->Modo(), QStringLiteral("Consulta"));
     QVERIFY(dlg->isVisible());
+  }
+
+  // The engine fails while ANA is being chosen, after ADMIN was shown, and is back before
+  // Eliminar: the question names ANA, so nothing of ADMIN may be deleted by it.
+  void aUserWhoseReadingFailedIsNotActedOn() {
+    const int ana = creaUsuario(QStringLiteral("ANA"), QStringLiteral("ANA LOPEZ"), QStringLiteral("x"));
+    QVERIFY(dm::ConectaBaseDatos());
+    auto dlg = abre();
+    selecciona(dlg->lstUsuarios, QStringLiteral("ADMIN"));
+    QCOMPARE(dlg->ClaveUsuario(), 1);
+    dm::dmDatos->sqlBase.Disconnect();
+    DialogTester::clear();
+    selecciona(dlg->lstUsuarios, QStringLiteral("ANA"));
+    QCOMPARE(DialogTester::last().caption, QStringLiteral("Error"));
+    dm::dmDatos->sqlBase.Connect();
+    DialogTester::clear();
+    DialogTester::queueAnswer(ui::IDOK);
+    click(dlg->btnEliminar);
+    // Nothing is shown for the user chosen: there is no user to delete.
+    QCOMPARE(DialogTester::records().size(), 1);
+    QCOMPARE(DialogTester::last().text, QStringLiteral("Selecciona un usuario"));
+    QCOMPARE(DialogTester::last().caption, QStringLiteral("Eliminar"));
+    DialogTester::clear();
+    QCOMPARE(claveDe(QStringLiteral("ADMIN")), 1);
+    QCOMPARE(permisos(1).size(), 6);
+    QCOMPARE(claveDe(QStringLiteral("ANA")), ana);
+    QVERIFY(dlg->txtUsuario->text().isEmpty());
+    // Nor are ADMIN's rights shown for the user chosen.
+    QCOMPARE(dlg->lstPrivOtor->count(), 0);
+    for (QCheckBox* chk : dlg->chkGrupos) QVERIFY(!chk->isChecked());
+    // Chosen again once the engine answers, ANA is shown and can be deleted.
+    selecciona(dlg->lstUsuarios, QStringLiteral("ADMIN"));
+    selecciona(dlg->lstUsuarios, QStringLiteral("ANA"));
+    QCOMPARE(dlg->ClaveUsuario(), ana);
+    QCOMPARE(dlg->txtUsuario->text(), QStringLiteral("ANA"));
   }
 
   void modifyWithoutAUserSelected() {
