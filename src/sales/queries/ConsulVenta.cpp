@@ -712,6 +712,17 @@ TFiltros TfrmVentasConsulta::Filtros() const {
 // --- Search -------------------------------------------------------------------------------
 
 void TfrmVentasConsulta::btnBuscarClick() {
+  // A total that is no amount (a comma out of place, more than an amount holds) would search
+  // as 0 and list nothing, as though no sale were in range: it is said instead. Empty is 0.
+  if (chkTotal->isChecked())
+    for (QLineEdit* e : {txtTotalIni, txtTotalFin}) {
+      const QString texto = e->text().trimmed();
+      if (texto.isEmpty() || ui::TryStrToCurr(texto)) continue;
+      ui::MessageBox(QStringLiteral("'%1' no es un importe válido").arg(texto), ui::kError, ui::MB_OK | ui::MB_ICONERROR);
+      e->setFocus();
+      e->selectAll();
+      return;
+    }
   FFilas.clear();
   modeloVentas_->Refresca(0);
   btnBuscar->setFocus();

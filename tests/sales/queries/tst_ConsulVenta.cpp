@@ -321,6 +321,42 @@ private Q_SLOTS:
     QCOMPARE(w_->txtRegistros->text(), QString::number(esperados.size()));
   }
 
+  // A total typed that is no amount (a comma out of place, more than an amount holds) is said,
+  // with its box focused, and no search runs: before, it searched as if 0 had been typed and
+  // listed nothing, as though no sale were in range. An empty box stays 0.
+  void totalNoValido_data() {
+    QTest::addColumn<QString>("desde");
+    QTest::addColumn<QString>("hasta");
+    QTest::addColumn<QString>("malo");   // the text said; empty: the search runs
+    QTest::newRow("coma fuera de lugar") << "20" << "1,16" << "1,16";
+    QTest::newRow("más de lo que cabe en un importe") << "20" << "9999999999999999" << "9999999999999999";
+    QTest::newRow("desde no válido") << "2,0" << "116" << "2,0";
+    QTest::newRow("miles con coma") << "20" << "1,000" << "";
+  }
+  void totalNoValido() {
+    QFETCH(QString, desde);
+    QFETCH(QString, hasta);
+    QFETCH(QString, malo);
+    abre();
+    sinFiltros();
+    testenv::clic(w_->btnBuscar);
+    const size_t todas = w_->Filas().size();
+    QVERIFY(todas > 0);
+    w_->chkTotal->setChecked(true);
+    testenv::escribe(w_->txtTotalIni, desde);
+    testenv::escribe(w_->txtTotalFin, hasta);
+    testenv::clic(w_->btnBuscar);
+    if (malo.isEmpty()) {
+      QCOMPARE(testenv::mensajes(), QStringList());
+      QCOMPARE(w_->Filas().size(), size_t(6));   // every total from 20 up: all but the adjustment
+      return;
+    }
+    QCOMPARE(testenv::mensajes(), QStringList{QStringLiteral("Error: '%1' no es un importe válido").arg(malo)});
+    QCOMPARE(w_->Filas().size(), todas);
+    QLineEdit* caja = malo == desde ? w_->txtTotalIni : w_->txtTotalFin;
+    QVERIFY(caja->hasFocus());
+  }
+
   // A sale listed with its invoices counts once; only active documents are summed.
   void sumasCuentanCadaDocumentoActivoUnaVez() {
     abre();

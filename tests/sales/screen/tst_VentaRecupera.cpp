@@ -187,6 +187,39 @@ private Q_SLOTS:
     QCOMPARE(dlg.sTipoComp, tipo);
   }
 
+  // A number typed for a type numbered across registers that stands at two registers (both
+  // numbered per register before the shop switched): the workstation's own register's sale,
+  // never whichever the database returns first; with none at this register, the earlier one.
+  void numeroEnDosCajas_data() {
+    QTest::addColumn<QString>("estacion");   // [Config] Caja
+    QTest::addColumn<QString>("venta");
+    QTest::newRow("register 2") << "2" << "t201c2";
+    QTest::newRow("register 1") << "1" << "t201c1";
+    QTest::newRow("register 3, none of its own") << "3" << "t201c1";
+  }
+  void numeroEnDosCajas() {
+    QFETCH(QString, estacion);
+    QFETCH(QString, venta);
+    // Register 2's sale stored first, so that the database's own order would give it to all.
+    db::TSql(*conn_, QStringLiteral("DELETE FROM comprobantes WHERE venta = :v")).p(QStringLiteral("v"), ventas_["t201c1"]).Ejecuta();
+    db::TSql(*conn_, QStringLiteral("INSERT INTO comprobantes (venta, tipo, numero, fecha, estatus, caja) "
+                                    "VALUES (:v, 'T', 201, '2026-03-09', 'A', 1)"))
+        .p(QStringLiteral("v"), ventas_["t201c1"])
+        .Ejecuta();
+    global(QStringLiteral("TICKET"), "S");
+    ini().WriteString(QStringLiteral("Config"), QStringLiteral("Caja"), estacion);
+    TfrmRecuperaVenta dlg;
+    dlg.bCotizacion = false;
+    const int r = abre(dlg, [&](TfrmRecuperaVenta& d) {
+      eligeTipo(d, QStringLiteral("TICKET"));
+      QVERIFY(!d.txtCaja->isVisible());
+      fakes::Teclea(d.txtNumero, QStringLiteral("201"));
+      QTest::keyClick(d.txtNumero, Qt::Key_Return);
+    });
+    QCOMPARE(r, ui::mrOk);
+    QCOMPARE(dlg.sVenta, QString::number(ventas_.value(venta)));
+  }
+
   void valoresDevueltos() {
     global(QStringLiteral("TICKET"), "N");
     TfrmRecuperaVenta dlg;
@@ -276,9 +309,17 @@ private Q_SLOTS:
     abre(luego, [&](TfrmRecuperaVenta& d) { QCOMPARE(d.TipoElegido(), esperado); });
   }
 
-  // Ctrl+B: the ticket found by article fills number and register; Enter then finds the sale.
+  // Ctrl+B: the ticket found by article fills number and register; Enter then finds the sale,
+  // that one also where the type is numbered across registers and the number stands at two
+  // registers (numbered per register before the shop switched): register 1 holds another 201.
+  void buscarTicket_data() {
+    QTest::addColumn<QString>("global");
+    QTest::newRow("per register") << "N";
+    QTest::newRow("across registers") << "S";
+  }
   void buscarTicket() {
-    global(QStringLiteral("TICKET"), "N");
+    QFETCH(QString, global);
+    this->global(QStringLiteral("TICKET"), global == QLatin1String("S") ? "S" : "N");
     db::TSql(*conn_, QStringLiteral("UPDATE ventasdet SET fecha = CURRENT_DATE WHERE venta = :v"))
         .p(QStringLiteral("v"), ventas_["t201c2"])
         .Ejecuta();

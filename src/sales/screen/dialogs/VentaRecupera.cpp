@@ -193,7 +193,7 @@ void TfrmRecuperaVenta::btnAceptarClick() {
   bool numeroOk = false, cajaOk = true;
   const int numero = txtNumero->text().trimmed().toInt(&numeroOk);
   const bool porCaja = !txtCaja->isHidden();
-  const int caja = porCaja ? txtCaja->text().trimmed().toInt(&cajaOk) : 0;
+  const int caja = porCaja ? txtCaja->text().trimmed().toInt(&cajaOk) : txtCaja->text().trimmed().toInt();
 
   bool hallada = false;
   if (!letra.isEmpty() && numeroOk && cajaOk) {
@@ -202,9 +202,13 @@ void TfrmRecuperaVenta::btnAceptarClick() {
                                 "LEFT JOIN ventas v ON c.venta = v.clave\n"
                                 "WHERE c.tipo = :tipo\n"
                                 "AND c.numero = :numero AND v.estatus = 'A' AND c.estatus = 'A'") +
-                     (porCaja ? QStringLiteral("\nAND v.caja = :caja") : QString()));
-    sql.p(QStringLiteral("tipo"), letra).p(QStringLiteral("numero"), numero);
-    if (porCaja) sql.p(QStringLiteral("caja"), caja);
+                     (porCaja ? QStringLiteral("\nAND v.caja = :caja")
+                              // A type numbered across registers may still hold one number at
+                              // several registers (numbered per register before the switch):
+                              // the register in the hidden box (this workstation's, or the one
+                              // "Buscar Ticket" chose) decides, then the earlier sale.
+                              : QStringLiteral("\nORDER BY CASE WHEN v.caja = :caja THEN 0 ELSE 1 END, v.clave")));
+    sql.p(QStringLiteral("tipo"), letra).p(QStringLiteral("numero"), numero).p(QStringLiteral("caja"), caja);
     db::TZQuery& q = sql.Abre();
     if (!q.Eof()) {
       hallada = true;
