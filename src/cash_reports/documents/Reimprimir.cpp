@@ -706,13 +706,16 @@ void TfrmReimprimir::btnLimpiarClick() {
 void TfrmReimprimir::btnSeleccionarClick() {
   const TDocumentoItem* d = Actual();
   if (!d) return;
-  const QString tipo = ReimprimirTypes::NombreTipo(d->TipoDocumento());
-  cmbCompAnt->setCurrentIndex(cmbCompAnt->findText(tipo));   // AJUSTE, PEDIDO: no item
+  CargaDocumento(ReimprimirTypes::NombreTipo(d->TipoDocumento()), d->Numero(), d->Caja());
+}
+
+void TfrmReimprimir::CargaDocumento(const QString& Tipo, int Numero, int Caja) {
+  cmbCompAnt->setCurrentIndex(cmbCompAnt->findText(Tipo));   // AJUSTE, PEDIDO: no item
   cmbCompAntSelect();
-  txtNumeroAnt->setText(QString::number(d->Numero()));
-  txtNumeroNuevo->setText(QString::number(d->Numero()));
+  txtNumeroAnt->setText(QString::number(Numero));
+  txtNumeroNuevo->setText(QString::number(Numero));
   chkFacturaClick();
-  txtCaja->setText(QString::number(d->Caja()));
+  txtCaja->setText(QString::number(Caja));
   CargaComprobante();
 }
 
@@ -1166,11 +1169,15 @@ void TfrmReimprimir::btnImprimirClick() {
   });
   if (!hecho) return;
   const QString tipo = chkFactura->isChecked() ? QStringLiteral("FACTURA") : cmbCompAnt->currentText();
+  const QString caja = txtCaja->text();
+  const QString numero = txtNumeroNuevo->text();
   rezFunc::ProtegeAccion([&] {
-    const QString caja = txtCaja->text();
-    const QString numero = txtNumeroNuevo->text();
     Reportes::AvisaSiNoSeImprimio(Impresiones.ImprimeComprobante(tipo, caja, numero, 0), tipo, caja, numero);
   });
+  // The document the sale has now (renumbered or converted, the old one cancelled) is the one
+  // loaded, and the list shows the stored statuses.
+  rezFunc::ProtegeAccion([&] { CargaDocumento(tipo, numero.toInt(), caja.toInt()); });
+  rezFunc::ProtegeAccion([this] { btnBuscarClick(); });
 }
 
 // --- Taxes ---------------------------------------------------------------------------------

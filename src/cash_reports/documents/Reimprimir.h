@@ -95,6 +95,9 @@ public:
   void mnuRegenerarVentaClick();
 
   void CargaComprobante();
+  // The Comprobante tab takes the document of type name, number and cash box (as selecting
+  // its row does) and loads it.
+  void CargaDocumento(const QString& Tipo, int Numero, int Caja);
   void LimpiaDatos();
   bool ValidaDatos();
   bool VerificaNumeroNuevo();

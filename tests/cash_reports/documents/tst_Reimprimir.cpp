@@ -634,11 +634,63 @@ private Q_SLOTS:
              QStringList{QStringLiteral("FEON800101AB1 JUAREZ 5 90000 1")});
     QVERIFY(sink_->sink().jobs().isEmpty());   // an invoice has no printout here
 
-    // Print again: the invoice number is taken now, nothing changes.
-    const QStringList despues = estado();
+    // The tab now holds the invoice (trasImprimirMuestraElNuevo): printing again writes no
+    // document and takes no number.
+    const QString documentos = QStringLiteral("SELECT clave, venta, tipo, numero, cliente, fecha, estatus, caja "
+                                              "FROM comprobantes ORDER BY clave");
+    const QStringList despues = filas(documentos);
     testenv::clic(w_->btnImprimir);
-    QCOMPARE(errores(), QStringList{QStringLiteral("Error: El número de comprobante nuevo ya existe")});
-    QCOMPARE(estado(), despues);
+    QCOMPARE(errores(), QStringList());
+    QCOMPARE(filas(documentos), despues);
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM comprobantefactura")).toInt(), facturas0 + 1);
+  }
+
+  // After a renumbering or a conversion the Comprobante tab holds the document as it is now
+  // stored (its type, number, date and figures), not the one just cancelled, and the list no
+  // longer shows the cancelled one as active: a second Print prints the new document again
+  // instead of refusing its own number ("El número de comprobante nuevo ya existe").
+  void trasImprimirMuestraElNuevo_data() {
+    QTest::addColumn<QString>("cambio");
+    QTest::addColumn<QString>("tipoNuevo");
+    QTest::addColumn<int>("impresos");   // printouts after the second Print
+    QTest::newRow("renumeración") << "renumeración" << "NOTA" << 2;
+    QTest::newRow("conversión") << "conversión" << "FACTURA" << 0;
+  }
+  void trasImprimirMuestraElNuevo() {
+    QFETCH(QString, cambio);
+    QFETCH(QString, tipoNuevo);
+    QFETCH(int, impresos);
+    const int venta = documento(QStringLiteral("N"), 12, 1, "116", 3);
+    abre();
+    carga(QStringLiteral("NOTA"), 12);
+    cambiaNotaCargada(cambio);
+    testenv::clic(w_->btnImprimir);
+    QCOMPARE(errores(), QStringList());
+    const QString sqlNuevo =
+        QStringLiteral("SELECT numero FROM comprobantes WHERE venta = %1 AND estatus = 'A'").arg(venta);
+    const int nuevo = valor(sqlNuevo).toInt();
+    QVERIFY(nuevo != 12);
+
+    QCOMPARE(w_->cmbCompAnt->currentText(), tipoNuevo);
+    QCOMPARE(w_->txtNumeroAnt->text(), QString::number(nuevo));
+    QCOMPARE(w_->txtNumeroNuevo->text(), QString::number(nuevo));
+    QVERIFY(!w_->chkFactura->isChecked());
+    QCOMPARE(w_->txtFecha->text(), QDate::currentDate().addDays(-3).toString(QStringLiteral("dd/MM/yyyy")));
+    QCOMPARE(w_->txtTotal->text(), QStringLiteral("116.00"));
+    QCOMPARE(w_->sVenta, QString::number(venta));
+    QVERIFY(listados().contains(QStringLiteral("%1 %2/1").arg(tipoNuevo).arg(nuevo)));
+    for (int i = 0; i < w_->Modelo()->rowCount(); ++i) {
+      const auto* d = w_->Modelo()->Item(i);
+      if (d->CveVenta() == venta && d->Numero() == 12) QCOMPARE(d->Estatus(), QStringLiteral("C"));
+    }
+
+    const QString documentos = QStringLiteral("SELECT tipo, numero, estatus FROM comprobantes WHERE venta = %1 "
+                                              "ORDER BY clave").arg(venta);
+    const QStringList antes = filas(documentos);
+    testenv::clic(w_->btnImprimir);
+    QCOMPARE(errores(), QStringList());
+    QCOMPARE(filas(documentos), antes);
+    QCOMPARE(testenv::TextosImpresos(sink_->sink()).size(), impresos);
   }
 
   // Another register holds the sale's row (a return, a tax recompute) when the note is converted:
