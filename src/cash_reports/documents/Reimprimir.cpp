@@ -758,6 +758,16 @@ void TfrmReimprimir::CargaComprobante() {
   txtCorreo->setText(campo("correoEmp"));
   txtCaja->setText(campo("caja"));
   sVenta = campo("venta");
+  MuestraImportes(q);
+  sClaveComp = campo("clavecomp");
+  sLetraCargada = letra;
+  iNumeroCargado = Entero(txtNumeroAnt);
+  iCajaCargada = q.FieldByName(QStringLiteral("caja")).AsInteger();
+  dFechaCargada = q.FieldByName(QStringLiteral("fecha")).AsDate();
+  txtFecha->setText(ui::FormatDateTime(QStringLiteral("dd/mm/yyyy"), dFechaCargada));
+}
+
+void TfrmReimprimir::MuestraImportes(db::TZQuery& q) {
   const Currency iva = q.FieldByName(QStringLiteral("iva")).AsCurrency();
   const Currency ieps = q.FieldByName(QStringLiteral("ieps")).AsCurrency();
   rTotalCargado = q.FieldByName(QStringLiteral("total")).AsCurrency();
@@ -769,12 +779,6 @@ void TfrmReimprimir::CargaComprobante() {
   // The rounding of the total is its own box: the subtotal is what the lines came to less
   // their taxes, so SubTotal + IVA + IEPS + Redondeo is the Total.
   txtSubTotal->setText(Importe(rTotalCargado - redondeo - (iva + ieps)));
-  sClaveComp = campo("clavecomp");
-  sLetraCargada = letra;
-  iNumeroCargado = Entero(txtNumeroAnt);
-  iCajaCargada = q.FieldByName(QStringLiteral("caja")).AsInteger();
-  dFechaCargada = q.FieldByName(QStringLiteral("fecha")).AsDate();
-  txtFecha->setText(ui::FormatDateTime(QStringLiteral("dd/mm/yyyy"), dFechaCargada));
 }
 
 void TfrmReimprimir::LimpiaDatos() {
@@ -1334,8 +1338,14 @@ void TfrmReimprimir::mnuUpdateVentaClick() {
   const TDocumentoItem* d = Actual();
   if (!d) return;
   const int venta = d->CveVenta();
-  rezFunc::ProtegeAccion([venta] {
+  rezFunc::ProtegeAccion([this, venta] {
     RecalculaImpuestos(venta);
+    // The Comprobante tab holding this sale shows its taxes as now stored.
+    if (!sVenta.isEmpty() && sVenta.toInt() == venta) {
+      db::TSql sql(Conexion(), QStringLiteral("SELECT total, iva, ieps, redondeo FROM ventas WHERE clave = :venta"));
+      db::TZQuery& q = sql.p(QStringLiteral("venta"), venta).Abre();
+      if (!q.Eof()) MuestraImportes(q);
+    }
     ui::MessageBox(QStringLiteral("Se actualizaron los impuestos."), QStringLiteral("Impuestos"), ui::MB_OK);
   });
 }

@@ -25,6 +25,10 @@
 #include <memory>
 #include <vector>
 
+namespace db {
+class TZQuery;
+}
+
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -217,6 +221,8 @@ private:
   void MuestraFiltros();
   void CambiaDefault(bool buscar);
   bool TeclaNumero(QLineEdit* campo, int tecla);
+  // The Importes group from a row with the sale's total, iva, ieps and redondeo.
+  void MuestraImportes(db::TZQuery& q);
 
   TDocumentosModel* modelo_ = nullptr;
   // Whether cmbCompAnt, txtNumeroAnt and txtCaja still name the document loaded.

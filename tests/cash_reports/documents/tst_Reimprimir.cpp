@@ -1410,6 +1410,47 @@ private Q_SLOTS:
     QCOMPARE(filas(sqlLineas), lineas0);
   }
 
+  // The Comprobante tab holds the sale whose taxes are recomputed from the list: its figures
+  // show the taxes now stored, not the ones read before (and the Print button then works on
+  // what it shows). Another sale's recompute leaves the tab as it was.
+  void impuestosSeMuestranEnElCargado_data() {
+    QTest::addColumn<bool>("mismaVenta");
+    QTest::addColumn<QString>("iva");
+    QTest::addColumn<QString>("subtotal");
+    QTest::newRow("la venta cargada") << true << "32.00" << "200.00";
+    QTest::newRow("otra venta") << false << "0.00" << "232.00";
+  }
+  void impuestosSeMuestranEnElCargado() {
+    QFETCH(bool, mismaVenta);
+    QFETCH(QString, iva);
+    QFETCH(QString, subtotal);
+    const int a = testenv::ArticuloDeCodigo(conn(), codigos_[0]);
+    db::TSql(conn(), QStringLiteral("UPDATE articulos SET iva = 16, ieps = 0 WHERE clave = :a")).p(QStringLiteral("a"), a).Ejecuta();
+    for (int numero : {60, 61}) {
+      testenv::VentaFixture v;
+      v.tipo = QStringLiteral("T");
+      v.numero = numero;
+      v.total = c("232");
+      v.renglones = {{codigos_[0], c("2")}};
+      v.renglones[0].precio = c("116");
+      const int venta = testenv::EscribeVenta(conn(), v);
+      exec(QStringLiteral("UPDATE ventas SET iva = 0, ieps = 0, subtotal = 232 WHERE clave = %1").arg(venta));
+    }
+    abre();
+    carga(QStringLiteral("TICKET"), 60);
+    QCOMPARE(w_->txtIva->text(), QStringLiteral("0.00"));
+    w_->pgeGeneral->setCurrentWidget(w_->tabBusqueda);
+    const TDocumentosModel* m = w_->Modelo();
+    for (int i = 0; i < m->rowCount(); ++i)
+      if (m->Item(i)->Numero() == (mismaVenta ? 60 : 61)) testenv::clicFila(w_->lstComprobantes, i, TDocumentosModel::colNumero);
+    w_->mnuUpdateVenta->trigger();
+    QCOMPARE(errores(), QStringList{QStringLiteral("Impuestos: Se actualizaron los impuestos.")});
+    QCOMPARE(w_->txtIva->text(), iva);
+    QCOMPARE(w_->txtIeps->text(), QStringLiteral("0.00"));
+    QCOMPARE(w_->txtSubTotal->text(), subtotal);
+    QCOMPARE(w_->txtTotal->text(), QStringLiteral("232.00"));
+  }
+
   // Another register saves a return of the sale or cancels it while its taxes are recomputed:
   // the recompute waits for it and runs again over what it committed, instead of failing with
   // the engine's conflict message.
