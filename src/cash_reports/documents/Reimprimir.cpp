@@ -843,6 +843,9 @@ void TfrmReimprimir::txtRFCExit() {
   txtEstado->setText(campo("EstadoEmp"));
   txtPaisEmp->setText(campo("paisEmp"));
   txtCP->setText(campo("CpEmp"));
+  // The phone too: Print writes it into this customer, so it must not be the one of the
+  // customer shown before.
+  txtTelefono->setText(campo("telEmp"));
   txtCorreo->setText(campo("correoEmp"));
 }
 

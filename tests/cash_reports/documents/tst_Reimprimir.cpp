@@ -968,6 +968,40 @@ private Q_SLOTS:
     }
   }
 
+  // Another customer brought by its R.F.C. (typed, or chosen with "...") brings its own phone:
+  // Print no longer writes the phone of the customer shown before into it. A customer without
+  // a phone leaves the field empty.
+  void clientePorRfcTraeSuTelefono_data() {
+    QTest::addColumn<QString>("telefono");   // the phone stored for the customer brought
+    QTest::newRow("con teléfono") << "2225550002";
+    QTest::newRow("sin teléfono") << "";
+  }
+  void clientePorRfcTraeSuTelefono() {
+    QFETCH(QString, telefono);
+    cliente(901, QStringLiteral("ABARROTES LUPITA"), QStringLiteral("C901"), QStringLiteral("ALU010101AB1"));
+    cliente(902, QStringLiteral("MISCELANEA PEPE"), QStringLiteral("C902"), QStringLiteral("MPE020202CD2"));
+    exec(QStringLiteral("UPDATE clientes SET telemp = '2225550001' WHERE clave = 901"));
+    db::TSql(conn(), QStringLiteral("UPDATE clientes SET telemp = :t WHERE clave = 902"))
+        .p(QStringLiteral("t"), telefono.isEmpty() ? QVariant() : QVariant(telefono))
+        .Ejecuta();
+    const int venta = documento(QStringLiteral("N"), 12, 1, "116", 0, 901);
+    abre();
+    carga(QStringLiteral("NOTA"), 12);
+    QCOMPARE(w_->txtTelefono->text(), QStringLiteral("2225550001"));
+    testenv::escribe(w_->txtRFC, QStringLiteral("MPE020202CD2"));
+    w_->txtRFCExit();
+    QCOMPARE(w_->txtNombre->text(), QStringLiteral("MISCELANEA PEPE"));
+    QCOMPARE(w_->txtTelefono->text(), telefono);
+    testenv::clic(w_->btnImprimir);
+    QCOMPARE(errores(), QStringList());
+    QCOMPARE(valor(QStringLiteral("SELECT cliente FROM comprobantes WHERE venta = :p0 AND estatus = 'A'"), {venta}).toInt(),
+             902);
+    QCOMPARE(valor(QStringLiteral("SELECT COALESCE(telemp, '') FROM clientes WHERE clave = 902")).toString().trimmed(),
+             telefono);
+    QCOMPARE(valor(QStringLiteral("SELECT telemp FROM clientes WHERE clave = 901")).toString().trimmed(),
+             QStringLiteral("2225550001"));
+  }
+
   // A TICKET or FACTURA typed by hand takes its number from the counter too: the next one
   // drawn is above it, and a number the counter already gave out is refused.
   void renumeraTicketOFactura_data() {
