@@ -814,15 +814,16 @@ void TfrmReimprimir::chkFacturaClick() {
   }
 }
 
+// The customer chosen in the search dialog fills the fields from its own row, found by its
+// key: its R.F.C. may be empty, or shared by other customers (the generic one of the public
+// at large), so looking it up by R.F.C. would bring another customer, or keep the one shown.
 void TfrmReimprimir::btnBuscarClienteClick() {
   ClientesBusq::TfrmClientesBusq dlg(this);
   dlg.ShowModal();
   if (!dlg.bSelec) return;
-  db::TSql sql(Conexion(), QStringLiteral("SELECT RFCEMP FROM Clientes WHERE clave = :clave"));
+  db::TSql sql(Conexion(), QStringLiteral("SELECT * FROM clientes WHERE clave = :clave"));
   db::TZQuery& q = sql.p(QStringLiteral("clave"), dlg.sClave.toInt()).Abre();
-  if (q.Eof()) return;
-  txtRFC->setText(Recorta(q.Fields(0).AsString()));
-  txtRFCExit();
+  if (!q.Eof()) MuestraCliente(q);
 }
 
 void TfrmReimprimir::txtRFCExit() {
@@ -830,7 +831,10 @@ void TfrmReimprimir::txtRFCExit() {
   if (rfc.isEmpty()) return;
   db::TSql sql(Conexion(), QStringLiteral("SELECT * FROM clientes WHERE rfcemp STARTING :rfc"));
   db::TZQuery& q = sql.p(QStringLiteral("rfc"), rfc).Abre();
-  if (q.Eof()) return;
+  if (!q.Eof()) MuestraCliente(q);
+}
+
+void TfrmReimprimir::MuestraCliente(db::TZQuery& q) {
   auto campo = [&q](const char* nombre) { return Recorta(q.FieldByName(QLatin1String(nombre)).AsString()); };
   txtRFC->setText(campo("Rfcemp"));
   txtNombre->setText(campo("Empresa"));

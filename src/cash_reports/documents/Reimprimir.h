@@ -221,6 +221,8 @@ private:
   void MuestraFiltros();
   void CambiaDefault(bool buscar);
   bool TeclaNumero(QLineEdit* campo, int tecla);
+  // The Cliente and Contacto fields from a row of clientes.
+  void MuestraCliente(db::TZQuery& q);
   // The Importes group from a row with the sale's total, iva, ieps and redondeo.
   void MuestraImportes(db::TZQuery& q);
 

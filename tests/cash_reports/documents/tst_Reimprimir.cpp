@@ -22,6 +22,7 @@
 #include "platform/db/Sql.h"
 #include "platform/db/Transaccion.h"
 #include "platform/ui/Dialogs.h"
+#include "sales/ClientesBusq.h"
 #include "sales/motor/VentaGuardado.h"
 
 #include <QCheckBox>
@@ -1000,6 +1001,44 @@ private Q_SLOTS:
              telefono);
     QCOMPARE(valor(QStringLiteral("SELECT telemp FROM clientes WHERE clave = 901")).toString().trimmed(),
              QStringLiteral("2225550001"));
+  }
+
+  // The customer chosen with "..." is the one whose data fill the Comprobante tab and who gets
+  // the document: not the first customer sharing its R.F.C. (the generic one of the public at
+  // large), nor, when it has no R.F.C., the customer shown before, whose R.F.C. Print then
+  // erased.
+  void clienteElegidoConBuscar_data() {
+    QTest::addColumn<QString>("rfc");   // of the customer chosen (and of the one before it)
+    QTest::newRow("R.F.C. genérico compartido") << "XAXX010101000";
+    QTest::newRow("sin R.F.C.") << "";
+  }
+  void clienteElegidoConBuscar() {
+    QFETCH(QString, rfc);
+    cliente(901, QStringLiteral("ABARROTES LUPITA"), QStringLiteral("C901"), QStringLiteral("ALU010101AB1"));
+    cliente(902, QStringLiteral("CLIENTE C"), QStringLiteral("C902"), rfc);
+    cliente(903, QStringLiteral("CLIENTE B"), QStringLiteral("C903"), rfc);
+    exec(QStringLiteral("UPDATE clientes SET calleemp = 'HIDALGO 3', telemp = '2225550003' WHERE clave = 903"));
+    const int venta = documento(QStringLiteral("N"), 12, 1, "116", 0, 901);
+    abre();
+    carga(QStringLiteral("NOTA"), 12);
+    DialogTester::queueModal([](QDialog& d) {
+      auto& dlg = static_cast<ClientesBusq::TfrmClientesBusq&>(d);
+      dlg.bSelec = true;
+      dlg.sClave = QStringLiteral("903");
+      d.reject();
+    });
+    testenv::clic(w_->btnBuscarCliente);
+    QCOMPARE(w_->txtNombre->text(), QStringLiteral("CLIENTE B"));
+    QCOMPARE(w_->txtRFC->text(), rfc);
+    QCOMPARE(w_->txtCalle->text(), QStringLiteral("HIDALGO 3"));
+    QCOMPARE(w_->txtTelefono->text(), QStringLiteral("2225550003"));
+    testenv::clic(w_->btnImprimir);
+    QCOMPARE(errores(), QStringList());
+    QCOMPARE(valor(QStringLiteral("SELECT cliente FROM comprobantes WHERE venta = :p0 AND estatus = 'A'"), {venta}).toInt(),
+             903);
+    QCOMPARE(filas(QStringLiteral("SELECT rfcemp, empresa FROM clientes WHERE clave IN (901, 902) ORDER BY clave")),
+             (QStringList{QStringLiteral("ALU010101AB1 ABARROTES LUPITA"),
+                          (rfc.isEmpty() ? QStringLiteral("<null>") : rfc) + QStringLiteral(" CLIENTE C")}));
   }
 
   // A TICKET or FACTURA typed by hand takes its number from the counter too: the next one
