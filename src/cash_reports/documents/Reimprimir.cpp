@@ -911,6 +911,9 @@ bool TfrmReimprimir::ValidaDatos() {
   // Nothing loaded, or the fields were changed since and name another document.
   if (rTotalCargado.isZero() || !CamposDelCargado())
     return falla(QStringLiteral("El número de comprobante especificado no existe"), txtNumeroAnt);
+  // A conversion draws its invoice number when it saves: the one shown is the next one as now
+  // stored, not as it was when the box was ticked (another register may have invoiced since).
+  if (chkFactura->isChecked()) chkFacturaClick();
   if (Entero(txtNumeroNuevo) == 0)
     return falla(QStringLiteral("Introduce el número de comprobante nuevo"), txtNumeroNuevo);
   if (!VerificaNumeroNuevo()) return falla(QStringLiteral("El número de comprobante nuevo ya existe"), txtNumeroNuevo);

@@ -694,6 +694,27 @@ private Q_SLOTS:
     QCOMPARE(testenv::TextosImpresos(sink_->sink()).size(), impresos);
   }
 
+  // Another register saves an invoice after the conversion box was ticked: the invoice number
+  // shown is then taken, but the conversion draws its own, so it goes ahead instead of saying
+  // "El número de comprobante nuevo ya existe" about a number nobody typed.
+  void conversionConFacturaDeOtraCaja() {
+    documento(QStringLiteral("F"), 40, 2, "10");
+    const int venta = documento(QStringLiteral("N"), 12, 1, "116");
+    abre();
+    carga(QStringLiteral("NOTA"), 12);
+    w_->chkFactura->click();
+    QCOMPARE(w_->txtNumeroNuevo->text(), QStringLiteral("41"));
+    datosFactura();
+    documento(QStringLiteral("F"), 41, 2, "10");   // the other register's invoice
+    testenv::clic(w_->btnImprimir);
+    QCOMPARE(errores(), QStringList());
+    QCOMPARE(filas(QStringLiteral("SELECT tipo, estatus FROM comprobantes WHERE venta = %1 ORDER BY clave").arg(venta)),
+             (QStringList{QStringLiteral("N C"), QStringLiteral("F A")}));
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM comprobantes WHERE tipo = 'F' AND estatus = 'A' AND numero = "
+                                  "(SELECT numero FROM comprobantes WHERE venta = :p0 AND estatus = 'A')"), {venta}).toInt(),
+             1);
+  }
+
   // Another register holds the sale's row (a return, a tax recompute) when the note is converted:
   // the conversion waits for it and runs again, and the invoice number it draws is the next
   // one of the numbering; no number is drawn by a run that is then undone and lost.
