@@ -725,7 +725,7 @@ void TfrmReimprimir::CargaComprobante() {
                                           "l.calleEmp, l.coloniaEmp, l.localidadEmp, l.estadoEmp,\n"
                                           "l.municipioEmp, l.PaisEmp, l.correoEmp,\n"
                                           "l.cpEmp, l.telEmp, l.celular, l.ecorreo, v.clave AS venta, v.total,\n"
-                                          "v.iva, v.ieps, v.redondeo, c.clave AS clavecomp, c.fecha, c.caja\n"
+                                          "v.iva, v.ieps, v.redondeo, c.clave AS clavecomp, c.fecha, c.caja, c.cliente\n"
                                           "FROM comprobantes c\n"
                                           "LEFT JOIN clientes l ON c.cliente = l.clave LEFT JOIN ventas v\n"
                                           "ON c.venta = v.clave\n"
@@ -756,6 +756,7 @@ void TfrmReimprimir::CargaComprobante() {
   txtCP->setText(campo("cpemp"));
   txtTelefono->setText(campo("telemp"));
   txtCorreo->setText(campo("correoEmp"));
+  MuestraClave(q.FieldByName(QStringLiteral("cliente")).IsNull() ? 0 : q.FieldByName(QStringLiteral("cliente")).AsInteger());
   txtCaja->setText(campo("caja"));
   sVenta = campo("venta");
   MuestraImportes(q);
@@ -792,6 +793,12 @@ void TfrmReimprimir::LimpiaDatos() {
   sVenta.clear();
   sLetraCargada.clear();
   iNumeroCargado = iCajaCargada = 0;
+  MuestraClave(0);
+}
+
+void TfrmReimprimir::MuestraClave(int Cliente) {
+  iClienteMostrado = Cliente;
+  sNombreMostrado = Cliente > 0 ? Recorta(txtNombre->text()) : QString();
 }
 
 void TfrmReimprimir::cmbCompAntSelect() {
@@ -851,6 +858,7 @@ void TfrmReimprimir::MuestraCliente(db::TZQuery& q) {
   // customer shown before.
   txtTelefono->setText(campo("telEmp"));
   txtCorreo->setText(campo("correoEmp"));
+  MuestraClave(q.FieldByName(QStringLiteral("clave")).AsInteger());
 }
 
 // --- Reprint -----------------------------------------------------------------------------
@@ -1069,12 +1077,25 @@ bool TfrmReimprimir::ActualizaComprobante() {
       QVariant cliente;
       if (!nombre.isEmpty()) {
         int clave = 0;
+        QVariant empresa = nombre;
+        // The customer shown (the document's, or the one brought by R.F.C. or chosen with
+        // "..."), its name not changed: that very customer, whose company name stays as
+        // stored. Looking it up by company name or R.F.C. would miss one that has neither (and
+        // make a copy of it) or overwrite a company name that differs from the name shown.
+        if (iClienteMostrado > 0 && nombre == sNombreMostrado) {
+          db::TSql s(conn, QStringLiteral("SELECT clave, empresa FROM clientes WHERE clave = :clave"));
+          db::TZQuery& q = s.p(QStringLiteral("clave"), iClienteMostrado).Abre();
+          if (!q.Eof()) {
+            clave = q.FieldByName(QStringLiteral("clave")).AsInteger();
+            empresa = q.FieldByName(QStringLiteral("empresa")).IsNull() ? QVariant() : QVariant(q.FieldByName(QStringLiteral("empresa")).AsString());
+          }
+        }
         auto busca = [&](const QString& sql, const QString& valor) {
           db::TSql s(conn, sql);
           db::TZQuery& q = s.p(QStringLiteral("valor"), valor).Abre();
           if (!q.Eof()) clave = q.FieldByName(QStringLiteral("clave")).AsInteger();
         };
-        busca(QStringLiteral("SELECT clave, precio FROM clientes WHERE empresa = :valor"), nombre);
+        if (clave == 0) busca(QStringLiteral("SELECT clave, precio FROM clientes WHERE empresa = :valor"), nombre);
         if (clave == 0 && !rfc.isEmpty())
           busca(QStringLiteral("SELECT clave, precio FROM clientes WHERE rfcEmp = :valor"), rfc);
         auto datos = [&](db::TSql& s) -> db::TSql& {
@@ -1102,7 +1123,8 @@ bool TfrmReimprimir::ActualizaComprobante() {
                                             "coloniaEmp = :colonia, localidadEmp = :localidad, estadoEmp = :estado,\n"
                                             "cpEmp = :cp, telEmp = :tel, correoEmp = :correo, fechaumov = :hoy\n"
                                             "WHERE clave = :clave"));
-          datos(upd).p(QStringLiteral("clave"), clave).Ejecuta();
+          // The name goes into the company name, unless this is the customer shown as it was.
+          datos(upd).p(QStringLiteral("nombre"), empresa).p(QStringLiteral("clave"), clave).Ejecuta();
         }
         cliente = clave;
       }

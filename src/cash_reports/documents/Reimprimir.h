@@ -223,6 +223,8 @@ private:
   bool TeclaNumero(QLineEdit* campo, int tecla);
   // The Cliente and Contacto fields from a row of clientes.
   void MuestraCliente(db::TZQuery& q);
+  // The customer whose data the fields show now (0: none), with the name shown for it.
+  void MuestraClave(int Cliente);
   // The Importes group from a row with the sale's total, iva, ieps and redondeo.
   void MuestraImportes(db::TZQuery& q);
 
@@ -235,6 +237,8 @@ private:
   QString sLetraCargada;            // its letter, number and cash box as stored
   int iNumeroCargado = 0;
   int iCajaCargada = 0;
+  int iClienteMostrado = 0;         // the customer the Cliente fields were filled from
+  QString sNombreMostrado;          // and the name they showed for it
 };
 
 } // namespace Reimprimir

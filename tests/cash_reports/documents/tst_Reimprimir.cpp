@@ -1062,6 +1062,43 @@ private Q_SLOTS:
                           (rfc.isEmpty() ? QStringLiteral("<null>") : rfc) + QStringLiteral(" CLIENTE C")}));
   }
 
+  // A document renumbered with its customer as loaded (the name not changed) keeps that
+  // customer: one made at the till (a name, no company name nor R.F.C.) is not duplicated, with
+  // the sale and its debt moved to the copy, and one whose company name differs from its name
+  // keeps its company name.
+  void renumeraConSuCliente_data() {
+    QTest::addColumn<QString>("empresa");
+    QTest::addColumn<QString>("rfc");
+    QTest::newRow("cliente de mostrador") << "" << "";
+    QTest::newRow("razón social distinta del nombre") << "PEPE SA DE CV" << "PEP010101AB1";
+  }
+  void renumeraConSuCliente() {
+    QFETCH(QString, empresa);
+    QFETCH(QString, rfc);
+    db::TSql(conn(), QStringLiteral("INSERT INTO clientes (clave, nombre, empresa, rfcemp) VALUES (905, 'PEPE', :e, :r)"))
+        .p(QStringLiteral("e"), empresa.isEmpty() ? QVariant() : QVariant(empresa))
+        .p(QStringLiteral("r"), rfc.isEmpty() ? QVariant() : QVariant(rfc))
+        .Ejecuta();
+    const int venta = documento(QStringLiteral("N"), 12, 1, "116", 0, 905);
+    exec(QStringLiteral("UPDATE ventas SET cliente = 905 WHERE clave = %1").arg(venta));
+    exec(QStringLiteral("INSERT INTO xcobrar (venta, cliente, importe, numpago, pagado, estatus, fecha, orden) "
+                        "VALUES (%1, 905, 116, '1/1', 0, 'A', CURRENT_DATE, 1)").arg(venta));
+    const int clientes = valor(QStringLiteral("SELECT COUNT(*) FROM clientes")).toInt();
+    abre();
+    carga(QStringLiteral("NOTA"), 12);
+    QCOMPARE(w_->txtNombre->text(), QStringLiteral("PEPE"));
+    testenv::escribe(w_->txtNumeroNuevo, QStringLiteral("30"));
+    testenv::clic(w_->btnImprimir);
+    QCOMPARE(errores(), QStringList());
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM clientes")).toInt(), clientes);
+    QCOMPARE(filas(QStringLiteral("SELECT numero, cliente FROM comprobantes WHERE venta = %1 AND estatus = 'A'").arg(venta)),
+             QStringList{QStringLiteral("30 905")});
+    QCOMPARE(valor(QStringLiteral("SELECT cliente FROM ventas WHERE clave = :p0"), {venta}).toInt(), 905);
+    QCOMPARE(valor(QStringLiteral("SELECT cliente FROM xcobrar WHERE venta = :p0"), {venta}).toInt(), 905);
+    QCOMPARE(filas(QStringLiteral("SELECT nombre, empresa FROM clientes WHERE clave = 905")),
+             QStringList{QStringLiteral("PEPE ") + (empresa.isEmpty() ? QStringLiteral("<null>") : empresa)});
+  }
+
   // A TICKET or FACTURA typed by hand takes its number from the counter too: the next one
   // drawn is above it, and a number the counter already gave out is refused.
   void renumeraTicketOFactura_data() {
