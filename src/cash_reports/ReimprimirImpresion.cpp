@@ -411,12 +411,16 @@ TResultado TImpresionesReimprimir::ImprimeEtiquetaPrecio(int Articulo, money::Cu
 
 namespace {
 
-// The two list printouts: previewed with the print dialog on.
-TResultado Lista(const QString& llave, const QString& mensaje) {
+// The two list printouts: previewed with the print dialog on. A template that does not load
+// or prepare is told (nombre names the list): the article window's command goes on.
+TResultado Lista(const QString& llave, const QString& mensaje, const QString& nombre) {
   TPrincipal p(llave, mensaje);
   p.t.MuestraDialogo = true;
   p.t.Salida = TSalida::Vista;
-  return p.t.Ejecuta();
+  const TResultado r = p.t.Ejecuta();
+  ImpresionComun::AvisaSiNoSalio(r, p.t.Impresora, QStringLiteral("No se pudo mostrar la lista de ") + nombre +
+                                                       QLatin1Char('.'));
+  return r;
 }
 
 void SinImpresora(const QString& texto) {
@@ -431,7 +435,7 @@ TResultado TImpresionesReimprimir::ImprimeEtiquetaPrecio() {
     SinImpresora(MensajeSinImpresoraPrecios());
     return TResultado::NoEncontrado;
   }
-  return Lista(QStringLiteral("EtiquetaPrecios"), kSinEtiquetaPrecio);
+  return Lista(QStringLiteral("EtiquetaPrecios"), kSinEtiquetaPrecio, QStringLiteral("etiquetas de precios"));
 }
 
 TResultado TImpresionesReimprimir::ImprimeEtiquetaCodigos() {
@@ -441,7 +445,7 @@ TResultado TImpresionesReimprimir::ImprimeEtiquetaCodigos() {
     SinImpresora(MensajeSinImpresoraCodigos(eleccion));
     return TResultado::NoEncontrado;
   }
-  return Lista(QStringLiteral("EtiquetaCodigos"), kSinEtiquetaCodigos);
+  return Lista(QStringLiteral("EtiquetaCodigos"), kSinEtiquetaCodigos, QStringLiteral("etiquetas de códigos"));
 }
 
 void TImpresionesReimprimir::LeeImpresoraDocumentos() {

@@ -524,6 +524,25 @@ private Q_SLOTS:
     QCOMPARE(impresos(), QStringList{codigos ? QStringLiteral("LISTA DE CODIGOS") : QStringLiteral("LISTA DE PRECIOS")});
   }
 
+  // A label list whose template is no report shows nothing: the article window's command is
+  // told so, instead of nothing happening.
+  void listaNoMostrada_data() {
+    QTest::addColumn<bool>("codigos");
+    QTest::addColumn<QString>("texto");
+    QTest::newRow("price labels") << false << "Error: No se pudo mostrar la lista de etiquetas de precios.";
+    QTest::newRow("code labels") << true << "Error: No se pudo mostrar la lista de etiquetas de códigos.";
+  }
+  void listaNoMostrada() {
+    QFETCH(bool, codigos);
+    QFETCH(QString, texto);
+    testenv::PonIni(QStringLiteral("Reportes"), codigos ? QStringLiteral("EtiquetaCodigos") : QStringLiteral("EtiquetaPrecios"),
+                    QStringLiteral("NoEsReporte.fr3"));
+    if (codigos) GanchosCatalogo::EtiquetasCodigos()();
+    else GanchosCatalogo::EtiquetasPrecios()();
+    QVERIFY(sink().jobs().isEmpty());
+    QCOMPARE(testenv::textos(), QStringList{texto});
+  }
+
   // The catalogue reaches the labels and the print question through its hooks, filled at start.
   void ganchosCatalogo() {
     QVERIFY(bool(GanchosCatalogo::EtiquetaPrecio()));

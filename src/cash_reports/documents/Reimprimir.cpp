@@ -706,13 +706,16 @@ void TfrmReimprimir::btnLimpiarClick() {
 void TfrmReimprimir::btnSeleccionarClick() {
   const TDocumentoItem* d = Actual();
   if (!d) return;
-  const QString tipo = ReimprimirTypes::NombreTipo(d->TipoDocumento());
-  cmbCompAnt->setCurrentIndex(cmbCompAnt->findText(tipo));   // AJUSTE, PEDIDO: no item
+  CargaDocumento(ReimprimirTypes::NombreTipo(d->TipoDocumento()), d->Numero(), d->Caja());
+}
+
+void TfrmReimprimir::CargaDocumento(const QString& Tipo, int Numero, int Caja) {
+  cmbCompAnt->setCurrentIndex(cmbCompAnt->findText(Tipo));   // AJUSTE, PEDIDO: no item
   cmbCompAntSelect();
-  txtNumeroAnt->setText(QString::number(d->Numero()));
-  txtNumeroNuevo->setText(QString::number(d->Numero()));
+  txtNumeroAnt->setText(QString::number(Numero));
+  txtNumeroNuevo->setText(QString::number(Numero));
   chkFacturaClick();
-  txtCaja->setText(QString::number(d->Caja()));
+  txtCaja->setText(QString::number(Caja));
   CargaComprobante();
 }
 
@@ -722,7 +725,7 @@ void TfrmReimprimir::CargaComprobante() {
                                           "l.calleEmp, l.coloniaEmp, l.localidadEmp, l.estadoEmp,\n"
                                           "l.municipioEmp, l.PaisEmp, l.correoEmp,\n"
                                           "l.cpEmp, l.telEmp, l.celular, l.ecorreo, v.clave AS venta, v.total,\n"
-                                          "v.iva, v.ieps, v.redondeo, c.clave AS clavecomp, c.fecha, c.caja\n"
+                                          "v.iva, v.ieps, v.redondeo, c.clave AS clavecomp, c.fecha, c.caja, c.cliente\n"
                                           "FROM comprobantes c\n"
                                           "LEFT JOIN clientes l ON c.cliente = l.clave LEFT JOIN ventas v\n"
                                           "ON c.venta = v.clave\n"
@@ -753,8 +756,19 @@ void TfrmReimprimir::CargaComprobante() {
   txtCP->setText(campo("cpemp"));
   txtTelefono->setText(campo("telemp"));
   txtCorreo->setText(campo("correoEmp"));
+  MuestraClave(q.FieldByName(QStringLiteral("cliente")).IsNull() ? 0 : q.FieldByName(QStringLiteral("cliente")).AsInteger());
   txtCaja->setText(campo("caja"));
   sVenta = campo("venta");
+  MuestraImportes(q);
+  sClaveComp = campo("clavecomp");
+  sLetraCargada = letra;
+  iNumeroCargado = Entero(txtNumeroAnt);
+  iCajaCargada = q.FieldByName(QStringLiteral("caja")).AsInteger();
+  dFechaCargada = q.FieldByName(QStringLiteral("fecha")).AsDate();
+  txtFecha->setText(ui::FormatDateTime(QStringLiteral("dd/mm/yyyy"), dFechaCargada));
+}
+
+void TfrmReimprimir::MuestraImportes(db::TZQuery& q) {
   const Currency iva = q.FieldByName(QStringLiteral("iva")).AsCurrency();
   const Currency ieps = q.FieldByName(QStringLiteral("ieps")).AsCurrency();
   rTotalCargado = q.FieldByName(QStringLiteral("total")).AsCurrency();
@@ -766,12 +780,6 @@ void TfrmReimprimir::CargaComprobante() {
   // The rounding of the total is its own box: the subtotal is what the lines came to less
   // their taxes, so SubTotal + IVA + IEPS + Redondeo is the Total.
   txtSubTotal->setText(Importe(rTotalCargado - redondeo - (iva + ieps)));
-  sClaveComp = campo("clavecomp");
-  sLetraCargada = letra;
-  iNumeroCargado = Entero(txtNumeroAnt);
-  iCajaCargada = q.FieldByName(QStringLiteral("caja")).AsInteger();
-  dFechaCargada = q.FieldByName(QStringLiteral("fecha")).AsDate();
-  txtFecha->setText(ui::FormatDateTime(QStringLiteral("dd/mm/yyyy"), dFechaCargada));
 }
 
 void TfrmReimprimir::LimpiaDatos() {
@@ -785,6 +793,12 @@ void TfrmReimprimir::LimpiaDatos() {
   sVenta.clear();
   sLetraCargada.clear();
   iNumeroCargado = iCajaCargada = 0;
+  MuestraClave(0);
+}
+
+void TfrmReimprimir::MuestraClave(int Cliente) {
+  iClienteMostrado = Cliente;
+  sNombreMostrado = Cliente > 0 ? Recorta(txtNombre->text()) : QString();
 }
 
 void TfrmReimprimir::cmbCompAntSelect() {
@@ -807,15 +821,16 @@ void TfrmReimprimir::chkFacturaClick() {
   }
 }
 
+// The customer chosen in the search dialog fills the fields from its own row, found by its
+// key: its R.F.C. may be empty, or shared by other customers (the generic one of the public
+// at large), so looking it up by R.F.C. would bring another customer, or keep the one shown.
 void TfrmReimprimir::btnBuscarClienteClick() {
   ClientesBusq::TfrmClientesBusq dlg(this);
   dlg.ShowModal();
   if (!dlg.bSelec) return;
-  db::TSql sql(Conexion(), QStringLiteral("SELECT RFCEMP FROM Clientes WHERE clave = :clave"));
+  db::TSql sql(Conexion(), QStringLiteral("SELECT * FROM clientes WHERE clave = :clave"));
   db::TZQuery& q = sql.p(QStringLiteral("clave"), dlg.sClave.toInt()).Abre();
-  if (q.Eof()) return;
-  txtRFC->setText(Recorta(q.Fields(0).AsString()));
-  txtRFCExit();
+  if (!q.Eof()) MuestraCliente(q);
 }
 
 void TfrmReimprimir::txtRFCExit() {
@@ -823,7 +838,10 @@ void TfrmReimprimir::txtRFCExit() {
   if (rfc.isEmpty()) return;
   db::TSql sql(Conexion(), QStringLiteral("SELECT * FROM clientes WHERE rfcemp STARTING :rfc"));
   db::TZQuery& q = sql.p(QStringLiteral("rfc"), rfc).Abre();
-  if (q.Eof()) return;
+  if (!q.Eof()) MuestraCliente(q);
+}
+
+void TfrmReimprimir::MuestraCliente(db::TZQuery& q) {
   auto campo = [&q](const char* nombre) { return Recorta(q.FieldByName(QLatin1String(nombre)).AsString()); };
   txtRFC->setText(campo("Rfcemp"));
   txtNombre->setText(campo("Empresa"));
@@ -836,7 +854,11 @@ void TfrmReimprimir::txtRFCExit() {
   txtEstado->setText(campo("EstadoEmp"));
   txtPaisEmp->setText(campo("paisEmp"));
   txtCP->setText(campo("CpEmp"));
+  // The phone too: Print writes it into this customer, so it must not be the one of the
+  // customer shown before.
+  txtTelefono->setText(campo("telEmp"));
   txtCorreo->setText(campo("correoEmp"));
+  MuestraClave(q.FieldByName(QStringLiteral("clave")).AsInteger());
 }
 
 // --- Reprint -----------------------------------------------------------------------------
@@ -897,6 +919,9 @@ bool TfrmReimprimir::ValidaDatos() {
   // Nothing loaded, or the fields were changed since and name another document.
   if (rTotalCargado.isZero() || !CamposDelCargado())
     return falla(QStringLiteral("El número de comprobante especificado no existe"), txtNumeroAnt);
+  // A conversion draws its invoice number when it saves: the one shown is the next one as now
+  // stored, not as it was when the box was ticked (another register may have invoiced since).
+  if (chkFactura->isChecked()) chkFacturaClick();
   if (Entero(txtNumeroNuevo) == 0)
     return falla(QStringLiteral("Introduce el número de comprobante nuevo"), txtNumeroNuevo);
   if (!VerificaNumeroNuevo()) return falla(QStringLiteral("El número de comprobante nuevo ya existe"), txtNumeroNuevo);
@@ -1052,12 +1077,25 @@ bool TfrmReimprimir::ActualizaComprobante() {
       QVariant cliente;
       if (!nombre.isEmpty()) {
         int clave = 0;
+        QVariant empresa = nombre;
+        // The customer shown (the document's, or the one brought by R.F.C. or chosen with
+        // "..."), its name not changed: that very customer, whose company name stays as
+        // stored. Looking it up by company name or R.F.C. would miss one that has neither (and
+        // make a copy of it) or overwrite a company name that differs from the name shown.
+        if (iClienteMostrado > 0 && nombre == sNombreMostrado) {
+          db::TSql s(conn, QStringLiteral("SELECT clave, empresa FROM clientes WHERE clave = :clave"));
+          db::TZQuery& q = s.p(QStringLiteral("clave"), iClienteMostrado).Abre();
+          if (!q.Eof()) {
+            clave = q.FieldByName(QStringLiteral("clave")).AsInteger();
+            empresa = q.FieldByName(QStringLiteral("empresa")).IsNull() ? QVariant() : QVariant(q.FieldByName(QStringLiteral("empresa")).AsString());
+          }
+        }
         auto busca = [&](const QString& sql, const QString& valor) {
           db::TSql s(conn, sql);
           db::TZQuery& q = s.p(QStringLiteral("valor"), valor).Abre();
           if (!q.Eof()) clave = q.FieldByName(QStringLiteral("clave")).AsInteger();
         };
-        busca(QStringLiteral("SELECT clave, precio FROM clientes WHERE empresa = :valor"), nombre);
+        if (clave == 0) busca(QStringLiteral("SELECT clave, precio FROM clientes WHERE empresa = :valor"), nombre);
         if (clave == 0 && !rfc.isEmpty())
           busca(QStringLiteral("SELECT clave, precio FROM clientes WHERE rfcEmp = :valor"), rfc);
         auto datos = [&](db::TSql& s) -> db::TSql& {
@@ -1085,7 +1123,8 @@ bool TfrmReimprimir::ActualizaComprobante() {
                                             "coloniaEmp = :colonia, localidadEmp = :localidad, estadoEmp = :estado,\n"
                                             "cpEmp = :cp, telEmp = :tel, correoEmp = :correo, fechaumov = :hoy\n"
                                             "WHERE clave = :clave"));
-          datos(upd).p(QStringLiteral("clave"), clave).Ejecuta();
+          // The name goes into the company name, unless this is the customer shown as it was.
+          datos(upd).p(QStringLiteral("nombre"), empresa).p(QStringLiteral("clave"), clave).Ejecuta();
         }
         cliente = clave;
       }
@@ -1166,11 +1205,15 @@ void TfrmReimprimir::btnImprimirClick() {
   });
   if (!hecho) return;
   const QString tipo = chkFactura->isChecked() ? QStringLiteral("FACTURA") : cmbCompAnt->currentText();
+  const QString caja = txtCaja->text();
+  const QString numero = txtNumeroNuevo->text();
   rezFunc::ProtegeAccion([&] {
-    const QString caja = txtCaja->text();
-    const QString numero = txtNumeroNuevo->text();
     Reportes::AvisaSiNoSeImprimio(Impresiones.ImprimeComprobante(tipo, caja, numero, 0), tipo, caja, numero);
   });
+  // The document the sale has now (renumbered or converted, the old one cancelled) is the one
+  // loaded, and the list shows the stored statuses.
+  rezFunc::ProtegeAccion([&] { CargaDocumento(tipo, numero.toInt(), caja.toInt()); });
+  rezFunc::ProtegeAccion([this] { btnBuscarClick(); });
 }
 
 // --- Taxes ---------------------------------------------------------------------------------
@@ -1327,8 +1370,14 @@ void TfrmReimprimir::mnuUpdateVentaClick() {
   const TDocumentoItem* d = Actual();
   if (!d) return;
   const int venta = d->CveVenta();
-  rezFunc::ProtegeAccion([venta] {
+  rezFunc::ProtegeAccion([this, venta] {
     RecalculaImpuestos(venta);
+    // The Comprobante tab holding this sale shows its taxes as now stored.
+    if (!sVenta.isEmpty() && sVenta.toInt() == venta) {
+      db::TSql sql(Conexion(), QStringLiteral("SELECT total, iva, ieps, redondeo FROM ventas WHERE clave = :venta"));
+      db::TZQuery& q = sql.p(QStringLiteral("venta"), venta).Abre();
+      if (!q.Eof()) MuestraImportes(q);
+    }
     ui::MessageBox(QStringLiteral("Se actualizaron los impuestos."), QStringLiteral("Impuestos"), ui::MB_OK);
   });
 }

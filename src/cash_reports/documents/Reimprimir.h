@@ -25,6 +25,10 @@
 #include <memory>
 #include <vector>
 
+namespace db {
+class TZQuery;
+}
+
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -95,6 +99,9 @@ public:
   void mnuRegenerarVentaClick();
 
   void CargaComprobante();
+  // The Comprobante tab takes the document of type name, number and cash box (as selecting
+  // its row does) and loads it.
+  void CargaDocumento(const QString& Tipo, int Numero, int Caja);
   void LimpiaDatos();
   bool ValidaDatos();
   bool VerificaNumeroNuevo();
@@ -214,6 +221,12 @@ private:
   void MuestraFiltros();
   void CambiaDefault(bool buscar);
   bool TeclaNumero(QLineEdit* campo, int tecla);
+  // The Cliente and Contacto fields from a row of clientes.
+  void MuestraCliente(db::TZQuery& q);
+  // The customer whose data the fields show now (0: none), with the name shown for it.
+  void MuestraClave(int Cliente);
+  // The Importes group from a row with the sale's total, iva, ieps and redondeo.
+  void MuestraImportes(db::TZQuery& q);
 
   TDocumentosModel* modelo_ = nullptr;
   // Whether cmbCompAnt, txtNumeroAnt and txtCaja still name the document loaded.
@@ -224,6 +237,8 @@ private:
   QString sLetraCargada;            // its letter, number and cash box as stored
   int iNumeroCargado = 0;
   int iCajaCargada = 0;
+  int iClienteMostrado = 0;         // the customer the Cliente fields were filled from
+  QString sNombreMostrado;          // and the name they showed for it
 };
 
 } // namespace Reimprimir

@@ -22,6 +22,7 @@
 #include "platform/db/Sql.h"
 #include "platform/db/Transaccion.h"
 #include "platform/ui/Dialogs.h"
+#include "sales/ClientesBusq.h"
 #include "sales/motor/VentaGuardado.h"
 
 #include <QCheckBox>
@@ -634,11 +635,84 @@ private Q_SLOTS:
              QStringList{QStringLiteral("FEON800101AB1 JUAREZ 5 90000 1")});
     QVERIFY(sink_->sink().jobs().isEmpty());   // an invoice has no printout here
 
-    // Print again: the invoice number is taken now, nothing changes.
-    const QStringList despues = estado();
+    // The tab now holds the invoice (trasImprimirMuestraElNuevo): printing again writes no
+    // document and takes no number.
+    const QString documentos = QStringLiteral("SELECT clave, venta, tipo, numero, cliente, fecha, estatus, caja "
+                                              "FROM comprobantes ORDER BY clave");
+    const QStringList despues = filas(documentos);
     testenv::clic(w_->btnImprimir);
-    QCOMPARE(errores(), QStringList{QStringLiteral("Error: El número de comprobante nuevo ya existe")});
-    QCOMPARE(estado(), despues);
+    QCOMPARE(errores(), QStringList());
+    QCOMPARE(filas(documentos), despues);
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM comprobantefactura")).toInt(), facturas0 + 1);
+  }
+
+  // After a renumbering or a conversion the Comprobante tab holds the document as it is now
+  // stored (its type, number, date and figures), not the one just cancelled, and the list no
+  // longer shows the cancelled one as active: a second Print prints the new document again
+  // instead of refusing its own number ("El número de comprobante nuevo ya existe").
+  void trasImprimirMuestraElNuevo_data() {
+    QTest::addColumn<QString>("cambio");
+    QTest::addColumn<QString>("tipoNuevo");
+    QTest::addColumn<int>("impresos");   // printouts after the second Print
+    QTest::newRow("renumeración") << "renumeración" << "NOTA" << 2;
+    QTest::newRow("conversión") << "conversión" << "FACTURA" << 0;
+  }
+  void trasImprimirMuestraElNuevo() {
+    QFETCH(QString, cambio);
+    QFETCH(QString, tipoNuevo);
+    QFETCH(int, impresos);
+    const int venta = documento(QStringLiteral("N"), 12, 1, "116", 3);
+    abre();
+    carga(QStringLiteral("NOTA"), 12);
+    cambiaNotaCargada(cambio);
+    testenv::clic(w_->btnImprimir);
+    QCOMPARE(errores(), QStringList());
+    const QString sqlNuevo =
+        QStringLiteral("SELECT numero FROM comprobantes WHERE venta = %1 AND estatus = 'A'").arg(venta);
+    const int nuevo = valor(sqlNuevo).toInt();
+    QVERIFY(nuevo != 12);
+
+    QCOMPARE(w_->cmbCompAnt->currentText(), tipoNuevo);
+    QCOMPARE(w_->txtNumeroAnt->text(), QString::number(nuevo));
+    QCOMPARE(w_->txtNumeroNuevo->text(), QString::number(nuevo));
+    QVERIFY(!w_->chkFactura->isChecked());
+    QCOMPARE(w_->txtFecha->text(), QDate::currentDate().addDays(-3).toString(QStringLiteral("dd/MM/yyyy")));
+    QCOMPARE(w_->txtTotal->text(), QStringLiteral("116.00"));
+    QCOMPARE(w_->sVenta, QString::number(venta));
+    QVERIFY(listados().contains(QStringLiteral("%1 %2/1").arg(tipoNuevo).arg(nuevo)));
+    for (int i = 0; i < w_->Modelo()->rowCount(); ++i) {
+      const auto* d = w_->Modelo()->Item(i);
+      if (d->CveVenta() == venta && d->Numero() == 12) QCOMPARE(d->Estatus(), QStringLiteral("C"));
+    }
+
+    const QString documentos = QStringLiteral("SELECT tipo, numero, estatus FROM comprobantes WHERE venta = %1 "
+                                              "ORDER BY clave").arg(venta);
+    const QStringList antes = filas(documentos);
+    testenv::clic(w_->btnImprimir);
+    QCOMPARE(errores(), QStringList());
+    QCOMPARE(filas(documentos), antes);
+    QCOMPARE(testenv::TextosImpresos(sink_->sink()).size(), impresos);
+  }
+
+  // Another register saves an invoice after the conversion box was ticked: the invoice number
+  // shown is then taken, but the conversion draws its own, so it goes ahead instead of saying
+  // "El número de comprobante nuevo ya existe" about a number nobody typed.
+  void conversionConFacturaDeOtraCaja() {
+    documento(QStringLiteral("F"), 40, 2, "10");
+    const int venta = documento(QStringLiteral("N"), 12, 1, "116");
+    abre();
+    carga(QStringLiteral("NOTA"), 12);
+    w_->chkFactura->click();
+    QCOMPARE(w_->txtNumeroNuevo->text(), QStringLiteral("41"));
+    datosFactura();
+    documento(QStringLiteral("F"), 41, 2, "10");   // the other register's invoice
+    testenv::clic(w_->btnImprimir);
+    QCOMPARE(errores(), QStringList());
+    QCOMPARE(filas(QStringLiteral("SELECT tipo, estatus FROM comprobantes WHERE venta = %1 ORDER BY clave").arg(venta)),
+             (QStringList{QStringLiteral("N C"), QStringLiteral("F A")}));
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM comprobantes WHERE tipo = 'F' AND estatus = 'A' AND numero = "
+                                  "(SELECT numero FROM comprobantes WHERE venta = :p0 AND estatus = 'A')"), {venta}).toInt(),
+             1);
   }
 
   // Another register holds the sale's row (a return, a tax recompute) when the note is converted:
@@ -914,6 +988,115 @@ private Q_SLOTS:
       QCOMPARE(valor(QStringLiteral("SELECT cliente FROM comprobantes WHERE venta = :p0 AND estatus = 'A'"), {venta}).toInt(),
                900);
     }
+  }
+
+  // Another customer brought by its R.F.C. (typed, or chosen with "...") brings its own phone:
+  // Print no longer writes the phone of the customer shown before into it. A customer without
+  // a phone leaves the field empty.
+  void clientePorRfcTraeSuTelefono_data() {
+    QTest::addColumn<QString>("telefono");   // the phone stored for the customer brought
+    QTest::newRow("con teléfono") << "2225550002";
+    QTest::newRow("sin teléfono") << "";
+  }
+  void clientePorRfcTraeSuTelefono() {
+    QFETCH(QString, telefono);
+    cliente(901, QStringLiteral("ABARROTES LUPITA"), QStringLiteral("C901"), QStringLiteral("ALU010101AB1"));
+    cliente(902, QStringLiteral("MISCELANEA PEPE"), QStringLiteral("C902"), QStringLiteral("MPE020202CD2"));
+    exec(QStringLiteral("UPDATE clientes SET telemp = '2225550001' WHERE clave = 901"));
+    db::TSql(conn(), QStringLiteral("UPDATE clientes SET telemp = :t WHERE clave = 902"))
+        .p(QStringLiteral("t"), telefono.isEmpty() ? QVariant() : QVariant(telefono))
+        .Ejecuta();
+    const int venta = documento(QStringLiteral("N"), 12, 1, "116", 0, 901);
+    abre();
+    carga(QStringLiteral("NOTA"), 12);
+    QCOMPARE(w_->txtTelefono->text(), QStringLiteral("2225550001"));
+    testenv::escribe(w_->txtRFC, QStringLiteral("MPE020202CD2"));
+    w_->txtRFCExit();
+    QCOMPARE(w_->txtNombre->text(), QStringLiteral("MISCELANEA PEPE"));
+    QCOMPARE(w_->txtTelefono->text(), telefono);
+    testenv::clic(w_->btnImprimir);
+    QCOMPARE(errores(), QStringList());
+    QCOMPARE(valor(QStringLiteral("SELECT cliente FROM comprobantes WHERE venta = :p0 AND estatus = 'A'"), {venta}).toInt(),
+             902);
+    QCOMPARE(valor(QStringLiteral("SELECT COALESCE(telemp, '') FROM clientes WHERE clave = 902")).toString().trimmed(),
+             telefono);
+    QCOMPARE(valor(QStringLiteral("SELECT telemp FROM clientes WHERE clave = 901")).toString().trimmed(),
+             QStringLiteral("2225550001"));
+  }
+
+  // The customer chosen with "..." is the one whose data fill the Comprobante tab and who gets
+  // the document: not the first customer sharing its R.F.C. (the generic one of the public at
+  // large), nor, when it has no R.F.C., the customer shown before, whose R.F.C. Print then
+  // erased.
+  void clienteElegidoConBuscar_data() {
+    QTest::addColumn<QString>("rfc");   // of the customer chosen (and of the one before it)
+    QTest::newRow("R.F.C. genérico compartido") << "XAXX010101000";
+    QTest::newRow("sin R.F.C.") << "";
+  }
+  void clienteElegidoConBuscar() {
+    QFETCH(QString, rfc);
+    cliente(901, QStringLiteral("ABARROTES LUPITA"), QStringLiteral("C901"), QStringLiteral("ALU010101AB1"));
+    cliente(902, QStringLiteral("CLIENTE C"), QStringLiteral("C902"), rfc);
+    cliente(903, QStringLiteral("CLIENTE B"), QStringLiteral("C903"), rfc);
+    exec(QStringLiteral("UPDATE clientes SET calleemp = 'HIDALGO 3', telemp = '2225550003' WHERE clave = 903"));
+    const int venta = documento(QStringLiteral("N"), 12, 1, "116", 0, 901);
+    abre();
+    carga(QStringLiteral("NOTA"), 12);
+    DialogTester::queueModal([](QDialog& d) {
+      auto& dlg = static_cast<ClientesBusq::TfrmClientesBusq&>(d);
+      dlg.bSelec = true;
+      dlg.sClave = QStringLiteral("903");
+      d.reject();
+    });
+    testenv::clic(w_->btnBuscarCliente);
+    QCOMPARE(w_->txtNombre->text(), QStringLiteral("CLIENTE B"));
+    QCOMPARE(w_->txtRFC->text(), rfc);
+    QCOMPARE(w_->txtCalle->text(), QStringLiteral("HIDALGO 3"));
+    QCOMPARE(w_->txtTelefono->text(), QStringLiteral("2225550003"));
+    testenv::clic(w_->btnImprimir);
+    QCOMPARE(errores(), QStringList());
+    QCOMPARE(valor(QStringLiteral("SELECT cliente FROM comprobantes WHERE venta = :p0 AND estatus = 'A'"), {venta}).toInt(),
+             903);
+    QCOMPARE(filas(QStringLiteral("SELECT rfcemp, empresa FROM clientes WHERE clave IN (901, 902) ORDER BY clave")),
+             (QStringList{QStringLiteral("ALU010101AB1 ABARROTES LUPITA"),
+                          (rfc.isEmpty() ? QStringLiteral("<null>") : rfc) + QStringLiteral(" CLIENTE C")}));
+  }
+
+  // A document renumbered with its customer as loaded (the name not changed) keeps that
+  // customer: one made at the till (a name, no company name nor R.F.C.) is not duplicated, with
+  // the sale and its debt moved to the copy, and one whose company name differs from its name
+  // keeps its company name.
+  void renumeraConSuCliente_data() {
+    QTest::addColumn<QString>("empresa");
+    QTest::addColumn<QString>("rfc");
+    QTest::newRow("cliente de mostrador") << "" << "";
+    QTest::newRow("razón social distinta del nombre") << "PEPE SA DE CV" << "PEP010101AB1";
+  }
+  void renumeraConSuCliente() {
+    QFETCH(QString, empresa);
+    QFETCH(QString, rfc);
+    db::TSql(conn(), QStringLiteral("INSERT INTO clientes (clave, nombre, empresa, rfcemp) VALUES (905, 'PEPE', :e, :r)"))
+        .p(QStringLiteral("e"), empresa.isEmpty() ? QVariant() : QVariant(empresa))
+        .p(QStringLiteral("r"), rfc.isEmpty() ? QVariant() : QVariant(rfc))
+        .Ejecuta();
+    const int venta = documento(QStringLiteral("N"), 12, 1, "116", 0, 905);
+    exec(QStringLiteral("UPDATE ventas SET cliente = 905 WHERE clave = %1").arg(venta));
+    exec(QStringLiteral("INSERT INTO xcobrar (venta, cliente, importe, numpago, pagado, estatus, fecha, orden) "
+                        "VALUES (%1, 905, 116, '1/1', 0, 'A', CURRENT_DATE, 1)").arg(venta));
+    const int clientes = valor(QStringLiteral("SELECT COUNT(*) FROM clientes")).toInt();
+    abre();
+    carga(QStringLiteral("NOTA"), 12);
+    QCOMPARE(w_->txtNombre->text(), QStringLiteral("PEPE"));
+    testenv::escribe(w_->txtNumeroNuevo, QStringLiteral("30"));
+    testenv::clic(w_->btnImprimir);
+    QCOMPARE(errores(), QStringList());
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM clientes")).toInt(), clientes);
+    QCOMPARE(filas(QStringLiteral("SELECT numero, cliente FROM comprobantes WHERE venta = %1 AND estatus = 'A'").arg(venta)),
+             QStringList{QStringLiteral("30 905")});
+    QCOMPARE(valor(QStringLiteral("SELECT cliente FROM ventas WHERE clave = :p0"), {venta}).toInt(), 905);
+    QCOMPARE(valor(QStringLiteral("SELECT cliente FROM xcobrar WHERE venta = :p0"), {venta}).toInt(), 905);
+    QCOMPARE(filas(QStringLiteral("SELECT nombre, empresa FROM clientes WHERE clave = 905")),
+             QStringList{QStringLiteral("PEPE ") + (empresa.isEmpty() ? QStringLiteral("<null>") : empresa)});
   }
 
   // A TICKET or FACTURA typed by hand takes its number from the counter too: the next one
@@ -1356,6 +1539,47 @@ private Q_SLOTS:
     QCOMPARE(errores(), QStringList{QStringLiteral("Impuestos: Se actualizaron los impuestos.")});
     QCOMPARE(filas(sqlVenta), venta0);
     QCOMPARE(filas(sqlLineas), lineas0);
+  }
+
+  // The Comprobante tab holds the sale whose taxes are recomputed from the list: its figures
+  // show the taxes now stored, not the ones read before (and the Print button then works on
+  // what it shows). Another sale's recompute leaves the tab as it was.
+  void impuestosSeMuestranEnElCargado_data() {
+    QTest::addColumn<bool>("mismaVenta");
+    QTest::addColumn<QString>("iva");
+    QTest::addColumn<QString>("subtotal");
+    QTest::newRow("la venta cargada") << true << "32.00" << "200.00";
+    QTest::newRow("otra venta") << false << "0.00" << "232.00";
+  }
+  void impuestosSeMuestranEnElCargado() {
+    QFETCH(bool, mismaVenta);
+    QFETCH(QString, iva);
+    QFETCH(QString, subtotal);
+    const int a = testenv::ArticuloDeCodigo(conn(), codigos_[0]);
+    db::TSql(conn(), QStringLiteral("UPDATE articulos SET iva = 16, ieps = 0 WHERE clave = :a")).p(QStringLiteral("a"), a).Ejecuta();
+    for (int numero : {60, 61}) {
+      testenv::VentaFixture v;
+      v.tipo = QStringLiteral("T");
+      v.numero = numero;
+      v.total = c("232");
+      v.renglones = {{codigos_[0], c("2")}};
+      v.renglones[0].precio = c("116");
+      const int venta = testenv::EscribeVenta(conn(), v);
+      exec(QStringLiteral("UPDATE ventas SET iva = 0, ieps = 0, subtotal = 232 WHERE clave = %1").arg(venta));
+    }
+    abre();
+    carga(QStringLiteral("TICKET"), 60);
+    QCOMPARE(w_->txtIva->text(), QStringLiteral("0.00"));
+    w_->pgeGeneral->setCurrentWidget(w_->tabBusqueda);
+    const TDocumentosModel* m = w_->Modelo();
+    for (int i = 0; i < m->rowCount(); ++i)
+      if (m->Item(i)->Numero() == (mismaVenta ? 60 : 61)) testenv::clicFila(w_->lstComprobantes, i, TDocumentosModel::colNumero);
+    w_->mnuUpdateVenta->trigger();
+    QCOMPARE(errores(), QStringList{QStringLiteral("Impuestos: Se actualizaron los impuestos.")});
+    QCOMPARE(w_->txtIva->text(), iva);
+    QCOMPARE(w_->txtIeps->text(), QStringLiteral("0.00"));
+    QCOMPARE(w_->txtSubTotal->text(), subtotal);
+    QCOMPARE(w_->txtTotal->text(), QStringLiteral("232.00"));
   }
 
   // Another register saves a return of the sale or cancels it while its taxes are recomputed:
