@@ -302,6 +302,8 @@ QWidget* TfrmProveedores::CreaTabDatos() {
   l->addLayout(cuerpo, 1);
 
   VentanaCatalogo::ConectaDatos(this);
+  // Enter in a box of the data tab saves while editing; "Guardar" is the tab's default button.
+  ui::BotonPorOmision(tab, btnGuardar);
   connect(btnAsignarHuellas, &QPushButton::clicked, this, [this] { Protege([this] { btnAsignarHuellasClick(); }); });
   connect(btnEliminarHuellas, &QPushButton::clicked, this, [this] { Protege([this] { btnEliminarHuellasClick(); }); });
   return tab;

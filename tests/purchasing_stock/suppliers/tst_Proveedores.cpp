@@ -443,6 +443,48 @@ private Q_SLOTS:
     QCOMPARE(columna(w_->lstProveedores, 1).contains(QStringLiteral("SIETE")), mensajes.isEmpty());
   }
 
+  // Enter in a box of the data tab saves, as "Guardar" does, from whichever box or list has the
+  // focus; while consulting it saves nothing.
+  void enterGuarda_data() {
+    QTest::addColumn<QString>("modo");
+    QTest::addColumn<QString>("caja");   // the box with the focus when Enter is typed
+    QTest::addColumn<QString>("queda");  // telefono of supplier 7 afterwards; the new one's name
+    QTest::newRow("insertar, en el nombre") << "Insertar" << "txtNombre" << "NUEVO";
+    QTest::newRow("insertar, en las categorías") << "Insertar" << "cmbCategorias" << "NUEVO";
+    QTest::newRow("modificar, en el teléfono") << "Modificar" << "txtTelefono" << "4421234567";
+    QTest::newRow("modificar, en el correo") << "Modificar" << "txtCorreo" << "4421234567";
+  }
+  void enterGuarda() {
+    QFETCH(QString, modo);
+    QFETCH(QString, caja);
+    QFETCH(QString, queda);
+    soloEstos({{7, QStringLiteral("SIETE")}});
+    abre();
+    if (modo == QLatin1String("Insertar")) {
+      clicDatos(w_->btnInsertar);
+      escribe(w_->txtNombre, QStringLiteral("nuevo"));
+    } else {
+      elige(QStringLiteral("SIETE"));
+      clic(w_->btnModificar);
+      escribe(w_->txtTelefono, QStringLiteral("4421234567"));
+    }
+    auto* foco = w_->findChild<QWidget*>(caja);
+    QVERIFY(foco);
+    foco->setFocus();
+    QTest::keyClick(foco, Qt::Key_Return);
+    QCOMPARE(mensajes(), QStringList());
+    QCOMPARE(w_->Modo(), QStringLiteral("Consulta"));
+    if (modo == QLatin1String("Insertar"))
+      QCOMPARE(valor(QStringLiteral("SELECT nombre FROM proveedores WHERE clave <> 7")), queda);
+    else
+      QCOMPARE(valor(QStringLiteral("SELECT telefono FROM proveedores WHERE clave = 7")), queda);
+    // Consulting, Enter in a box stores nothing and asks nothing.
+    QTest::keyClick(w_->txtNombre, Qt::Key_Return);
+    QCOMPARE(mensajes(), QStringList());
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM proveedores")),
+             modo == QLatin1String("Insertar") ? QStringLiteral("2") : QStringLiteral("1"));
+  }
+
   void eliminar() {
     soloEstos({{7, QStringLiteral("SIETE")}, {8, QStringLiteral("OCHO")}});
     abre();
