@@ -271,6 +271,8 @@ std::optional<TCompraLeida> LeeCompra(db::TZConnection& conn, int Compra) {
 
 // --- The purchase tab -----------------------------------------------------------------------
 
+QString TextoCantidad(Currency Cantidad) { return ui::FormatCurr(QStringLiteral("#,##0.00##"), Cantidad); }
+
 TPanelCompra::~TPanelCompra() {
   // The lists read the rows, which go before the widgets do.
   for (TModeloLista* m : {modeloDetalle_, modeloPagos_})
@@ -305,7 +307,7 @@ QWidget* TPanelCompra::CreaTabCompra(QObject* dueno, const TFormaDetalle& forma,
   if (forma.Orden) columnas.push_back({QStringLiteral("Orden"), [linea](int r) { return QString::number(linea(r).Orden()); }, true});
   columnas.insert(
       columnas.end(),
-      {{QStringLiteral("Cant."), [linea](int r) { return Importe(linea(r).Cantidad()); }, true},
+      {{QStringLiteral("Cant."), [linea](int r) { return TextoCantidad(linea(r).Cantidad()); }, true},
        {QStringLiteral("Unidad"), [linea](int r) { return linea(r).Unidad(); }},
        {QStringLiteral("Artículo"), [linea](int r) { return linea(r).Descripcion(); }},
        {forma.TituloCosto, [linea, formato](int r) { return ui::FormatCurr(formato, linea(r).Costo()); }, true},

@@ -91,6 +91,10 @@ struct TCompraLeida {
 // The purchase of that key, or nothing when there is none.
 std::optional<TCompraLeida> LeeCompra(db::TZConnection& conn, int Compra);
 
+// A quantity bought as the query windows show it: the decimals it has (a bulk line's 0.125 kg),
+// at least two, so that quantity times cost is the amount shown beside it.
+QString TextoCantidad(money::Currency Cantidad);
+
 // The criteria both purchase searches offer (this tab and the purchase search dialog) and the
 // order of the rows; each window builds them its own way, the dates too.
 struct TCriteriosCompra {

@@ -47,9 +47,9 @@ namespace {
 const QString kSeccion = QStringLiteral("Kardex");
 
 QString Importe(Currency c) { return ui::FormatCurr(QStringLiteral("#,##0.00"), c); }
-// A quantity shows the decimals it has (a bulk line's 0.125 kg), at least two: the total under
-// the list is the sum of the quantities shown.
-QString Cantidad(Currency c) { return ui::FormatCurr(QStringLiteral("#,##0.00##"), c); }
+// A quantity shows the decimals it has: the total under the list is the sum of the quantities
+// shown.
+QString Cantidad(Currency c) { return ConsulCompra::TextoCantidad(c); }
 QString Dia(const QDateTime& d) { return ui::FormatDateTime(QStringLiteral("dd/mm/yyyy"), d); }
 
 } // namespace
