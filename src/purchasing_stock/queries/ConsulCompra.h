@@ -54,7 +54,7 @@ struct TFiltros {
   std::optional<int> Caja;
   std::optional<QString> Codigo;                          // any code of an article of a line
   std::optional<QString> Estatus;                         // "A" or "C"
-  std::optional<QString> Proveedor;                       // the supplier's name (none named: no rows)
+  std::optional<int> Proveedor;                           // the supplier's key (none chosen, -1: no rows)
   std::optional<QString> Usuario;                         // part of the user's name
   std::optional<std::pair<QDate, QDate>> Fechas;          // document date, both ends included
   std::optional<std::pair<QDate, QDate>> FechasCaptura;   // capture date, both ends included

@@ -572,6 +572,21 @@ private Q_SLOTS:
                                                                        : QStringLiteral("renombró"))});
   }
 
+  // A supplier renamed at another workstation after the window was opened: the name offered is
+  // the one read then, and the supplier criterion still finds that supplier's purchases.
+  void proveedorRenombradoEnOtraEstacion() {
+    abre();
+    sinCriterios();
+    ejecuta(QStringLiteral("UPDATE proveedores SET nombre = 'DISTRIBUIDORA DEL SUR' WHERE clave = :p"), sur_);
+    w_->chkProveedor->setChecked(true);
+    escoge(w_->cmbProveedor, QStringLiteral("DISTRIBUIDORA SUR"));
+    testenv::clic(w_->btnBuscar);
+    QStringList encontrados = documentos();
+    encontrados.sort();
+    QCOMPARE(encontrados, (QStringList{"F-100", "LUIS-1"}));
+    QCOMPARE(testenv::textos(), QStringList());
+  }
+
   // After "Limpiar" the supplier names are still offered and the supplier criterion finds.
   void limpiarConservaProveedores() {
     abre();
