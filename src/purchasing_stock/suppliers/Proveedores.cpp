@@ -555,18 +555,24 @@ void TfrmProveedores::MuestraProveedor() {
 }
 
 void TfrmProveedores::UltimaCompra() {
-  db::TSql consulta(Base(), QStringLiteral("SELECT c.fecha, c.documento, c.total FROM proveedores p "
-                                           "LEFT JOIN compras c ON (p.ultcompra = c.clave) WHERE p.clave = :clave"));
-  db::TZQuery& q = consulta.p(QStringLiteral("clave"), iClave).Abre();
-  if (q.Eof() || q.Fields(0).IsNull()) {
+  // The purchase the supplier's last save named; cancelled since, the supplier's latest purchase
+  // still standing (none when every one was cancelled).
+  db::TSql ultima(Base(), QStringLiteral("SELECT c.fecha, c.documento, c.total, TRIM(c.estatus) FROM proveedores p "
+                                         "LEFT JOIN compras c ON (p.ultcompra = c.clave) WHERE p.clave = :clave"));
+  db::TZQuery* q = &ultima.p(QStringLiteral("clave"), iClave).Abre();
+  db::TSql vigente(Base(), QStringLiteral("SELECT FIRST 1 fecha, documento, total FROM compras "
+                                          "WHERE proveedor = :clave AND COALESCE(TRIM(estatus), '') <> 'C' "
+                                          "ORDER BY clave DESC"));
+  if (!q->Eof() && q->Fields(3).AsString() == QLatin1String("C")) q = &vigente.p(QStringLiteral("clave"), iClave).Abre();
+  if (q->Eof() || q->Fields(0).IsNull()) {
     txtFechaUltCompra->clear();
     txtDocumento->clear();
     txtImporte->setText(ui::FormatCurr(QStringLiteral("#,##0.00"), money::Currency()));
     return;
   }
-  txtFechaUltCompra->setText(ui::FormatDateTime(QStringLiteral("dd/mm/yyyy"), q.Fields(0).AsDateTime()));
-  txtDocumento->setText(Recorta(q.Fields(1).AsString()));
-  txtImporte->setText(ui::FormatCurr(QStringLiteral("#,##0.00"), q.Fields(2).AsCurrency()));
+  txtFechaUltCompra->setText(ui::FormatDateTime(QStringLiteral("dd/mm/yyyy"), q->Fields(0).AsDateTime()));
+  txtDocumento->setText(Recorta(q->Fields(1).AsString()));
+  txtImporte->setText(ui::FormatCurr(QStringLiteral("#,##0.00"), q->Fields(2).AsCurrency()));
 }
 
 QString TfrmProveedores::NombreCategoria(const QString& clave) {

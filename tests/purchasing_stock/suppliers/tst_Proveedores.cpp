@@ -593,18 +593,29 @@ private Q_SLOTS:
 
   // --- Last purchase ------------------------------------------------------------------------
 
+  // A last purchase cancelled since is no purchase: the supplier's latest purchase still
+  // standing is shown instead, or none.
   void ultimaCompra_data() {
     QTest::addColumn<bool>("conCompra");
+    QTest::addColumn<QString>("anterior");    // status of an earlier purchase (76) of the supplier; "" none
+    QTest::addColumn<QString>("estatus");     // of the last one (77)
     QTest::addColumn<QStringList>("cajas");   // date, document, amount
-    QTest::newRow("con compra") << true << QStringList{"05/03/2024", "F-1234", "1,234.50"};
-    QTest::newRow("sin compra") << false << QStringList{"", "", "0.00"};
+    QTest::newRow("con compra") << true << "" << "A" << QStringList{"05/03/2024", "F-1234", "1,234.50"};
+    QTest::newRow("sin compra") << false << "" << "A" << QStringList{"", "", "0.00"};
+    QTest::newRow("la última cancelada") << true << "A" << "C" << QStringList{"01/03/2024", "F-1000", "500.00"};
+    QTest::newRow("todas canceladas") << true << "C" << "C" << QStringList{"", "", "0.00"};
   }
   void ultimaCompra() {
     QFETCH(bool, conCompra);
+    QFETCH(QString, anterior);
+    QFETCH(QString, estatus);
     QFETCH(QStringList, cajas);
     soloEstos({{5, QStringLiteral("CINCO")}});
-    ejecuta(QStringLiteral("INSERT INTO compras (clave, proveedor, documento, fecha, total) "
-                           "VALUES (77, 5, 'F-1234', '2024-03-05', 1234.5)"));
+    if (!anterior.isEmpty())
+      ejecuta(QStringLiteral("INSERT INTO compras (clave, proveedor, documento, fecha, total, estatus) "
+                             "VALUES (76, 5, 'F-1000', '2024-03-01', 500, '%1')").arg(anterior));
+    ejecuta(QStringLiteral("INSERT INTO compras (clave, proveedor, documento, fecha, total, estatus) "
+                           "VALUES (77, 5, 'F-1234', '2024-03-05', 1234.5, '%1')").arg(estatus));
     if (conCompra) ejecuta(QStringLiteral("UPDATE proveedores SET ultcompra = 77 WHERE clave = 5"));
     abre();
     elige(QStringLiteral("CINCO"));
