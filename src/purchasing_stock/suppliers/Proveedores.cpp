@@ -53,6 +53,9 @@ const QString kSeccion = QStringLiteral("Proveedores");
 
 enum { bqClave, bqNombre, bqRfc };
 
+// The greatest key the key box holds (four digits).
+constexpr int kClaveMaxima = 9999;
+
 // The rows that name a supplier by its key and outlive it: purchases, payables, open
 // purchases, article links, fingerprints and warehouse exclusions. Suppliers are only
 // deactivated here, but the data reset's "&Proveedores" deletes them and keeps their
@@ -421,8 +424,22 @@ int TfrmProveedores::SiguienteClave() {
   QStringList maximos{QStringLiteral("SELECT MAX(clave) AS m FROM proveedores")};
   for (const auto& r : kReferencias)
     maximos << QStringLiteral("SELECT MAX(%2) FROM %1").arg(QLatin1String(r[0]), QLatin1String(r[1]));
-  return db::TSql(Base(), QStringLiteral("SELECT COALESCE(MAX(m), 0) + 1 FROM (") +
-                              maximos.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(")"))
+  const int siguiente = db::TSql(Base(), QStringLiteral("SELECT COALESCE(MAX(m), 0) + 1 FROM (") +
+                                             maximos.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(")"))
+                            .Escalar()
+                            .toInt();
+  if (siguiente <= kClaveMaxima) return siguiente;
+  // The key box holds four digits: past the greatest one, the lowest key no row names (0 when
+  // there is none left, and the box stays empty).
+  QStringList usadas{QStringLiteral("SELECT clave AS k FROM proveedores")};
+  for (const auto& r : kReferencias)
+    usadas << QStringLiteral("SELECT %2 FROM %1").arg(QLatin1String(r[0]), QLatin1String(r[1]));
+  const QString tomadas = usadas.join(QStringLiteral(" UNION "));
+  return db::TSql(Base(), QStringLiteral("SELECT COALESCE(MIN(c.k), 0) FROM (SELECT 1 AS k FROM rdb$database UNION "
+                                         "SELECT u.k + 1 FROM (%1) u WHERE u.k >= 0) c "
+                                         "WHERE c.k <= %2 AND NOT EXISTS (SELECT 1 FROM (%1) t WHERE t.k = c.k)")
+                              .arg(tomadas)
+                              .arg(kClaveMaxima))
       .Escalar()
       .toInt();
 }
@@ -602,7 +619,7 @@ void TfrmProveedores::btnInsertarClick() {
   txtLocalidad->setText(sLocalidad);
   txtEstado->setText(sEstado);
   iClave = SiguienteClave();
-  txtClave->setText(QString::number(iClave));
+  txtClave->setText(iClave > 0 ? QString::number(iClave) : QString());
   if (cmbCategorias->currentIndex() < 0 && cmbCategorias->count() > 0) cmbCategorias->setCurrentIndex(0);
   ProveedorGuid = rezFunc::NuevoGuid();
 }

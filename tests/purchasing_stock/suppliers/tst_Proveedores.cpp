@@ -141,6 +141,9 @@ private Q_SLOTS:
     QTest::addColumn<QString>("propuesta");
     QTest::newRow("tabla vacía") << QList<int>{} << "1";
     QTest::newRow("después de 57") << QList<int>{3, 57, 12} << "58";
+    // The box holds four digits: past 9999 the lowest key free is proposed, whole.
+    QTest::newRow("después de 9999") << QList<int>{1, 2, 9999} << "3";
+    QTest::newRow("después de 9999, el 1 libre") << QList<int>{2, 9999} << "1";
   }
   void claveNueva() {
     QFETCH(QList<int>, claves);
