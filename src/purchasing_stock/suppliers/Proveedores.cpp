@@ -901,7 +901,21 @@ bool TfrmProveedores::GuardaProveedor() {
   }
   const QString nombre = valores.value(QStringLiteral("nombre")).toString().trimmed();
   sNombreAnterior = nombre;
-  txtNombreFiscal->setText(valores.value(QStringLiteral("nombrefiscal")).toString().trimmed());
+  // The boxes show the supplier as it was stored (a box left as shown took what another
+  // workstation stored), and a next modification compares with that, not with what was shown
+  // before this save.
+  const std::pair<const char*, QLineEdit*> cajas[] = {
+      {"nombre", txtNombre},     {"nombrefiscal", txtNombreFiscal}, {"rfc", txtRFC},       {"calle", txtCalle},
+      {"colonia", txtColonia},   {"cp", txtCP},                     {"localidad", txtLocalidad}, {"estado", txtEstado},
+      {"encargado", txtEncargado}, {"telefono", txtTelefono},      {"fax", txtFax},       {"ecorreo", txtCorreo}};
+  for (const auto& [campo, caja] : cajas) caja->setText(valores.value(QLatin1String(campo)).toString().trimmed());
+  const QVariant categoria = valores.value(QStringLiteral("categoria"));
+  if (!categoria.isNull()) {
+    const int i = cmbCategorias->findText(NombreCategoria(categoria.toString()));
+    if (i >= 0) cmbCategorias->setCurrentIndex(i);
+  }
+  Mostrados = Valores();
+  Mostrados.insert(QStringLiteral("categoria"), categoria.isNull() ? QVariant() : QVariant(categoria.toInt()));
   return true;
 }
 

@@ -446,6 +446,42 @@ private Q_SLOTS:
     QCOMPARE(columna(w_->lstProveedores, 1).contains(QStringLiteral("SIETE")), mensajes.isEmpty());
   }
 
+  // Saved, then modified again without choosing it anew: a box set back to what it showed
+  // before the first save is stored too; so is a box of a supplier just inserted that happens
+  // to hold what the supplier shown before it held.
+  void modificarOtraVez_data() {
+    QTest::addColumn<bool>("insertado");
+    QTest::newRow("modificado dos veces") << false;
+    QTest::newRow("insertado y luego modificado") << true;
+  }
+  void modificarOtraVez() {
+    QFETCH(bool, insertado);
+    soloEstos({{7, QStringLiteral("SIETE")}});
+    ejecuta(QStringLiteral("UPDATE proveedores SET telefono = '111' WHERE clave = 7"));
+    abre();
+    elige(QStringLiteral("SIETE"));
+    int clave = 7;
+    if (insertado) {
+      clicDatos(w_->btnInsertar);
+      escribe(w_->txtNombre, QStringLiteral("OCHO"));
+      escribe(w_->txtTelefono, QStringLiteral("222"));
+      clic(w_->btnGuardar);
+      clave = w_->Clave();
+      QCOMPARE(valor(QStringLiteral("SELECT telefono FROM proveedores WHERE clave = %1").arg(clave)), QStringLiteral("222"));
+    } else {
+      clic(w_->btnModificar);
+      escribe(w_->txtTelefono, QStringLiteral("222"));
+      clic(w_->btnGuardar);
+      QCOMPARE(valor(QStringLiteral("SELECT telefono FROM proveedores WHERE clave = 7")), QStringLiteral("222"));
+    }
+    clicDatos(w_->btnModificar);
+    QCOMPARE(w_->Modo(), QStringLiteral("Modificar"));
+    escribe(w_->txtTelefono, QStringLiteral("111"));
+    clic(w_->btnGuardar);
+    QCOMPARE(mensajes(), QStringList());
+    QCOMPARE(valor(QStringLiteral("SELECT telefono FROM proveedores WHERE clave = %1").arg(clave)), QStringLiteral("111"));
+  }
+
   // Enter in a box of the data tab saves, as "Guardar" does, from whichever box or list has the
   // focus; while consulting it saves nothing.
   void enterGuarda_data() {
