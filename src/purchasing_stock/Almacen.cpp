@@ -84,9 +84,12 @@ bool TfrmAlmacen::ValidaAlmacen() {
 
 void TfrmAlmacen::btnAceptarClick() {
   if (!ValidaAlmacen()) return;
-  const QString nombre = cmbAlmacen->currentText().trimmed().toUpper();
+  // The name in capitals, as warehouses are named; a warehouse stored with small letters is
+  // found by its name as chosen from the list (or typed so).
+  const QString tal = cmbAlmacen->currentText().trimmed();
   bool encontrado = false;
-  if (rezFunc::CabeEnColumna(nombre, kLargoNombre)) {
+  for (const QString& nombre : {tal.toUpper(), tal}) {
+    if (encontrado || !rezFunc::CabeEnColumna(nombre, kLargoNombre)) continue;
     db::TSql consulta(dm::dmDatos->sqlBase,
                       QStringLiteral("SELECT clave, nombre FROM almacenes WHERE nombre = :nombre ORDER BY clave"));
     db::TZQuery& q = consulta.p(QStringLiteral("nombre"), nombre).Abre();

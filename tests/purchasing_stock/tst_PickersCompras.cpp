@@ -54,6 +54,8 @@ private Q_SLOTS:
     ejecuta(QStringLiteral("INSERT INTO proveedores (clave, nombre, estatus) VALUES (13, 'BODEGA CERRADA', 'I')"));
     ejecuta(QStringLiteral("INSERT INTO almacenes (clave, nombre) VALUES (20, 'ALMACÉN 2')"));
     ejecuta(QStringLiteral("INSERT INTO almacenes (clave, nombre) VALUES (21, 'BODEGA')"));
+    // A warehouse stored with small letters (the table is also filled from outside).
+    ejecuta(QStringLiteral("INSERT INTO almacenes (clave, nombre) VALUES (22, 'Sucursal Sur')"));
     QVERIFY(dm::ConectaBaseDatos());
     DialogTester::clear();
   }
@@ -138,6 +140,9 @@ private Q_SLOTS:
     QTest::newRow("almacén de trabajo") << "BODEGA" << "BODEGA" << "-" << 1 << 21 << "BODEGA" << false;
     QTest::newRow("trabajo ausente de la lista") << "CENTRAL" << "" << "-" << 2 << 0 << "" << true;
     QTest::newRow("en minúsculas con acento") << "-" << "TIENDA" << "almacén 2" << 1 << 20 << "ALMACÉN 2" << false;
+    QTest::newRow("guardado con minúsculas, de la lista")
+        << "Sucursal Sur" << "Sucursal Sur" << "-" << 1 << 22 << "Sucursal Sur" << false;
+    QTest::newRow("guardado con minúsculas, tecleado") << "-" << "TIENDA" << "Sucursal Sur" << 1 << 22 << "Sucursal Sur" << false;
     QTest::newRow("desconocido") << "-" << "TIENDA" << "NO EXISTE" << 2 << 0 << "" << true;
     QTest::newRow("vacío") << "-" << "TIENDA" << "" << 2 << 0 << "" << true;
   }

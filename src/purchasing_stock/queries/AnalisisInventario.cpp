@@ -254,7 +254,8 @@ void TfrmAnalisisInventario::CargaFase(TDetalleManager& Lista, int Historial, in
                             // counted against is in the count's applied lines.
                             "CASE WHEN he.Evento = 11 AND hd.Modulo = 1 THEN\n"
                             " (SELECT FIRST 1 id.existencia FROM inventdet id\n"
-                            "  WHERE id.inventario = he.CveMovto AND id.articulo = hd.Articulo) END AS Contada\n"
+                            "  WHERE id.inventario = he.CveMovto AND id.articulo = hd.Articulo) END AS Contada,\n"
+                            "COALESCE(a.tipo, 3) AS Tipo\n"
                             "FROM HistorialExistencia he\n"
                             "JOIN HistorialExistenciaDet hd ON (hd.historial = he.clave)\n"
                             "LEFT JOIN Articulos a ON (hd.articulo = a.clave)\n"
@@ -274,6 +275,9 @@ void TfrmAnalisisInventario::CargaFase(TDetalleManager& Lista, int Historial, in
     d->Evento = r.Fields(6).AsInteger();
     d->Almacen = r.Fields(7).AsInteger();
     if (!r.Fields(8).IsNull()) d->ExistenciaContada = r.Fields(8).AsCurrency();
+    // Kits and services keep no stock: sales list their lines, no document moves them.
+    const int tipo = r.Fields(9).AsInteger();
+    d->MueveExistencia = tipo != 1 && tipo != 2;
     d->Tag = Lista.Count() - 1;
   }
 }

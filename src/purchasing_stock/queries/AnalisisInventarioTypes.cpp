@@ -90,7 +90,11 @@ std::optional<QString> VerificaExistencias(TDetalleManager& Antes, TDetalleManag
     const Currency q = c->IsMultidata ? c->CantidadMultidata : c->ExistenciaTotal;
     const Currency antes = a->Existencia;
     const int signo = kSigno[d->Evento];
-    const Currency esperado = signo > 0 ? antes + q : signo < 0 ? antes - q : q;
+    // An article without stock of its own stays as it was, whatever the document moved.
+    const Currency esperado = signo != 0 && !d->MueveExistencia ? antes
+                              : signo > 0                        ? antes + q
+                              : signo < 0                        ? antes - q
+                                                                 : q;
     d->ErrorFound = d->Existencia != esperado;
     if (d->ErrorFound && d->Evento == kEventoConteo && c->ExistenciaContada)
       d->ErrorFound = d->Existencia != antes + (q - *c->ExistenciaContada);

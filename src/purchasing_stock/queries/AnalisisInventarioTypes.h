@@ -69,6 +69,9 @@ public:
   Currency CantidadEqui = Currency(1);
   Currency ExistenciaTotal;   // the row's moved quantity in base units
   int Almacen = 0;            // the warehouse whose stock the row's line moves
+  // False for an article that keeps no stock of its own (a kit or a service): documents
+  // move none of it, though a sale lists its lines.
+  bool MueveExistencia = true;
   // A count's on-change row (event 11): the stock the article was counted against, when the
   // count's stored lines tell it. The apply moves the stock it finds by what the count
   // corrected (counted less this), so a sale between capture and apply stays on the shelf.
@@ -128,7 +131,8 @@ using TDetalleManager = TListaItems<TDetalleItem>;
 // as long as the phases hold the same rows. An after row without a before or on-change partner
 // is marked. Events above 11 are not checked. A count's after row (event 11) is right when it
 // is the quantity counted, or, when the stock counted against is known, the before row moved
-// by what the count corrected (what moved between capture and apply stays).
+// by what the count corrected (what moved between capture and apply stays). The after row of an
+// article that keeps no stock is right when documents that add or take stock left it as before.
 // The label text of the last after row's event, or nothing when no after row set one.
 std::optional<QString> VerificaExistencias(TDetalleManager& Antes, TDetalleManager& Cambio, TDetalleManager& Despues);
 

@@ -85,8 +85,7 @@ QString SqlBusqueda(const TFiltros& f) {
     s << QStringLiteral("AND c.clave IN(SELECT d.compra FROM comprasdet d")
       << QStringLiteral("JOIN codigos co ON d.articulo = co.articulo") << QStringLiteral("WHERE co.codigo = :codigo)");
   if (f.Estatus) s << QStringLiteral("AND c.estatus = :estatus");
-  if (f.Proveedor)
-    s << QStringLiteral("AND c.proveedor = COALESCE((SELECT FIRST 1 pr.clave FROM proveedores pr WHERE pr.nombre = :proveedor), -1)");
+  if (f.Proveedor) s << QStringLiteral("AND c.proveedor = :proveedor");
   // % and _ typed are letters of the user's name, not wildcards.
   if (f.Usuario)
     s << QStringLiteral("AND c.usuario IN(SELECT u.clave FROM usuarios u WHERE ") +
@@ -271,6 +270,8 @@ std::optional<TCompraLeida> LeeCompra(db::TZConnection& conn, int Compra) {
 
 // --- The purchase tab -----------------------------------------------------------------------
 
+QString TextoCantidad(Currency Cantidad) { return ui::FormatCurr(QStringLiteral("#,##0.00##"), Cantidad); }
+
 TPanelCompra::~TPanelCompra() {
   // The lists read the rows, which go before the widgets do.
   for (TModeloLista* m : {modeloDetalle_, modeloPagos_})
@@ -305,7 +306,7 @@ QWidget* TPanelCompra::CreaTabCompra(QObject* dueno, const TFormaDetalle& forma,
   if (forma.Orden) columnas.push_back({QStringLiteral("Orden"), [linea](int r) { return QString::number(linea(r).Orden()); }, true});
   columnas.insert(
       columnas.end(),
-      {{QStringLiteral("Cant."), [linea](int r) { return Importe(linea(r).Cantidad()); }, true},
+      {{QStringLiteral("Cant."), [linea](int r) { return TextoCantidad(linea(r).Cantidad()); }, true},
        {QStringLiteral("Unidad"), [linea](int r) { return linea(r).Unidad(); }},
        {QStringLiteral("Artículo"), [linea](int r) { return linea(r).Descripcion(); }},
        {forma.TituloCosto, [linea, formato](int r) { return ui::FormatCurr(formato, linea(r).Costo()); }, true},
@@ -571,9 +572,11 @@ void TfrmConsulCompra::InicializaModulo() {
   q.Close();
   cmbTipoPago->setCurrentIndex(-1);
   cmbProveedor->clear();
-  q.SQL.setText(QStringLiteral("SELECT nombre FROM proveedores\nWHERE estatus = 'A'\nORDER BY nombre"));
+  // Each name with its supplier's key: renamed at another workstation meanwhile, the supplier
+  // chosen is still the one found.
+  q.SQL.setText(QStringLiteral("SELECT nombre, clave FROM proveedores\nWHERE estatus = 'A'\nORDER BY nombre"));
   q.Open();
-  for (; !q.Eof(); q.Next()) cmbProveedor->addItem(q.Fields(0).AsString().trimmed());
+  for (; !q.Eof(); q.Next()) cmbProveedor->addItem(q.Fields(0).AsString().trimmed(), q.Fields(1).AsInteger());
   q.Close();
   cmbProveedor->setCurrentIndex(cmbProveedor->count() ? 0 : -1);
   pgeGeneral->setCurrentWidget(tabBusqueda);
@@ -590,7 +593,8 @@ TFiltros TfrmConsulCompra::Filtros() const {
   if (chkCaja->isChecked()) f.Caja = txtCajaBusq->text().trimmed().toInt();
   if (chkArticulo->isChecked()) f.Codigo = txtArticulo->text().trimmed();
   if (chkEstatus->isChecked()) f.Estatus = cmbEstatus->currentText().left(1);
-  if (chkProveedor->isChecked()) f.Proveedor = cmbProveedor->currentText();
+  if (chkProveedor->isChecked())
+    f.Proveedor = cmbProveedor->currentIndex() < 0 ? -1 : cmbProveedor->currentData().toInt();
   if (chkUsuario->isChecked()) f.Usuario = txtUsuarioBusq->text();
   if (chkFecha->isChecked()) f.Fechas = std::pair{dtInicio->date(), dtFinal->date()};
   if (chkFechaCaptura->isChecked()) f.FechasCaptura = std::pair{dtInicioFC->date(), dtFinalFC->date()};

@@ -54,7 +54,7 @@ struct TFiltros {
   std::optional<int> Caja;
   std::optional<QString> Codigo;                          // any code of an article of a line
   std::optional<QString> Estatus;                         // "A" or "C"
-  std::optional<QString> Proveedor;                       // the supplier's name (none named: no rows)
+  std::optional<int> Proveedor;                           // the supplier's key (none chosen, -1: no rows)
   std::optional<QString> Usuario;                         // part of the user's name
   std::optional<std::pair<QDate, QDate>> Fechas;          // document date, both ends included
   std::optional<std::pair<QDate, QDate>> FechasCaptura;   // capture date, both ends included
@@ -90,6 +90,10 @@ struct TCompraLeida {
 };
 // The purchase of that key, or nothing when there is none.
 std::optional<TCompraLeida> LeeCompra(db::TZConnection& conn, int Compra);
+
+// A quantity bought as the query windows show it: the decimals it has (a bulk line's 0.125 kg),
+// at least two, so that quantity times cost is the amount shown beside it.
+QString TextoCantidad(money::Currency Cantidad);
 
 // The criteria both purchase searches offer (this tab and the purchase search dialog) and the
 // order of the rows; each window builds them its own way, the dates too.

@@ -33,6 +33,7 @@
 #include <QVBoxLayout>
 
 #include <map>
+#include <optional>
 
 namespace Kardex {
 
@@ -47,9 +48,9 @@ namespace {
 const QString kSeccion = QStringLiteral("Kardex");
 
 QString Importe(Currency c) { return ui::FormatCurr(QStringLiteral("#,##0.00"), c); }
-// A quantity shows the decimals it has (a bulk line's 0.125 kg), at least two: the total under
-// the list is the sum of the quantities shown.
-QString Cantidad(Currency c) { return ui::FormatCurr(QStringLiteral("#,##0.00##"), c); }
+// A quantity shows the decimals it has: the total under the list is the sum of the quantities
+// shown.
+QString Cantidad(Currency c) { return ConsulCompra::TextoCantidad(c); }
 QString Dia(const QDateTime& d) { return ui::FormatDateTime(QStringLiteral("dd/mm/yyyy"), d); }
 
 } // namespace
@@ -193,6 +194,7 @@ void TfrmKardex::btnBuscarClick() {
   if (chkArticulo->isChecked()) q.p(QStringLiteral("codigo"), codigo);
   if (porFecha) q.p(QStringLiteral("fechaini"), dtInicio->date()).p(QStringLiteral("fechafin"), dtFinal->date());
   std::map<int, TCompraItem*> porClave;
+  std::optional<QString> descripcionLeida;
   for (db::TZQuery& r = q.Abre(); !r.Eof(); r.Next()) {
     auto i = std::make_unique<TCompraItem>();
     i->Clave = r.Fields(0).AsInteger();
@@ -236,8 +238,18 @@ void TfrmKardex::btnBuscarClick() {
       alguna = true;
     }
     for (const auto& [compra, ls] : deCompra) KardexTypes::SumaLineas(*porClave[compra], ls);
-    if (alguna) txtDescripcion->setText(descripcion);
+    if (alguna) descripcionLeida = descripcion;
   }
+  // No line of the code's article listed: the description is still that article's (none when
+  // the code names no article), never the one of the code searched before.
+  if (!descripcionLeida)
+    descripcionLeida = db::TSql(conn, QStringLiteral("SELECT FIRST 1 a.desc_larga FROM codigos c "
+                                                     "JOIN articulos a ON (a.clave = c.articulo) WHERE c.codigo = :codigo"))
+                           .p(QStringLiteral("codigo"), codigo)
+                           .Escalar()
+                           .toString()
+                           .trimmed();
+  txtDescripcion->setText(*descripcionLeida);
   modeloCompras_->Refresca(int(FFilas.size()));
   txtRegistros->setText(QString::number(FFilas.size()));
   std::vector<const TCompraItem*> filas;

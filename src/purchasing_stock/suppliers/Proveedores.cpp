@@ -53,6 +53,9 @@ const QString kSeccion = QStringLiteral("Proveedores");
 
 enum { bqClave, bqNombre, bqRfc };
 
+// The greatest key the key box holds (four digits).
+constexpr int kClaveMaxima = 9999;
+
 // The rows that name a supplier by its key and outlive it: purchases, payables, open
 // purchases, article links, fingerprints and warehouse exclusions. Suppliers are only
 // deactivated here, but the data reset's "&Proveedores" deletes them and keeps their
@@ -302,6 +305,8 @@ QWidget* TfrmProveedores::CreaTabDatos() {
   l->addLayout(cuerpo, 1);
 
   VentanaCatalogo::ConectaDatos(this);
+  // Enter in a box of the data tab saves while editing; "Guardar" is the tab's default button.
+  ui::BotonPorOmision(tab, btnGuardar);
   connect(btnAsignarHuellas, &QPushButton::clicked, this, [this] { Protege([this] { btnAsignarHuellasClick(); }); });
   connect(btnEliminarHuellas, &QPushButton::clicked, this, [this] { Protege([this] { btnEliminarHuellasClick(); }); });
   return tab;
@@ -419,8 +424,22 @@ int TfrmProveedores::SiguienteClave() {
   QStringList maximos{QStringLiteral("SELECT MAX(clave) AS m FROM proveedores")};
   for (const auto& r : kReferencias)
     maximos << QStringLiteral("SELECT MAX(%2) FROM %1").arg(QLatin1String(r[0]), QLatin1String(r[1]));
-  return db::TSql(Base(), QStringLiteral("SELECT COALESCE(MAX(m), 0) + 1 FROM (") +
-                              maximos.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(")"))
+  const int siguiente = db::TSql(Base(), QStringLiteral("SELECT COALESCE(MAX(m), 0) + 1 FROM (") +
+                                             maximos.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(")"))
+                            .Escalar()
+                            .toInt();
+  if (siguiente <= kClaveMaxima) return siguiente;
+  // The key box holds four digits: past the greatest one, the lowest key no row names (0 when
+  // there is none left, and the box stays empty).
+  QStringList usadas{QStringLiteral("SELECT clave AS k FROM proveedores")};
+  for (const auto& r : kReferencias)
+    usadas << QStringLiteral("SELECT %2 FROM %1").arg(QLatin1String(r[0]), QLatin1String(r[1]));
+  const QString tomadas = usadas.join(QStringLiteral(" UNION "));
+  return db::TSql(Base(), QStringLiteral("SELECT COALESCE(MIN(c.k), 0) FROM (SELECT 1 AS k FROM rdb$database UNION "
+                                         "SELECT u.k + 1 FROM (%1) u WHERE u.k >= 0) c "
+                                         "WHERE c.k <= %2 AND NOT EXISTS (SELECT 1 FROM (%1) t WHERE t.k = c.k)")
+                              .arg(tomadas)
+                              .arg(kClaveMaxima))
       .Escalar()
       .toInt();
 }
@@ -553,18 +572,24 @@ void TfrmProveedores::MuestraProveedor() {
 }
 
 void TfrmProveedores::UltimaCompra() {
-  db::TSql consulta(Base(), QStringLiteral("SELECT c.fecha, c.documento, c.total FROM proveedores p "
-                                           "LEFT JOIN compras c ON (p.ultcompra = c.clave) WHERE p.clave = :clave"));
-  db::TZQuery& q = consulta.p(QStringLiteral("clave"), iClave).Abre();
-  if (q.Eof() || q.Fields(0).IsNull()) {
+  // The purchase the supplier's last save named; cancelled since, the supplier's latest purchase
+  // still standing (none when every one was cancelled).
+  db::TSql ultima(Base(), QStringLiteral("SELECT c.fecha, c.documento, c.total, TRIM(c.estatus) FROM proveedores p "
+                                         "LEFT JOIN compras c ON (p.ultcompra = c.clave) WHERE p.clave = :clave"));
+  db::TZQuery* q = &ultima.p(QStringLiteral("clave"), iClave).Abre();
+  db::TSql vigente(Base(), QStringLiteral("SELECT FIRST 1 fecha, documento, total FROM compras "
+                                          "WHERE proveedor = :clave AND COALESCE(TRIM(estatus), '') <> 'C' "
+                                          "ORDER BY clave DESC"));
+  if (!q->Eof() && q->Fields(3).AsString() == QLatin1String("C")) q = &vigente.p(QStringLiteral("clave"), iClave).Abre();
+  if (q->Eof() || q->Fields(0).IsNull()) {
     txtFechaUltCompra->clear();
     txtDocumento->clear();
     txtImporte->setText(ui::FormatCurr(QStringLiteral("#,##0.00"), money::Currency()));
     return;
   }
-  txtFechaUltCompra->setText(ui::FormatDateTime(QStringLiteral("dd/mm/yyyy"), q.Fields(0).AsDateTime()));
-  txtDocumento->setText(Recorta(q.Fields(1).AsString()));
-  txtImporte->setText(ui::FormatCurr(QStringLiteral("#,##0.00"), q.Fields(2).AsCurrency()));
+  txtFechaUltCompra->setText(ui::FormatDateTime(QStringLiteral("dd/mm/yyyy"), q->Fields(0).AsDateTime()));
+  txtDocumento->setText(Recorta(q->Fields(1).AsString()));
+  txtImporte->setText(ui::FormatCurr(QStringLiteral("#,##0.00"), q->Fields(2).AsCurrency()));
 }
 
 QString TfrmProveedores::NombreCategoria(const QString& clave) {
@@ -594,7 +619,7 @@ void TfrmProveedores::btnInsertarClick() {
   txtLocalidad->setText(sLocalidad);
   txtEstado->setText(sEstado);
   iClave = SiguienteClave();
-  txtClave->setText(QString::number(iClave));
+  txtClave->setText(iClave > 0 ? QString::number(iClave) : QString());
   if (cmbCategorias->currentIndex() < 0 && cmbCategorias->count() > 0) cmbCategorias->setCurrentIndex(0);
   ProveedorGuid = rezFunc::NuevoGuid();
 }
@@ -876,7 +901,21 @@ bool TfrmProveedores::GuardaProveedor() {
   }
   const QString nombre = valores.value(QStringLiteral("nombre")).toString().trimmed();
   sNombreAnterior = nombre;
-  txtNombreFiscal->setText(valores.value(QStringLiteral("nombrefiscal")).toString().trimmed());
+  // The boxes show the supplier as it was stored (a box left as shown took what another
+  // workstation stored), and a next modification compares with that, not with what was shown
+  // before this save.
+  const std::pair<const char*, QLineEdit*> cajas[] = {
+      {"nombre", txtNombre},     {"nombrefiscal", txtNombreFiscal}, {"rfc", txtRFC},       {"calle", txtCalle},
+      {"colonia", txtColonia},   {"cp", txtCP},                     {"localidad", txtLocalidad}, {"estado", txtEstado},
+      {"encargado", txtEncargado}, {"telefono", txtTelefono},      {"fax", txtFax},       {"ecorreo", txtCorreo}};
+  for (const auto& [campo, caja] : cajas) caja->setText(valores.value(QLatin1String(campo)).toString().trimmed());
+  const QVariant categoria = valores.value(QStringLiteral("categoria"));
+  if (!categoria.isNull()) {
+    const int i = cmbCategorias->findText(NombreCategoria(categoria.toString()));
+    if (i >= 0) cmbCategorias->setCurrentIndex(i);
+  }
+  Mostrados = Valores();
+  Mostrados.insert(QStringLiteral("categoria"), categoria.isNull() ? QVariant() : QVariant(categoria.toInt()));
   return true;
 }
 

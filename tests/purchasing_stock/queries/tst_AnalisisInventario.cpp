@@ -11,6 +11,7 @@
 #include "support/VentasGuardadas.h"
 #include "support/Ventanas.h"
 
+#include "core/dialogs/Cantidad.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "platform/db/Sql.h"
@@ -380,6 +381,43 @@ private Q_SLOTS:
         .p(QStringLiteral("b"), b).Ejecuta();
     testenv::clic(w_->btnBuscar);
     QCOMPARE(marcas(conteo, 11), QStringLiteral("-X-"));
+  }
+
+  // A service sold beside goods, and the sale cancelled: the service moves no stock, so its rows
+  // are not marked; the goods' rows are checked as ever.
+  void servicioVendido() {
+    for (auto [articulo, existencia] : {std::pair{cat_->Normal, 50}, std::pair{cat_->SinExistencia, 0}})
+      db::TSql(conn(), QStringLiteral("INSERT INTO almacen_existencia (cveAlmacen, cveArticulo, existencia) VALUES (:a, :b, :e)"))
+          .p(QStringLiteral("a"), cat_->Tienda).p(QStringLiteral("b"), articulo).p(QStringLiteral("e"), existencia).Ejecuta();
+    auto frm = testenv::AbreVentas();
+    // The service's amount, asked when it is scanned.
+    DialogTester::queueModal([](QDialog& d) {
+      auto& dlg = dynamic_cast<Cantidad::TfrmCantidad&>(d);
+      dlg.txtCantidad->selectAll();
+      QTest::keyClicks(dlg.txtCantidad, QStringLiteral("25"));
+      dlg.btnAceptar->click();
+    });
+    const testenv::VentaHecha venta = testenv::Vende(
+        *frm, {QStringLiteral("CG-%1").arg(cat_->SinExistencia), QStringLiteral("2*CG-%1").arg(cat_->Normal)});
+    frm.reset();
+    QVERIFY(venta.venta > 0);
+    QCOMPARE(db::TSql(conn(), QStringLiteral("SELECT COUNT(*) FROM ventasdet WHERE venta = :v"))
+                 .p(QStringLiteral("v"), venta.venta)
+                 .Escalar()
+                 .toInt(),
+             2);
+    QVERIFY(CancelaVenta::CancelaVenta(conn(), venta.venta, QStringLiteral("TICKET"), cat_->Tienda));
+    abre();
+    testenv::clic(w_->btnBuscar);
+    QCOMPARE(marcas(venta.venta, 2), QStringLiteral("--"));
+    QCOMPARE(marcas(venta.venta, 3), QStringLiteral("--"));
+    // The goods' after row altered by hand is still marked.
+    db::TSql(conn(), QStringLiteral("UPDATE HistorialExistenciaDet SET Existencia = Existencia + 1 WHERE Modulo = 2 "
+                                    "AND Articulo = :a "
+                                    "AND Historial = (SELECT MAX(clave) FROM HistorialExistencia WHERE Evento = 2)"))
+        .p(QStringLiteral("a"), cat_->Normal).Ejecuta();
+    testenv::clic(w_->btnBuscar);
+    QCOMPARE(marcas(venta.venta, 2).count(QLatin1Char('X')), 1);
   }
 
   // Sales through the sales screen: a sale, a return, a cancellation and a kit, each checked.

@@ -325,6 +325,32 @@ private Q_SLOTS:
     QCOMPARE(w_->Pagos()[0]->Importe(), total);
   }
 
+  // A bulk line shows the quantity bought, all its decimals: quantity times cost is the amount
+  // beside it.
+  void cantidadGranel_data() {
+    QTest::addColumn<QString>("cantidad");
+    QTest::addColumn<QString>("costo");
+    QTest::addColumn<QStringList>("celdas");   // "Cant.", "Costo", "Importe"
+    QTest::newRow("kilos de tres decimales") << "0.125" << "80" << QStringList{"0.125", "80.000", "10.000"};
+    QTest::newRow("kilos de cuatro decimales") << "1.0625" << "16" << QStringList{"1.0625", "16.000", "17.000"};
+    QTest::newRow("piezas") << "1200" << "2.5" << QStringList{"1,200.00", "2.500", "3,000.000"};
+  }
+  void cantidadGranel() {
+    QFETCH(QString, cantidad);
+    QFETCH(QString, costo);
+    QFETCH(QStringList, celdas);
+    compra(QStringLiteral("GRANEL-1"), cat_->Proveedor, {{cat_->Granel, qPrintable(cantidad), qPrintable(costo)}});
+    abre();
+    testenv::clic(w_->btnBuscar);
+    enfoca(QStringLiteral("GRANEL-1"));
+    testenv::clic(w_->btnSeleccionar);
+    QAbstractItemModel* m = w_->lstDetalle->model();
+    QCOMPARE(m->rowCount(), 1);
+    QStringList vistas;
+    for (int col : {1, 4, 5}) vistas << m->index(0, col).data().toString();
+    QCOMPARE(vistas, celdas);
+  }
+
   void treintaDias_data() {
     QTest::addColumn<bool>("captura");
     QTest::addColumn<int>("dias");     // the start this many days before the end (negative: after it)
@@ -544,6 +570,21 @@ private Q_SLOTS:
                                         "cancelada o modificada): no se %1. Búsquela de nuevo.")
                              .arg(accion == QLatin1String("proveedor") ? QStringLiteral("cambió su proveedor")
                                                                        : QStringLiteral("renombró"))});
+  }
+
+  // A supplier renamed at another workstation after the window was opened: the name offered is
+  // the one read then, and the supplier criterion still finds that supplier's purchases.
+  void proveedorRenombradoEnOtraEstacion() {
+    abre();
+    sinCriterios();
+    ejecuta(QStringLiteral("UPDATE proveedores SET nombre = 'DISTRIBUIDORA DEL SUR' WHERE clave = :p"), sur_);
+    w_->chkProveedor->setChecked(true);
+    escoge(w_->cmbProveedor, QStringLiteral("DISTRIBUIDORA SUR"));
+    testenv::clic(w_->btnBuscar);
+    QStringList encontrados = documentos();
+    encontrados.sort();
+    QCOMPARE(encontrados, (QStringList{"F-100", "LUIS-1"}));
+    QCOMPARE(testenv::textos(), QStringList());
   }
 
   // After "Limpiar" the supplier names are still offered and the supplier criterion finds.

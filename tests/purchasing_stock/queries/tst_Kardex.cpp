@@ -138,6 +138,32 @@ private Q_SLOTS:
     QCOMPARE(filas(), QStringList{"E-5: 7.00 70.00 11.20 0.00"});
   }
 
+  // The description beside the code is the article of the code searched, also when none of
+  // its purchases falls in the range (or the code names none): never the one searched before,
+  // which the export would write under the new code.
+  void descripcionDelCodigo_data() {
+    QTest::addColumn<QString>("codigo");   // "GRANEL": the bulk article's code
+    QTest::addColumn<QString>("descripcion");
+    QTest::newRow("artículo sin compras en el rango") << "GRANEL" << "FRIJOL DE COMPRAS";
+    QTest::newRow("código de ningún artículo") << "NO-EXISTE" << "";
+  }
+  void descripcionDelCodigo() {
+    QFETCH(QString, codigo);
+    QFETCH(QString, descripcion);
+    if (codigo == QLatin1String("GRANEL")) codigo = QStringLiteral("CG-%1").arg(cat_->Granel);
+    abre();
+    testenv::escribe(w_->txtArticulo, this->codigo());
+    testenv::clic(w_->btnBuscar);
+    QCOMPARE(w_->txtDescripcion->text(), QStringLiteral("CUADERNO DE COMPRAS"));
+    w_->dtInicio->setDate(QDate::currentDate().addDays(-5));
+    w_->dtFinal->setDate(QDate::currentDate().addDays(-1));
+    testenv::escribe(w_->txtArticulo, codigo);
+    testenv::clic(w_->btnBuscar);
+    QCOMPARE(filas(), QStringList());
+    QCOMPARE(w_->txtDescripcion->text(), descripcion);
+    QCOMPARE(testenv::textos(), QStringList());
+  }
+
   void exporta_data() {
     QTest::addColumn<bool>("vacia");
     QTest::newRow("con filas") << false;

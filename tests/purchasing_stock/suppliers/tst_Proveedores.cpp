@@ -141,6 +141,9 @@ private Q_SLOTS:
     QTest::addColumn<QString>("propuesta");
     QTest::newRow("tabla vacía") << QList<int>{} << "1";
     QTest::newRow("después de 57") << QList<int>{3, 57, 12} << "58";
+    // The box holds four digits: past 9999 the lowest key free is proposed, whole.
+    QTest::newRow("después de 9999") << QList<int>{1, 2, 9999} << "3";
+    QTest::newRow("después de 9999, el 1 libre") << QList<int>{2, 9999} << "1";
   }
   void claveNueva() {
     QFETCH(QList<int>, claves);
@@ -443,6 +446,84 @@ private Q_SLOTS:
     QCOMPARE(columna(w_->lstProveedores, 1).contains(QStringLiteral("SIETE")), mensajes.isEmpty());
   }
 
+  // Saved, then modified again without choosing it anew: a box set back to what it showed
+  // before the first save is stored too; so is a box of a supplier just inserted that happens
+  // to hold what the supplier shown before it held.
+  void modificarOtraVez_data() {
+    QTest::addColumn<bool>("insertado");
+    QTest::newRow("modificado dos veces") << false;
+    QTest::newRow("insertado y luego modificado") << true;
+  }
+  void modificarOtraVez() {
+    QFETCH(bool, insertado);
+    soloEstos({{7, QStringLiteral("SIETE")}});
+    ejecuta(QStringLiteral("UPDATE proveedores SET telefono = '111' WHERE clave = 7"));
+    abre();
+    elige(QStringLiteral("SIETE"));
+    int clave = 7;
+    if (insertado) {
+      clicDatos(w_->btnInsertar);
+      escribe(w_->txtNombre, QStringLiteral("OCHO"));
+      escribe(w_->txtTelefono, QStringLiteral("222"));
+      clic(w_->btnGuardar);
+      clave = w_->Clave();
+      QCOMPARE(valor(QStringLiteral("SELECT telefono FROM proveedores WHERE clave = %1").arg(clave)), QStringLiteral("222"));
+    } else {
+      clic(w_->btnModificar);
+      escribe(w_->txtTelefono, QStringLiteral("222"));
+      clic(w_->btnGuardar);
+      QCOMPARE(valor(QStringLiteral("SELECT telefono FROM proveedores WHERE clave = 7")), QStringLiteral("222"));
+    }
+    clicDatos(w_->btnModificar);
+    QCOMPARE(w_->Modo(), QStringLiteral("Modificar"));
+    escribe(w_->txtTelefono, QStringLiteral("111"));
+    clic(w_->btnGuardar);
+    QCOMPARE(mensajes(), QStringList());
+    QCOMPARE(valor(QStringLiteral("SELECT telefono FROM proveedores WHERE clave = %1").arg(clave)), QStringLiteral("111"));
+  }
+
+  // Enter in a box of the data tab saves, as "Guardar" does, from whichever box or list has the
+  // focus; while consulting it saves nothing.
+  void enterGuarda_data() {
+    QTest::addColumn<QString>("modo");
+    QTest::addColumn<QString>("caja");   // the box with the focus when Enter is typed
+    QTest::addColumn<QString>("queda");  // telefono of supplier 7 afterwards; the new one's name
+    QTest::newRow("insertar, en el nombre") << "Insertar" << "txtNombre" << "NUEVO";
+    QTest::newRow("insertar, en las categorías") << "Insertar" << "cmbCategorias" << "NUEVO";
+    QTest::newRow("modificar, en el teléfono") << "Modificar" << "txtTelefono" << "4421234567";
+    QTest::newRow("modificar, en el correo") << "Modificar" << "txtCorreo" << "4421234567";
+  }
+  void enterGuarda() {
+    QFETCH(QString, modo);
+    QFETCH(QString, caja);
+    QFETCH(QString, queda);
+    soloEstos({{7, QStringLiteral("SIETE")}});
+    abre();
+    if (modo == QLatin1String("Insertar")) {
+      clicDatos(w_->btnInsertar);
+      escribe(w_->txtNombre, QStringLiteral("nuevo"));
+    } else {
+      elige(QStringLiteral("SIETE"));
+      clic(w_->btnModificar);
+      escribe(w_->txtTelefono, QStringLiteral("4421234567"));
+    }
+    auto* foco = w_->findChild<QWidget*>(caja);
+    QVERIFY(foco);
+    foco->setFocus();
+    QTest::keyClick(foco, Qt::Key_Return);
+    QCOMPARE(mensajes(), QStringList());
+    QCOMPARE(w_->Modo(), QStringLiteral("Consulta"));
+    if (modo == QLatin1String("Insertar"))
+      QCOMPARE(valor(QStringLiteral("SELECT nombre FROM proveedores WHERE clave <> 7")), queda);
+    else
+      QCOMPARE(valor(QStringLiteral("SELECT telefono FROM proveedores WHERE clave = 7")), queda);
+    // Consulting, Enter in a box stores nothing and asks nothing.
+    QTest::keyClick(w_->txtNombre, Qt::Key_Return);
+    QCOMPARE(mensajes(), QStringList());
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM proveedores")),
+             modo == QLatin1String("Insertar") ? QStringLiteral("2") : QStringLiteral("1"));
+  }
+
   void eliminar() {
     soloEstos({{7, QStringLiteral("SIETE")}, {8, QStringLiteral("OCHO")}});
     abre();
@@ -551,18 +632,29 @@ private Q_SLOTS:
 
   // --- Last purchase ------------------------------------------------------------------------
 
+  // A last purchase cancelled since is no purchase: the supplier's latest purchase still
+  // standing is shown instead, or none.
   void ultimaCompra_data() {
     QTest::addColumn<bool>("conCompra");
+    QTest::addColumn<QString>("anterior");    // status of an earlier purchase (76) of the supplier; "" none
+    QTest::addColumn<QString>("estatus");     // of the last one (77)
     QTest::addColumn<QStringList>("cajas");   // date, document, amount
-    QTest::newRow("con compra") << true << QStringList{"05/03/2024", "F-1234", "1,234.50"};
-    QTest::newRow("sin compra") << false << QStringList{"", "", "0.00"};
+    QTest::newRow("con compra") << true << "" << "A" << QStringList{"05/03/2024", "F-1234", "1,234.50"};
+    QTest::newRow("sin compra") << false << "" << "A" << QStringList{"", "", "0.00"};
+    QTest::newRow("la última cancelada") << true << "A" << "C" << QStringList{"01/03/2024", "F-1000", "500.00"};
+    QTest::newRow("todas canceladas") << true << "C" << "C" << QStringList{"", "", "0.00"};
   }
   void ultimaCompra() {
     QFETCH(bool, conCompra);
+    QFETCH(QString, anterior);
+    QFETCH(QString, estatus);
     QFETCH(QStringList, cajas);
     soloEstos({{5, QStringLiteral("CINCO")}});
-    ejecuta(QStringLiteral("INSERT INTO compras (clave, proveedor, documento, fecha, total) "
-                           "VALUES (77, 5, 'F-1234', '2024-03-05', 1234.5)"));
+    if (!anterior.isEmpty())
+      ejecuta(QStringLiteral("INSERT INTO compras (clave, proveedor, documento, fecha, total, estatus) "
+                             "VALUES (76, 5, 'F-1000', '2024-03-01', 500, '%1')").arg(anterior));
+    ejecuta(QStringLiteral("INSERT INTO compras (clave, proveedor, documento, fecha, total, estatus) "
+                           "VALUES (77, 5, 'F-1234', '2024-03-05', 1234.5, '%1')").arg(estatus));
     if (conCompra) ejecuta(QStringLiteral("UPDATE proveedores SET ultcompra = 77 WHERE clave = 5"));
     abre();
     elige(QStringLiteral("CINCO"));
