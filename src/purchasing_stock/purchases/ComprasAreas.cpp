@@ -62,6 +62,26 @@ TComprasAreas::TComprasAreas(db::TZConnection& Conexion) : AreasAbiertas::TAreas
 
 void TComprasAreas::GuardaRenglon(const TCompra& Compra, const TArticuloItem& Renglon) {
   const int posicion = Compra.IndexOf(&Renglon);
+  const int orden = posicion >= 0 ? posicion : Renglon.Index;
+  db::TTransaccion tr(FConexion);
+  // The new row goes right after the rows of the lines before it: when the purchase's rows are
+  // not those (another workstation of this register and user saved the purchase, or removed
+  // or added lines), the row would stand apart from them, and the line is not added.
+  {
+    db::TSql cuenta(FConexion, QStringLiteral("SELECT COUNT(*), MAX(orden) FROM ComprasBackupDet") +
+                                   CondicionDocumento());
+    ParametrosDocumento(cuenta, Compra.Ticket);
+    db::TZQuery& q = cuenta.Abre();
+    const int filas = q.Fields(0).AsInteger();
+    const int ultima = q.Fields(1).IsNull() ? -1 : q.Fields(1).AsInteger();
+    if (filas != orden || ultima != orden - 1) {
+      synlog::Log(synlog::sllInfo, QStringLiteral("La compra %1 tiene %2 renglones en ComprasBackupDet; se esperaban %3")
+                                       .arg(Compra.TicketNumber + 1)
+                                       .arg(filas)
+                                       .arg(orden));
+      throw ERenglonCambiado();
+    }
+  }
   db::TSql ins(
       FConexion,
       QStringLiteral(
@@ -88,7 +108,7 @@ void TComprasAreas::GuardaRenglon(const TCompra& Compra, const TArticuloItem& Re
       .p(QStringLiteral("codigo"), Texto(Renglon.Codigo))
       .p(QStringLiteral("articulo"), Texto(Renglon.Articulo))
       .c(QStringLiteral("cantidad"), Renglon.Cantidad)
-      .p(QStringLiteral("orden"), posicion >= 0 ? posicion : Renglon.Index)
+      .p(QStringLiteral("orden"), orden)
       .c(QStringLiteral("cantidadtomod"), Renglon.CantidadToMod)
       .c(QStringLiteral("iva"), Renglon.IVA)
       .c(QStringLiteral("ieps"), Renglon.IEPS)
@@ -115,6 +135,7 @@ void TComprasAreas::GuardaRenglon(const TCompra& Compra, const TArticuloItem& Re
       .p(QStringLiteral("ticket"), Compra.Ticket)
       .p(QStringLiteral("cvecompra"), ClaveModificada(Compra));
   ins.Ejecuta();
+  tr.Commit();
 }
 
 void TComprasAreas::ActualizaRenglon(const TCompra& Compra, const TArticuloItem& Renglon, const THuella& Antes) {
