@@ -254,7 +254,9 @@ bool TComprasAreas::LeeCompra(int Ticket, TCompra& Compra, int cveAlmacen) {
   Compra.Clave = Compra.IsModify ? modificada : 0;
 
   std::vector<int> sinArticulo;   // orden of rows that give no line
-  for (; !q.Eof(); q.Next()) {
+  bool seguidos = true;           // the rows' orden run 0, 1, 2, ...
+  for (int fila = 0; !q.Eof(); q.Next(), ++fila) {
+    if (q.FieldByName(QStringLiteral("orden")).AsInteger() != fila) seguidos = false;
     if (q.FieldByName(QStringLiteral("articulo")).IsNull()) {
       sinArticulo.push_back(q.FieldByName(QStringLiteral("orden")).AsInteger());
       continue;
@@ -313,6 +315,7 @@ bool TComprasAreas::LeeCompra(int Ticket, TCompra& Compra, int cveAlmacen) {
       AreasAbiertas::TAreasAbiertas::EliminaRenglon(Ticket, *it);
     tr.Commit();
   }
+  if (!seguidos) RenumeraFilas(Ticket);
 
   if (Compra.IsModify) {
     db::TSql cap(FConexion, QStringLiteral("SELECT fecha_cap, hora FROM compras WHERE clave = :clave"));
@@ -328,6 +331,30 @@ bool TComprasAreas::LeeCompra(int Ticket, TCompra& Compra, int cveAlmacen) {
   Compra.FocusedItem = Compra.Count() > 0 ? Compra.List().back().get() : nullptr;
   Compra.Loaded = true;
   return true;
+}
+
+void TComprasAreas::RenumeraFilas(int Ticket) {
+  db::TTransaccion tr(FConexion);
+  std::vector<int> ordenes;
+  {
+    db::TSql sel(FConexion, QStringLiteral("SELECT orden FROM ComprasBackupDet") + CondicionDocumento() +
+                                QStringLiteral(" ORDER BY orden"));
+    ParametrosDocumento(sel, Ticket);
+    for (db::TZQuery& q = sel.Abre(); !q.Eof(); q.Next()) ordenes.push_back(q.Fields(0).AsInteger());
+  }
+  // Each row takes its place among the rows; going up from the first, a row's new orden is
+  // never one a later row still has. Two rows of one orden cannot be told apart: left as
+  // they are.
+  for (size_t i = 1; i < ordenes.size(); ++i)
+    if (ordenes[i] == ordenes[i - 1]) return;
+  for (size_t i = 0; i < ordenes.size(); ++i) {
+    if (ordenes[i] == int(i)) continue;
+    db::TSql upd(FConexion, QStringLiteral("UPDATE ComprasBackupDet SET orden = :nuevo") + CondicionDocumento() +
+                                QStringLiteral(" AND orden = :orden"));
+    ParametrosDocumento(upd, Ticket);
+    upd.p(QStringLiteral("nuevo"), int(i)).p(QStringLiteral("orden"), ordenes[i]).Ejecuta();
+  }
+  tr.Commit();
 }
 
 int TComprasAreas::ObtieneTicket(const ComprasTypes::TComprasManager& Manager) {
