@@ -62,6 +62,26 @@ TComprasAreas::TComprasAreas(db::TZConnection& Conexion) : AreasAbiertas::TAreas
 
 void TComprasAreas::GuardaRenglon(const TCompra& Compra, const TArticuloItem& Renglon) {
   const int posicion = Compra.IndexOf(&Renglon);
+  const int orden = posicion >= 0 ? posicion : Renglon.Index;
+  db::TTransaccion tr(FConexion);
+  // The new row goes right after the rows of the lines before it: when the purchase's rows are
+  // not those (another workstation of this register and user saved the purchase, or removed
+  // or added lines), the row would stand apart from them, and the line is not added.
+  {
+    db::TSql cuenta(FConexion, QStringLiteral("SELECT COUNT(*), MAX(orden) FROM ComprasBackupDet") +
+                                   CondicionDocumento());
+    ParametrosDocumento(cuenta, Compra.Ticket);
+    db::TZQuery& q = cuenta.Abre();
+    const int filas = q.Fields(0).AsInteger();
+    const int ultima = q.Fields(1).IsNull() ? -1 : q.Fields(1).AsInteger();
+    if (filas != orden || ultima != orden - 1) {
+      synlog::Log(synlog::sllInfo, QStringLiteral("La compra %1 tiene %2 renglones en ComprasBackupDet; se esperaban %3")
+                                       .arg(Compra.TicketNumber + 1)
+                                       .arg(filas)
+                                       .arg(orden));
+      throw ERenglonCambiado();
+    }
+  }
   db::TSql ins(
       FConexion,
       QStringLiteral(
@@ -88,7 +108,7 @@ void TComprasAreas::GuardaRenglon(const TCompra& Compra, const TArticuloItem& Re
       .p(QStringLiteral("codigo"), Texto(Renglon.Codigo))
       .p(QStringLiteral("articulo"), Texto(Renglon.Articulo))
       .c(QStringLiteral("cantidad"), Renglon.Cantidad)
-      .p(QStringLiteral("orden"), posicion >= 0 ? posicion : Renglon.Index)
+      .p(QStringLiteral("orden"), orden)
       .c(QStringLiteral("cantidadtomod"), Renglon.CantidadToMod)
       .c(QStringLiteral("iva"), Renglon.IVA)
       .c(QStringLiteral("ieps"), Renglon.IEPS)
@@ -115,6 +135,7 @@ void TComprasAreas::GuardaRenglon(const TCompra& Compra, const TArticuloItem& Re
       .p(QStringLiteral("ticket"), Compra.Ticket)
       .p(QStringLiteral("cvecompra"), ClaveModificada(Compra));
   ins.Ejecuta();
+  tr.Commit();
 }
 
 void TComprasAreas::ActualizaRenglon(const TCompra& Compra, const TArticuloItem& Renglon, const THuella& Antes) {
@@ -233,7 +254,9 @@ bool TComprasAreas::LeeCompra(int Ticket, TCompra& Compra, int cveAlmacen) {
   Compra.Clave = Compra.IsModify ? modificada : 0;
 
   std::vector<int> sinArticulo;   // orden of rows that give no line
-  for (; !q.Eof(); q.Next()) {
+  bool seguidos = true;           // the rows' orden run 0, 1, 2, ...
+  for (int fila = 0; !q.Eof(); q.Next(), ++fila) {
+    if (q.FieldByName(QStringLiteral("orden")).AsInteger() != fila) seguidos = false;
     if (q.FieldByName(QStringLiteral("articulo")).IsNull()) {
       sinArticulo.push_back(q.FieldByName(QStringLiteral("orden")).AsInteger());
       continue;
@@ -292,6 +315,7 @@ bool TComprasAreas::LeeCompra(int Ticket, TCompra& Compra, int cveAlmacen) {
       AreasAbiertas::TAreasAbiertas::EliminaRenglon(Ticket, *it);
     tr.Commit();
   }
+  if (!seguidos) RenumeraFilas(Ticket);
 
   if (Compra.IsModify) {
     db::TSql cap(FConexion, QStringLiteral("SELECT fecha_cap, hora FROM compras WHERE clave = :clave"));
@@ -307,6 +331,30 @@ bool TComprasAreas::LeeCompra(int Ticket, TCompra& Compra, int cveAlmacen) {
   Compra.FocusedItem = Compra.Count() > 0 ? Compra.List().back().get() : nullptr;
   Compra.Loaded = true;
   return true;
+}
+
+void TComprasAreas::RenumeraFilas(int Ticket) {
+  db::TTransaccion tr(FConexion);
+  std::vector<int> ordenes;
+  {
+    db::TSql sel(FConexion, QStringLiteral("SELECT orden FROM ComprasBackupDet") + CondicionDocumento() +
+                                QStringLiteral(" ORDER BY orden"));
+    ParametrosDocumento(sel, Ticket);
+    for (db::TZQuery& q = sel.Abre(); !q.Eof(); q.Next()) ordenes.push_back(q.Fields(0).AsInteger());
+  }
+  // Each row takes its place among the rows; going up from the first, a row's new orden is
+  // never one a later row still has. Two rows of one orden cannot be told apart: left as
+  // they are.
+  for (size_t i = 1; i < ordenes.size(); ++i)
+    if (ordenes[i] == ordenes[i - 1]) return;
+  for (size_t i = 0; i < ordenes.size(); ++i) {
+    if (ordenes[i] == int(i)) continue;
+    db::TSql upd(FConexion, QStringLiteral("UPDATE ComprasBackupDet SET orden = :nuevo") + CondicionDocumento() +
+                                QStringLiteral(" AND orden = :orden"));
+    ParametrosDocumento(upd, Ticket);
+    upd.p(QStringLiteral("nuevo"), int(i)).p(QStringLiteral("orden"), ordenes[i]).Ejecuta();
+  }
+  tr.Commit();
 }
 
 int TComprasAreas::ObtieneTicket(const ComprasTypes::TComprasManager& Manager) {

@@ -46,7 +46,8 @@ public:
   // Caja, Usuario and TicketsGuardados() (ascending) come from TAreasAbiertas.
 
   // The line as a new row: the purchase's header values, orden := the line's position in
-  // Compra (its Index when it is not in Compra).
+  // Compra (its Index when it is not in Compra). The purchase's rows must be exactly those of
+  // the lines before it (orden 0 to the position - 1); otherwise ERenglonCambiado, no row.
   void GuardaRenglon(const TCompra& Compra, const TArticuloItem& Renglon);
   // Rewrites every line column of the row whose orden is the line's Index (price, cost, unit
   // cost, amount, quantity, discount, units, equivalence flag, status, taxes, margin,
@@ -80,13 +81,18 @@ public:
   // an article gives a line (Index := its position) with its stored values, its margin, its
   // units with a price (EqManager), its taxes from the catalogue and their rates (IVA, IEPS).
   // A line without a warehouse takes cveAlmacen and that warehouse's name. Rows without an
-  // article are dropped from the table, so that orden stays equal to the lines' positions.
+  // article are dropped from the table, and rows whose orden skips places are renumbered
+  // from 0, so that orden stays equal to the lines' positions.
   // The last line becomes FocusedItem; Loaded := true.
   bool LeeCompra(int Ticket, TCompra& Compra, int cveAlmacen);
 
   // The key and caption number of a new purchase tab: ComprasTypes::ObtieneTicket over this
   // register's and user's stored tickets, and ComprasTypes::SiguienteNumeroCompra.
   int ObtieneTicket(const ComprasTypes::TComprasManager& Manager);
+
+private:
+  // The rows of the purchase take orden 0, 1, 2, ... in their present order.
+  void RenumeraFilas(int Ticket);
 };
 
 // --- Catalogue look-ups a purchase line needs (line entry and restore share them) --------

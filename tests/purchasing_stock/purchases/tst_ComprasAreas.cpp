@@ -360,6 +360,28 @@ private Q_SLOTS:
     QCOMPARE(vacia.Count(), 1);
     QCOMPARE(vacia.NombreProveedor, QStringLiteral("SIN CAMBIO"));
   }
+
+  // Rows whose orden skips places (stored apart from the rows before them, as by a line added
+  // after another workstation had removed or saved lines) come back as the lines in their
+  // order, renumbered from 0, so that their rewrites and a new line meet their rows.
+  void filasConHuecos() {
+    Fixture f;
+    TCompra compra;
+    Guarda(f.areas, compra, 2, 3);
+    db::TSql(*f.conn, QStringLiteral("UPDATE ComprasBackupDet SET orden = orden * 2 + 1")).Ejecuta();
+    TCompra leida;
+    leida.Ticket = 2;
+    QVERIFY(f.areas.LeeCompra(2, leida, 1));
+    QCOMPARE(leida.Count(), 3);
+    QCOMPARE(Filas(*f.conn, 2), (QStringList{"0:A", "1:B", "2:C"}));
+    const ComprasAreas::THuella fila(*leida.GetItem(2));
+    leida.GetItem(2)->Cantidad = Currency(7);
+    f.areas.ActualizaRenglon(leida, *leida.GetItem(2), fila);
+    QCOMPARE(Valor(*f.conn, QStringLiteral("SELECT articulo FROM ComprasBackupDet WHERE cantidad = 7")),
+             QStringLiteral("C"));
+    f.areas.GuardaRenglon(leida, *Linea(leida, QStringLiteral("D")));
+    QCOMPARE(Filas(*f.conn, 2), (QStringList{"0:A", "1:B", "2:C", "3:D"}));
+  }
 };
 
 TOLVAR_TEST_MAIN(TestComprasAreas)

@@ -546,6 +546,46 @@ private slots:
     QCOMPARE(frm->Modelo->rowCount(), 3);
   }
 
+  // A line typed after another workstation of this register and user saved the purchase (its
+  // rows went) or removed its 1st line: no row goes after rows that are not there, nothing is
+  // added, and the purchase shows as its rows hold it now (an empty purchase when saved).
+  void renglonNuevoTrasOtraEstacion_data()
+  {
+    QTest::addColumn<bool>("guardada");
+    QTest::addColumn<QStringList>("cantidades");
+    QTest::newRow("guardada en otra estación") << true << QStringList{};
+    QTest::newRow("quitado en otra estación") << false << QStringList{"2.0000", "3.0000", "4.0000"};
+  }
+  void renglonNuevoTrasOtraEstacion()
+  {
+    QFETCH(bool, guardada);
+    QFETCH(QStringList, cantidades);
+    auto frm = cuatroRenglones();
+    if (guardada)
+      db::TSql(conn(), QStringLiteral("DELETE FROM ComprasBackupDet WHERE ticket = :t"))
+          .p(QStringLiteral("t"), frm->CurrentCompra->Ticket)
+          .Ejecuta();
+    else
+      primeroQuitadoEnOtraEstacion(*frm);
+    DialogTester::clear();
+    DialogTester::queueAnswer(ui::IDYES);   // the same article again
+    testenv::CapturaCompra(*frm, QStringLiteral("9*PC-1"));
+    QVERIFY2(testenv::mensajes().contains(
+                 QStringLiteral("Advertencia: Un artículo de la compra ya no está así en la compra guardada: otra "
+                                "estación lo quitó o lo cambió. No se cambió nada; se muestra la compra como está "
+                                "ahora.")),
+             qPrintable(testenv::mensajes().join(QLatin1Char('\n'))));
+    QStringList enPantalla, guardadas;
+    for (const auto& l : frm->CurrentCompra->List())
+      enPantalla << l->Cantidad.toSqlText();
+    for (const QString& f : filas(*frm))
+      guardadas << f.section(QLatin1Char(' '), 1, 1);
+    QCOMPARE(enPantalla, cantidades);
+    QCOMPARE(guardadas, cantidades);
+    QCOMPARE(filas(*frm), lineas(*frm));   // orden 0..n-1 equals every line's Index
+    QCOMPARE(frm->Modelo->rowCount(), cantidades.size());
+  }
+
   // A line shows only once its row is written, and a change stays only when its row is
   // rewritten: a failing write shows the error and leaves screen and rows as they were.
   void escrituraFallida_data()
