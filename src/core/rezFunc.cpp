@@ -378,7 +378,11 @@ constexpr int kEsperaPuertoCajonMs = 3000;
 
 void EscribePuertoCajon(const QString& ruta, const QByteArray& datos) {
   const QByteArray nombre = QFile::encodeName(ruta);
-  const int fd = ::open(nombre.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  // A device that is not there is a port without a printer: it is told, never made up as a
+  // plain file that takes the pulse and opens nothing. Other names are files, made when new.
+  const bool dispositivo = QDir::cleanPath(ruta).startsWith(QLatin1String("/dev/"));
+  const int modo = O_WRONLY | (dispositivo ? 0 : O_CREAT | O_TRUNC) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  const int fd = ::open(nombre.constData(), modo, 0666);
   if (fd < 0)
     throw EInOutError(QStringLiteral("No se pudo abrir %1: %2").arg(ruta, QString::fromLocal8Bit(std::strerror(errno))));
   struct Cierra {

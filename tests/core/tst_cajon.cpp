@@ -128,6 +128,38 @@ private Q_SLOTS:
     QVERIFY_THROWS_EXCEPTION(EInOutError, AbreCajonDinero());
   }
 
+  // A port name whose device the machine does not have (no printer on that port) is told;
+  // the device is never made up as a plain file that takes the pulse and opens nothing.
+  void missingPortDeviceRaises_data()
+  {
+    QTest::addColumn<QString>("puerto");
+    QTest::addColumn<QString>("dispositivo");
+    QTest::newRow("LPT9") << QStringLiteral("LPT9") << QStringLiteral("/dev/lp8");
+    QTest::newRow("COM99") << QStringLiteral("COM99") << QStringLiteral("/dev/ttyS98");
+    QTest::newRow("device path") << QStringLiteral("/dev/lp7") << QStringLiteral("/dev/lp7");
+  }
+  void missingPortDeviceRaises()
+  {
+    QFETCH(QString, puerto);
+    QFETCH(QString, dispositivo);
+    if (QFileInfo::exists(dispositivo) || QFileInfo::exists(QStringLiteral("/dev/usb/lp8")))
+      QSKIP("the machine has that device");
+    rezConsts::bUseCajonSerial = false;
+    rezConsts::iIndexPrinterConection = 0;
+    rezConsts::sPuertoCajon = puerto;
+    bool lanzo = false;
+    try {
+      AbreCajonDinero();
+    } catch (const EInOutError&) {
+      lanzo = true;
+    }
+    const bool creado = QFileInfo(dispositivo).isFile();
+    if (creado)
+      QFile::remove(dispositivo);
+    QVERIFY(!creado);
+    QVERIFY(lanzo);
+  }
+
   // The pulse through the ticket printer that the printer refuses (off, gone, its queue
   // stopped) is reported as the port's failure is, so the cashier knows the drawer stayed shut.
   void refusedPulseAtThePrinterRaises()

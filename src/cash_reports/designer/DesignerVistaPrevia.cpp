@@ -70,7 +70,8 @@ std::optional<double> ZoomDeTexto(const QString& texto, bool* ok)
   t.replace(QLatin1Char(','), QLatin1Char('.'));
   bool bien = false;
   const double v = t.toDouble(&bien);
-  if (!bien) {
+  // The parser also reads "nan" and "inf", which are no zoom factor.
+  if (!bien || !std::isfinite(v)) {
     if (ok)
       *ok = false;
     return std::nullopt;

@@ -500,8 +500,19 @@ private Q_SLOTS:
     QCOMPARE(QString::number(std::lround(f->frxPreview1->Zoom() * 100)) + QLatin1Char('%'), esperado);
   }
 
+  // A text that is no finite number is refused and leaves the zoom as it was (the number
+  // parser also reads "nan" and "inf").
+  void zoomTextoNoNumerico_data()
+  {
+    QTest::addColumn<QString>("texto");
+    QTest::newRow("letters") << QStringLiteral("abc");
+    QTest::newRow("nan") << QStringLiteral("nan");
+    QTest::newRow("inf") << QStringLiteral("inf");
+    QTest::newRow("minus inf with percent") << QStringLiteral("-inf%");
+  }
   void zoomTextoNoNumerico()
   {
+    QFETCH(QString, texto);
     ui::DialogTestScope dialogos;
     TfrmDesigner* f = abre(QStringLiteral("Retiro.fr3"));
     QVERIFY(f);
@@ -510,10 +521,10 @@ private Q_SLOTS:
     Q_EMIT f->ZoomCB->activated(3);
     QCoreApplication::processEvents();
     f->ZoomCB->lineEdit()->selectAll();
-    fakes::Teclea(f->ZoomCB->lineEdit(), QStringLiteral("abc"));
+    fakes::Teclea(f->ZoomCB->lineEdit(), texto);
     QTest::keyClick(f->ZoomCB->lineEdit(), Qt::Key_Return);
     QCoreApplication::processEvents();
-    QCOMPARE(DialogTester::last().text, QStringLiteral("\"abc\" no es un valor numérico válido."));
+    QCOMPARE(DialogTester::last().text, QStringLiteral("\"%1\" no es un valor numérico válido.").arg(texto));
     QCOMPARE(f->frxPreview1->Zoom(), 1.0);
     QCOMPARE(f->ZoomCB->currentText(), QStringLiteral("100%"));
   }
