@@ -64,6 +64,9 @@ protected:
   void done(int result) override;
 
 private:
+  // A supplier of exactly that name: its key into FClaveProveedor.
+  bool BuscaProveedor(const QString& Nombre);
+
   QString FNombreProveedor;
   int FClaveProveedor = 0;
   money::Currency FCosto;

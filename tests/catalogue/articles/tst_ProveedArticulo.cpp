@@ -94,6 +94,9 @@ private Q_SLOTS:
     QTest::newRow("unknown supplier") << "NADIE" << "5" << "Seleccione un proveedor válido";
     QTest::newRow("other capitals") << "Distribuidora del Bajio" << "5" << "Seleccione un proveedor válido";
     QTest::newRow("no supplier") << "" << "5" << "Seleccione un proveedor válido";
+    // Typed past the 50 characters of the name column: no supplier, not an error of the engine.
+    QTest::newRow("name longer than its column")
+        << "DISTRIBUIDORA DEL BAJIO DISTRIBUIDORA DEL BAJIO DISTRIBUIDORA" << "5" << "Seleccione un proveedor válido";
   }
   void refusals() {
     QFETCH(QString, proveedor);
@@ -109,7 +112,8 @@ private Q_SLOTS:
     });
     QVERIFY(abierto);
     QCOMPARE(r, ui::mrCancel);
-    QCOMPARE(dlg.NombreProveedor(), proveedor);
+    // The box takes the 50 characters of the name column.
+    QCOMPARE(dlg.NombreProveedor(), proveedor.left(50));
     const ui::DialogRecord m = DialogTester::last();
     QCOMPARE(m.text, mensaje);
     QCOMPARE(m.flags & ui::MB_ICONMASK, ui::MB_ICONERROR);
