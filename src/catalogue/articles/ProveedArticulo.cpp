@@ -82,8 +82,9 @@ TfrmProveedArticulo::~TfrmProveedArticulo() = default;
 int TfrmProveedArticulo::ShowModal() { return ui::ExecModal(*this); }
 
 void TfrmProveedArticulo::FormCreate() {
+  // A deleted supplier stays in proveedores with estatus 'I'; it is offered no more.
   db::TZQuery q(&dm::dmDatos->sqlBase);
-  q.SQL.Add(QStringLiteral("SELECT nombre FROM proveedores"));
+  q.SQL.Add(QStringLiteral("SELECT nombre FROM proveedores WHERE estatus = 'A'"));
   q.SQL.Add(QStringLiteral("ORDER BY nombre"));
   q.Open();
   for (q.First(); !q.Eof(); q.Next()) cmbProveedor->addItem(Recorta(q.Fields(0).AsString()));
@@ -147,7 +148,7 @@ bool TfrmProveedArticulo::BuscaProveedor(const QString& Nombre) {
   if (!rezFunc::CabeEnColumna(Nombre, kLargoNombre)) return false;
   db::TZQuery q(&dm::dmDatos->sqlBase);
   q.SQL.Add(QStringLiteral("SELECT clave FROM proveedores"));
-  q.SQL.Add(QStringLiteral("WHERE nombre = :nombre"));
+  q.SQL.Add(QStringLiteral("WHERE nombre = :nombre AND estatus = 'A'"));
   q.ParamByName(QStringLiteral("nombre")).setAsString(Nombre);
   q.Open();
   const bool encontrado = !q.Eof();

@@ -133,6 +133,28 @@ private Q_SLOTS:
     QCOMPARE(DialogTester::last().text, QStringLiteral("Seleccione un proveedor válido"));
   }
 
+  // A supplier deleted in the suppliers window stays in proveedores with estatus 'I': it is no
+  // longer offered, nor taken when its name is typed or was the one remembered.
+  void aDeletedSupplierIsNeitherOfferedNorTaken() {
+    sql(QStringLiteral("UPDATE proveedores SET estatus = 'I' WHERE nombre = 'FERRETERA Y PAPELERA LA UNION'"));
+    ini().WriteString(QStringLiteral("ProveedorArticulos"), QStringLiteral("NombreProveedor"),
+                      QStringLiteral("FERRETERA Y PAPELERA LA UNION"));
+    TfrmProveedArticulo dlg;
+    QCOMPARE(dlg.cmbProveedor->findText(QStringLiteral("FERRETERA Y PAPELERA LA UNION")), -1);
+    QVERIFY(dlg.cmbProveedor->findText(QStringLiteral("DISTRIBUIDORA DEL BAJIO")) >= 0);
+    bool abierto = false;
+    const int r = muestra(dlg, [&](TfrmProveedArticulo& d) {
+      QCOMPARE(d.cmbProveedor->currentIndex(), -1);
+      d.cmbProveedor->setCurrentText(QStringLiteral("FERRETERA Y PAPELERA LA UNION"));
+      d.txtCosto->setText(QStringLiteral("8"));
+      QTest::mouseClick(d.btnAceptar, Qt::LeftButton);
+      abierto = d.isVisible();
+    });
+    QVERIFY(abierto);
+    QCOMPARE(r, ui::mrCancel);
+    QCOMPARE(DialogTester::last().text, QStringLiteral("Seleccione un proveedor válido"));
+  }
+
   void cancellingRemembersTheSupplierShown() {
     {
       TfrmProveedArticulo dlg;
