@@ -16,6 +16,8 @@
 #include "platform/ui/Listas.h"
 #include "platform/ui/Posicion.h"
 
+#include <algorithm>
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QColor>
@@ -537,9 +539,15 @@ void TfrmArticuloBusq::btnBuscarClick() {
   QStringList palabras;
   if (chkDescrip->isChecked() && !descripcion.isEmpty())
     palabras = rgTipoBusquedaItems->checkedId() == 1 ? SeparaPalabras(descripcion) : QStringList{descripcion};
+  // A word longer than any description is in none: nothing to ask the index or the engine,
+  // which would refuse so long a text as the copy's parameter.
+  const bool enNinguna = std::any_of(palabras.cbegin(), palabras.cend(), [](const QString& p) {
+    return p.size() > ArticuloBusqTypes::kLargoDescLarga;
+  });
   std::optional<std::vector<int>> candidatos;
+  if (enNinguna) candidatos.emplace();
   bool recortada = false;
-  if (!palabras.isEmpty()) {
+  if (!palabras.isEmpty() && !enNinguna) {
     if (auto c = IndiceDescripciones::CandidatosHasta(dm::dmDatos->sqlBase, palabras, kMaxCandidatos)) {
       candidatos = std::move(c->Claves);
       recortada = c->Recortados;

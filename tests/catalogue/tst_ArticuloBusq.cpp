@@ -731,6 +731,32 @@ private Q_SLOTS:
     QCOMPARE(DialogTester::records().size(), 1);  // the dialog alone, no error
   }
 
+  // A description far longer than any article's (pasted, or a long code read into the box)
+  // is in no article: the search lists nothing, with or without the description index, and
+  // says no error.
+  void aVeryLongDescriptionFindsNothing_data() {
+    QTest::addColumn<bool>("indice");
+    QTest::addColumn<bool>("tokens");
+    QTest::newRow("without the index") << false << false;
+    QTest::newRow("without the index, tokens") << false << true;
+    QTest::newRow("with the index") << true << false;
+  }
+  void aVeryLongDescriptionFindsNothing() {
+    QFETCH(bool, indice);
+    QFETCH(bool, tokens);
+    IndiceDescripciones::SetHabilitado(indice);
+    TfrmArticuloBusq dlg;
+    abre(dlg, [&](TfrmArticuloBusq& d) {
+      d.chkDescrip->setChecked(true);
+      d.rgTipoBusquedaItems->button(tokens ? 1 : 0)->setChecked(true);
+      d.txtDescripBusq->setText(QStringLiteral("ZZ ") + QString(9000, QLatin1Char('A')));
+      QTest::mouseClick(d.btnBuscar, Qt::LeftButton);
+      QCOMPARE(d.Articulos().Count(), 0);
+      QCOMPARE(d.txtRegistros->text(), QStringLiteral("0"));
+    });
+    QCOMPARE(DialogTester::records().size(), 1);  // the dialog alone, no error
+  }
+
   void limpiarEmptiesTheFilters() {
     TfrmArticuloBusq dlg;
     abre(dlg, [&](TfrmArticuloBusq& d) {
