@@ -669,6 +669,40 @@ private Q_SLOTS:
     });
   }
 
+  // The list may be older than the article: another workstation deactivated it, or gave its
+  // code to another article, after it was listed. Choosing it then says so and lists again,
+  // instead of handing the caller a code that is not that article's any more.
+  void aRowChangedByAnotherWorkstationIsNotChosen_data() {
+    QTest::addColumn<QString>("cambio");
+    QTest::newRow("article deactivated") << "UPDATE articulos SET estatus = 'I' WHERE clave = ?";
+    QTest::newRow("code given another") << "UPDATE codigos SET codigo = 'ZZ109' WHERE articulo = ? AND codigo = 'ZZ100'";
+    QTest::newRow("code removed") << "DELETE FROM codigos WHERE articulo = ? AND codigo = 'ZZ100'";
+  }
+  void aRowChangedByAnotherWorkstationIsNotChosen() {
+    QFETCH(QString, cambio);
+    const int art = claves_[QStringLiteral("ZZ100")];
+    TfrmArticuloBusq dlg;
+    dlg.sArticulo = QStringLiteral("ZZ CAMISA");
+    DialogTester::queueModal([&](QDialog&) {
+      activa(dlg);
+      QCOMPARE(codigos(dlg), (QStringList{"ZZ100", "ZZ101"}));
+      mueveAFila(dlg, 0);
+      inserta(cambio, {art});
+      QTest::keyClick(dlg.lstArticulos, Qt::Key_Return);
+      QVERIFY(dlg.isVisible());
+      QVERIFY(!dlg.bSelec);
+      QCOMPARE(DialogTester::last().text,
+               QStringLiteral("El artículo seleccionado cambió en otra estación o ya no está activo. Vuelva a elegirlo."));
+      QVERIFY(!codigos(dlg).contains(QStringLiteral("ZZ100")));
+      // The row the list shows now is chosen as usual.
+      mueveAFila(dlg, int(codigos(dlg).indexOf(QStringLiteral("ZZ101"))));
+      QTest::keyClick(dlg.lstArticulos, Qt::Key_Return);
+    });
+    dlg.ShowModal();
+    QVERIFY(dlg.bSelec);
+    QCOMPARE(dlg.GetCodigo(), QStringLiteral("ZZ101"));
+  }
+
   void doubleClickChooses() {
     TfrmArticuloBusq dlg;
     dlg.sArticulo = QStringLiteral("ZZ ROBLE");
