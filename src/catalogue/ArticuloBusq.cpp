@@ -16,6 +16,8 @@
 #include "platform/ui/Listas.h"
 #include "platform/ui/Posicion.h"
 
+#include <algorithm>
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QColor>
@@ -537,9 +539,15 @@ void TfrmArticuloBusq::btnBuscarClick() {
   QStringList palabras;
   if (chkDescrip->isChecked() && !descripcion.isEmpty())
     palabras = rgTipoBusquedaItems->checkedId() == 1 ? SeparaPalabras(descripcion) : QStringList{descripcion};
+  // A word longer than any description is in none: nothing to ask the index or the engine,
+  // which would refuse so long a text as the copy's parameter.
+  const bool enNinguna = std::any_of(palabras.cbegin(), palabras.cend(), [](const QString& p) {
+    return p.size() > ArticuloBusqTypes::kLargoDescLarga;
+  });
   std::optional<std::vector<int>> candidatos;
+  if (enNinguna) candidatos.emplace();
   bool recortada = false;
-  if (!palabras.isEmpty()) {
+  if (!palabras.isEmpty() && !enNinguna) {
     if (auto c = IndiceDescripciones::CandidatosHasta(dm::dmDatos->sqlBase, palabras, kMaxCandidatos)) {
       candidatos = std::move(c->Claves);
       recortada = c->Recortados;
@@ -751,12 +759,37 @@ void TfrmArticuloBusq::lstArticulosChange() {
 void TfrmArticuloBusq::btnSeleccionarClick() {
   const TArticuloItem* item = ArticulosManager.FocusedItem();
   if (ArticulosManager.Count() == 0 || !item) return;
+  // Callers take the article by its code: one another workstation has deactivated since the
+  // list was read, or whose code now names another article or none, is not handed over.
+  if (!SigueComoSeListo(*item)) {
+    ui::MessageBox(QStringLiteral("El artículo seleccionado cambió en otra estación o ya no está activo. Vuelva a elegirlo."),
+                   QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
+    btnBuscarClick();
+    lstArticulos->setFocus();
+    return;
+  }
   sCodigo = item->Codigo();
   Clave = item->Clave();
   Descripcion = item->DescLarga();
   DescripcionCorta = item->DescCorta();
   bSelec = true;
   done(ui::mrOk);
+}
+
+bool TfrmArticuloBusq::SigueComoSeListo(const TArticuloItem& Item) {
+  db::TZQuery q(&dm::dmDatos->sqlBase);
+  q.SQL.Add(QStringLiteral("SELECT a.tipo FROM articulos a WHERE a.clave = :clave AND a.estatus = 'A'"));
+  // An expense item may have no primary code; it is then listed, and handed over, without one.
+  if (!Item.Codigo().isEmpty())
+    q.SQL.Add(QStringLiteral("AND EXISTS (SELECT 1 FROM codigos o WHERE o.articulo = a.clave AND o.tipo = 'P' "
+                             "AND TRIM(o.codigo) = :codigo)"));
+  q.ParamByName(QStringLiteral("clave")).setAsInteger(Item.Clave());
+  if (!Item.Codigo().isEmpty()) q.ParamByName(QStringLiteral("codigo")).setAsString(Item.Codigo());
+  q.Open();
+  // Still of the kind the list shows: an expense item in expense mode, any other in normal mode.
+  const bool sigue = !q.Eof() && (q.Fields(0).AsInteger() == 4) == bGasto;
+  q.Close();
+  return sigue;
 }
 
 void TfrmArticuloBusq::btnLimpiarClick() {

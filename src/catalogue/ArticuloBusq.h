@@ -183,6 +183,9 @@ private:
   void MuestraArticulos();
   // Shows or hides the notice that the list is cut.
   void MuestraRecorte(bool Recortada);
+  // The listed article is still active, of the kind listed, and its code still one of its
+  // primary codes, as the database has them now.
+  bool SigueComoSeListo(const ArticuloBusqTypes::TArticuloItem& Item);
   void EnfocaArticulo();
   void MuestraImagen();
   // Words of the description for the token search; shows the lexer's stop message.

@@ -86,7 +86,6 @@ TCondicionesBusqueda CondicionesBusqueda(const TCriteriosBusqueda& Criterios) {
   // "%") goes as a text two characters longer than the column, since for a whole description
   // that fills its column it is longer than the column the engine would take it for. A word
   // longer than the column is in no description.
-  constexpr qsizetype kLargoDescLarga = 100;
   for (int i = 0; i < Criterios.Palabras.size(); ++i) {
     if (Criterios.Palabras[i].size() > kLargoDescLarga) {
       c.Sql << QStringLiteral("AND 1 = 0");

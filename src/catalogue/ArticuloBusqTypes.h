@@ -147,6 +147,9 @@ struct TBusquedaGuardada {
 // What an article search filters by, as the search windows (the picker, the articles' search
 // tab, the equivalences and the price list) gather it. An unset code, an empty name, an unset
 // key or a false flag adds no condition.
+// articulos.desc_larga holds this many characters: a longer word is in no description.
+constexpr qsizetype kLargoDescLarga = 100;
+
 struct TCriteriosBusqueda {
   std::optional<QString> Codigo;        // one of the article's codes starts with it (even empty)
   // The category and the department by name or by key, one of the two.

@@ -170,7 +170,8 @@ TfrmCatalogos::TfrmCatalogos(QWidget* owner)
                                .Ancho = 420,
                                .AlturaConsulta = kAlturaConsulta,
                                .AlturaInsertar = kAlturaEdicion,
-                               .AlturaModificar = kAlturaEdicion})
+                               .AlturaModificar = kAlturaEdicion,
+                               .EscapeCierraAlEditar = true})
 {
   lstCatalogos = lista_;
   grpCatalogo = grupo_;

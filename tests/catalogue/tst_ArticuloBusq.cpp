@@ -669,6 +669,40 @@ private Q_SLOTS:
     });
   }
 
+  // The list may be older than the article: another workstation deactivated it, or gave its
+  // code to another article, after it was listed. Choosing it then says so and lists again,
+  // instead of handing the caller a code that is not that article's any more.
+  void aRowChangedByAnotherWorkstationIsNotChosen_data() {
+    QTest::addColumn<QString>("cambio");
+    QTest::newRow("article deactivated") << "UPDATE articulos SET estatus = 'I' WHERE clave = ?";
+    QTest::newRow("code given another") << "UPDATE codigos SET codigo = 'ZZ109' WHERE articulo = ? AND codigo = 'ZZ100'";
+    QTest::newRow("code removed") << "DELETE FROM codigos WHERE articulo = ? AND codigo = 'ZZ100'";
+  }
+  void aRowChangedByAnotherWorkstationIsNotChosen() {
+    QFETCH(QString, cambio);
+    const int art = claves_[QStringLiteral("ZZ100")];
+    TfrmArticuloBusq dlg;
+    dlg.sArticulo = QStringLiteral("ZZ CAMISA");
+    DialogTester::queueModal([&](QDialog&) {
+      activa(dlg);
+      QCOMPARE(codigos(dlg), (QStringList{"ZZ100", "ZZ101"}));
+      mueveAFila(dlg, 0);
+      inserta(cambio, {art});
+      QTest::keyClick(dlg.lstArticulos, Qt::Key_Return);
+      QVERIFY(dlg.isVisible());
+      QVERIFY(!dlg.bSelec);
+      QCOMPARE(DialogTester::last().text,
+               QStringLiteral("El artículo seleccionado cambió en otra estación o ya no está activo. Vuelva a elegirlo."));
+      QVERIFY(!codigos(dlg).contains(QStringLiteral("ZZ100")));
+      // The row the list shows now is chosen as usual.
+      mueveAFila(dlg, int(codigos(dlg).indexOf(QStringLiteral("ZZ101"))));
+      QTest::keyClick(dlg.lstArticulos, Qt::Key_Return);
+    });
+    dlg.ShowModal();
+    QVERIFY(dlg.bSelec);
+    QCOMPARE(dlg.GetCodigo(), QStringLiteral("ZZ101"));
+  }
+
   void doubleClickChooses() {
     TfrmArticuloBusq dlg;
     dlg.sArticulo = QStringLiteral("ZZ ROBLE");
@@ -727,6 +761,32 @@ private Q_SLOTS:
       QCOMPARE(d.CveAlmacen(), almacen);
       if (caso == 1) QCOMPARE(d.CveProveedor(), -1);
       QCOMPARE(codigos(d), (QStringList{"ZZ300", "ZZ100", "ZZ101"}));
+    });
+    QCOMPARE(DialogTester::records().size(), 1);  // the dialog alone, no error
+  }
+
+  // A description far longer than any article's (pasted, or a long code read into the box)
+  // is in no article: the search lists nothing, with or without the description index, and
+  // says no error.
+  void aVeryLongDescriptionFindsNothing_data() {
+    QTest::addColumn<bool>("indice");
+    QTest::addColumn<bool>("tokens");
+    QTest::newRow("without the index") << false << false;
+    QTest::newRow("without the index, tokens") << false << true;
+    QTest::newRow("with the index") << true << false;
+  }
+  void aVeryLongDescriptionFindsNothing() {
+    QFETCH(bool, indice);
+    QFETCH(bool, tokens);
+    IndiceDescripciones::SetHabilitado(indice);
+    TfrmArticuloBusq dlg;
+    abre(dlg, [&](TfrmArticuloBusq& d) {
+      d.chkDescrip->setChecked(true);
+      d.rgTipoBusquedaItems->button(tokens ? 1 : 0)->setChecked(true);
+      d.txtDescripBusq->setText(QStringLiteral("ZZ ") + QString(9000, QLatin1Char('A')));
+      QTest::mouseClick(d.btnBuscar, Qt::LeftButton);
+      QCOMPARE(d.Articulos().Count(), 0);
+      QCOMPARE(d.txtRegistros->text(), QStringLiteral("0"));
     });
     QCOMPARE(DialogTester::records().size(), 1);  // the dialog alone, no error
   }

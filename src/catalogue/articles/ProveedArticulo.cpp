@@ -27,6 +27,8 @@ namespace {
 
 const QString kSeccion = QStringLiteral("ProveedorArticulos");
 const QString kClaveNombre = QStringLiteral("NombreProveedor");
+// proveedores.nombre holds this many characters; the box takes no more.
+constexpr int kLargoNombre = 50;
 
 using rezFunc::Recorta;
 
@@ -40,6 +42,7 @@ TfrmProveedArticulo::TfrmProveedArticulo(QWidget* owner) : QDialog(owner) {
   cmbProveedor->setObjectName(QStringLiteral("cmbProveedor"));
   cmbProveedor->setEditable(true);
   cmbProveedor->setInsertPolicy(QComboBox::NoInsert);
+  cmbProveedor->lineEdit()->setMaxLength(kLargoNombre);
   // Supplier names are compared exactly: the box must not turn a name typed with other
   // capitals into the stored one.
   cmbProveedor->completer()->setCaseSensitivity(Qt::CaseSensitive);
@@ -79,8 +82,9 @@ TfrmProveedArticulo::~TfrmProveedArticulo() = default;
 int TfrmProveedArticulo::ShowModal() { return ui::ExecModal(*this); }
 
 void TfrmProveedArticulo::FormCreate() {
+  // A deleted supplier stays in proveedores with estatus 'I'; it is offered no more.
   db::TZQuery q(&dm::dmDatos->sqlBase);
-  q.SQL.Add(QStringLiteral("SELECT nombre FROM proveedores"));
+  q.SQL.Add(QStringLiteral("SELECT nombre FROM proveedores WHERE estatus = 'A'"));
   q.SQL.Add(QStringLiteral("ORDER BY nombre"));
   q.Open();
   for (q.First(); !q.Eof(); q.Next()) cmbProveedor->addItem(Recorta(q.Fields(0).AsString()));
@@ -131,20 +135,26 @@ void TfrmProveedArticulo::btnAceptarClick() {
     txtCosto->setFocus();
     return;
   }
-  db::TZQuery q(&dm::dmDatos->sqlBase);
-  q.SQL.Add(QStringLiteral("SELECT clave FROM proveedores"));
-  q.SQL.Add(QStringLiteral("WHERE nombre = :nombre"));
-  q.ParamByName(QStringLiteral("nombre")).setAsString(FNombreProveedor);
-  q.Open();
-  const bool encontrado = !q.Eof();
-  if (encontrado) FClaveProveedor = q.Fields(0).AsInteger();
-  q.Close();
-  if (!encontrado) {
+  if (!BuscaProveedor(FNombreProveedor)) {
     ui::MessageBox(QStringLiteral("Seleccione un proveedor válido"), QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
     cmbProveedor->setFocus();
     return;
   }
   done(ui::mrOk);
+}
+
+bool TfrmProveedArticulo::BuscaProveedor(const QString& Nombre) {
+  // A longer name is no supplier's, and the engine would refuse it as the parameter.
+  if (!rezFunc::CabeEnColumna(Nombre, kLargoNombre)) return false;
+  db::TZQuery q(&dm::dmDatos->sqlBase);
+  q.SQL.Add(QStringLiteral("SELECT clave FROM proveedores"));
+  q.SQL.Add(QStringLiteral("WHERE nombre = :nombre AND estatus = 'A'"));
+  q.ParamByName(QStringLiteral("nombre")).setAsString(Nombre);
+  q.Open();
+  const bool encontrado = !q.Eof();
+  if (encontrado) FClaveProveedor = q.Fields(0).AsInteger();
+  q.Close();
+  return encontrado;
 }
 
 void TfrmProveedArticulo::done(int result) {

@@ -6,7 +6,7 @@
 //             if (dlg.ShowModal() == ui::mrOk) use dlg.ClaveProveedor(), NombreProveedor(), Costo();
 //   Changing: dlg.SetData(&fila); if (dlg.ShowModal() == ui::mrOk) dlg.GetData(&fila);
 //
-// It refuses a cost that is not above 0 and a supplier name that is not in proveedores.
+// It refuses a cost that is not above 0 and a name that is no active supplier's.
 #include "platform/money/Currency.h"
 
 #include <QDialog>
@@ -64,6 +64,9 @@ protected:
   void done(int result) override;
 
 private:
+  // An active supplier of exactly that name: its key into FClaveProveedor.
+  bool BuscaProveedor(const QString& Nombre);
+
   QString FNombreProveedor;
   int FClaveProveedor = 0;
   money::Currency FCosto;

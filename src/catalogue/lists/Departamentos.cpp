@@ -9,7 +9,6 @@
 #include "platform/os/Paths.h"
 #include "platform/ui/Posicion.h"
 
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeView>
@@ -107,18 +106,6 @@ void TfrmDepartamentos::FormClose()
 }
 
 void TfrmDepartamentos::Ejecuta(const std::function<void()>& comando) { rezFunc::ProtegeAccion(comando); }
-
-void TfrmDepartamentos::keyPressEvent(QKeyEvent* event)
-{
-  // Escape is the "Cancelar" button's key while a row is being edited; it leaves the edit and
-  // keeps the window. While browsing there is nothing to cancel and Escape closes the window,
-  // which has no other key to close it.
-  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && btnCancelar->isEnabled()) {
-    btnCancelar->click();
-    return;
-  }
-  QDialog::keyPressEvent(event);
-}
 
 void TfrmDepartamentos::CargaDepartamentos()
 {

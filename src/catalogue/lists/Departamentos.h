@@ -61,7 +61,6 @@ public:
   static constexpr int kAlturaModificar = 308;
 
 protected:
-  void keyPressEvent(QKeyEvent* event) override;
 
   void Carga() override { CargaDepartamentos(); }
   void MuestraFila() override { MuestraDepartamento(); }

@@ -15,6 +15,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -118,6 +119,19 @@ void TfrmListaNombres::showEvent(QShowEvent* event)
 }
 
 void TfrmListaNombres::FormShow() { btnCancelarClick(); }
+
+void TfrmListaNombres::keyPressEvent(QKeyEvent* event)
+{
+  // Escape is the "Cancelar" button's key while a row is being edited; it leaves the edit and
+  // keeps the window. While browsing there is nothing to cancel and Escape closes the window,
+  // which has no other key to close it.
+  if (!diseno_.EscapeCierraAlEditar && event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier &&
+      btnCancelar->isEnabled()) {
+    btnCancelar->click();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
 
 void TfrmListaNombres::done(int result)
 {

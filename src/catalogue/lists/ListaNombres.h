@@ -46,6 +46,9 @@ struct TDisenoLista {
   int AlturaConsulta = 0;  // window height while browsing
   int AlturaInsertar = 0;  // ... while inserting a row
   int AlturaModificar = 0; // ... while modifying one
+  // Escape closes the window even while a row is being edited; otherwise Escape is then
+  // "Cancelar" and closes the window only while browsing.
+  bool EscapeCierraAlEditar = false;
 };
 
 class TfrmListaNombres : public QDialog {
@@ -154,6 +157,7 @@ protected:
   virtual void Ejecuta(const std::function<void()>& comando);
 
   void showEvent(QShowEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void done(int result) override;
 
   QTreeView* lista_ = nullptr;

@@ -94,6 +94,9 @@ private Q_SLOTS:
     QTest::newRow("unknown supplier") << "NADIE" << "5" << "Seleccione un proveedor válido";
     QTest::newRow("other capitals") << "Distribuidora del Bajio" << "5" << "Seleccione un proveedor válido";
     QTest::newRow("no supplier") << "" << "5" << "Seleccione un proveedor válido";
+    // Typed past the 50 characters of the name column: no supplier, not an error of the engine.
+    QTest::newRow("name longer than its column")
+        << "DISTRIBUIDORA DEL BAJIO DISTRIBUIDORA DEL BAJIO DISTRIBUIDORA" << "5" << "Seleccione un proveedor válido";
   }
   void refusals() {
     QFETCH(QString, proveedor);
@@ -109,7 +112,8 @@ private Q_SLOTS:
     });
     QVERIFY(abierto);
     QCOMPARE(r, ui::mrCancel);
-    QCOMPARE(dlg.NombreProveedor(), proveedor);
+    // The box takes the 50 characters of the name column.
+    QCOMPARE(dlg.NombreProveedor(), proveedor.left(50));
     const ui::DialogRecord m = DialogTester::last();
     QCOMPARE(m.text, mensaje);
     QCOMPARE(m.flags & ui::MB_ICONMASK, ui::MB_ICONERROR);
@@ -126,6 +130,28 @@ private Q_SLOTS:
       d.txtCosto->setText(QStringLiteral("10"));
       QTest::mouseClick(d.btnAceptar, Qt::LeftButton);
     });
+    QCOMPARE(DialogTester::last().text, QStringLiteral("Seleccione un proveedor válido"));
+  }
+
+  // A supplier deleted in the suppliers window stays in proveedores with estatus 'I': it is no
+  // longer offered, nor taken when its name is typed or was the one remembered.
+  void aDeletedSupplierIsNeitherOfferedNorTaken() {
+    sql(QStringLiteral("UPDATE proveedores SET estatus = 'I' WHERE nombre = 'FERRETERA Y PAPELERA LA UNION'"));
+    ini().WriteString(QStringLiteral("ProveedorArticulos"), QStringLiteral("NombreProveedor"),
+                      QStringLiteral("FERRETERA Y PAPELERA LA UNION"));
+    TfrmProveedArticulo dlg;
+    QCOMPARE(dlg.cmbProveedor->findText(QStringLiteral("FERRETERA Y PAPELERA LA UNION")), -1);
+    QVERIFY(dlg.cmbProveedor->findText(QStringLiteral("DISTRIBUIDORA DEL BAJIO")) >= 0);
+    bool abierto = false;
+    const int r = muestra(dlg, [&](TfrmProveedArticulo& d) {
+      QCOMPARE(d.cmbProveedor->currentIndex(), -1);
+      d.cmbProveedor->setCurrentText(QStringLiteral("FERRETERA Y PAPELERA LA UNION"));
+      d.txtCosto->setText(QStringLiteral("8"));
+      QTest::mouseClick(d.btnAceptar, Qt::LeftButton);
+      abierto = d.isVisible();
+    });
+    QVERIFY(abierto);
+    QCOMPARE(r, ui::mrCancel);
     QCOMPARE(DialogTester::last().text, QStringLiteral("Seleccione un proveedor válido"));
   }
 

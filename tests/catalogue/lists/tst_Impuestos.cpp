@@ -275,6 +275,36 @@ private Q_SLOTS:
     QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM impuestos")), QStringLiteral("4"));
   }
 
+  // Escape is "Cancelar" while a tax is being edited: it leaves the edit, writes nothing and
+  // keeps the window; a second Escape, while browsing, closes the window as Cancel.
+  void escapeCancelaLaEdicion_data()
+  {
+    QTest::addColumn<bool>("modificar");
+    QTest::newRow("Insertar") << false;
+    QTest::newRow("Modificar") << true;
+  }
+  void escapeCancelaLaEdicion()
+  {
+    QFETCH(bool, modificar);
+    TfrmImpuestos& w = abre();
+    if (modificar) {
+      dobleClicFila(w, filaDe(w, QStringLiteral("IEPS8")));
+      w.txtNombre->selectAll();
+    } else {
+      clic(w.btnInsertar);
+    }
+    QTest::keyClicks(w.txtNombre, QStringLiteral("NUEVO"));
+    QTest::keyClick(w.txtNombre, Qt::Key_Escape);
+    QVERIFY(w.isVisible());
+    QCOMPARE(w.Modo(), QStringLiteral("Consulta"));
+    QVERIFY(!w.grpDatos->isVisible());
+    QCOMPARE(fila(QStringLiteral("NUEVO"), QStringLiteral("clave")), QStringLiteral("<sin fila>"));
+    QVERIFY(fila(QStringLiteral("IEPS8"), QStringLiteral("clave")) != QStringLiteral("<sin fila>"));
+    QTest::keyClick(&w, Qt::Key_Escape);
+    QVERIFY(!w.isVisible());
+    QCOMPARE(w.result(), int(QDialog::Rejected));
+  }
+
   void modificaUnImpuesto()
   {
     const QString guid = fila(QStringLiteral("IEPS8"), QStringLiteral("guid"));
