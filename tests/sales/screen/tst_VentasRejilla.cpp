@@ -672,6 +672,32 @@ private slots:
     QCOMPARE(r->Importe, r->Precio * 3);
   }
 
+  // A weighed line whose article is edited keeps the weight it has: entered again with its
+  // quantity, it asks the scale nothing (the plate is empty by now, or holds the next article).
+  void dobleClicEnLineaPesada()
+  {
+    bascula_ = std::make_unique<testenv::BasculaPrueba>();
+    const QString falla = bascula_->AbreContinua(QByteArray("  0.750 kg\r"));
+    QVERIFY2(falla.isEmpty(), qPrintable(falla));
+    auto frm = testenv::AbreVentas();
+    testenv::Escanea(*frm, testenv::CodigoDe(QStringLiteral("PLATANO TABASCO%")));
+    QCOMPARE(frm->CurrentTicket->Count(), 1);
+    TArticuloItem* r = frm->CurrentTicket->Items(0);
+    QTRY_COMPARE(r->Cantidad, c("0.75"));
+    QVERIFY(!frm->RQPeso);
+
+    bascula_->Equipo().setFrame(QByteArray("  1.500 kg\r"));   // the next customer's goods
+    QTRY_VERIFY(rezConsts::oBascula->Weight().contains("1.500"));
+    DialogTester::clear();
+    DialogTester::queueModalResult([](QDialog&) { return ui::mrOk; });
+    testenv::dobleClicFila(frm->lstArticulos, 0, 3);
+    QTest::qWait(500);
+    QCOMPARE(frm->CurrentTicket->Count(), 1);
+    QCOMPARE(r->Cantidad, c("0.75"));
+    QVERIFY(!frm->RQPeso);
+    QCOMPARE(testenv::ColumnaGuardada(*frm, *r, QStringLiteral("cantidad")).toDouble(), 0.75);
+  }
+
   void flechasEnLaDescripcion()
   {
     auto frm = testenv::AbreVentas();
