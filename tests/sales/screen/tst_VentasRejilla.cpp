@@ -1047,6 +1047,30 @@ private slots:
     QCOMPARE(DialogTester::records().size(), 0);
   }
 
+  // A weighed line of a ticket reopened after a restart is weighed again with Ctrl+P, as it
+  // was before: its unit still uses the scale.
+  void pesoTrasReiniciar()
+  {
+    abreBascula(QByteArray("  0.750 kg\r"));
+    {
+      auto frm = testenv::AbreVentas();
+      testenv::Escanea(*frm, testenv::CodigoDe(QStringLiteral("PLATANO TABASCO%")));
+      QCOMPARE(frm->CurrentTicket->Count(), 1);
+      QTRY_COMPARE(frm->CurrentTicket->Items(0)->Cantidad, c("0.75"));
+    }
+    bascula_->Equipo().setFrame(QByteArray("  1.250 kg\r"));
+    auto frm = testenv::AbreVentas();
+    QCOMPARE(frm->CurrentTicket->Count(), 1);
+    TArticuloItem* r = frm->CurrentTicket->Items(0);
+    QCOMPARE(r->Cantidad, c("0.75"));
+    QVERIFY(r->UseBascula);
+    frm->txtCodigo->setFocus();
+    QTest::keyClick(frm->txtCodigo, Qt::Key_P, Qt::ControlModifier);
+    QVERIFY(frm->RQPeso);
+    QTRY_COMPARE(r->Cantidad, c("1.25"));
+    QCOMPARE(testenv::ColumnaGuardada(*frm, *r, QStringLiteral("cantidad")).toDouble(), 1.25);
+  }
+
   void pesoMinimo()
   {
     abreBascula(QByteArray("  1.250 kg\r"));
