@@ -738,11 +738,13 @@ TArticuloItem* TfrmVentas::AgregaArticulo(const QString& Codigo, TArticuloItem* 
     CargaImpuestos(*this, *r);
     AplicaPrecio(*r);
 
-    // A weighed article asks the scale for its weight (a scale label already carries it).
+    // A weighed article asks the scale for its weight (a scale label already carries it). A
+    // line entered again (its article edited) keeps the weight it has: the plate holds
+    // nothing of it by now.
     if (r->Tipo == 0 && rezConsts::bBascula && !etiqueta) {
       if (const std::optional<bool> usa = UsaBascula(*this, r->ClaveUnidad))
         r->UseBascula = *usa;
-      if (r->UseBascula && rezConsts::oBascula)
+      if (r->UseBascula && rezConsts::oBascula && !Renglon)
         VentasRejilla::PesoPedidoPara(*this, *r);
     }
 

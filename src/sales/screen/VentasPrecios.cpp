@@ -343,6 +343,9 @@ void TfrmVentas::AplicaNivel(int Nivel)
   MuestraNivelTicket();
   // The open ticket keeps its level for a restart, also with lines that keep their price.
   Areas->GuardaNivel(*CurrentTicket);
+  // Priced at a level, the ticket no longer is sold at cost: "Cobrar al costo" puts it at cost.
+  CurrentTicket->AlCosto = false;
+  VentaAlCosto = false;
   bool sinPrecio = false;
   std::vector<TArticuloItem*> cambiados;
   for (const auto& r : CurrentTicket->List()) {

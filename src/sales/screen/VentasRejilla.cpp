@@ -866,13 +866,28 @@ void TfrmVentas::RS232ReceiveCallBack(const QString& Texto)
   const std::optional<Currency> leido = BasculaUnit::PesoDelPedido(Texto, PesoRechazoAvisado);
   if (!leido)
     return;
-  RQPeso = false;
-  const QVariant pedido = property(VentasRejilla::kRenglonPeso);
-  setProperty(VentasRejilla::kRenglonPeso, QVariant());
-
   const Currency cantidad = *leido;
-  if (Config.EnableSensorPesoMinimo && cantidad < Config.SensorPesoMinimo)
-    return;   // the request is used up: the cashier asks again
+  const QVariant pedido = property(VentasRejilla::kRenglonPeso);
+  if (Config.EnableSensorPesoMinimo && cantidad < Config.SensorPesoMinimo) {
+    // The request is used up: the cashier asks again.
+    RQPeso = false;
+    setProperty(VentasRejilla::kRenglonPeso, QVariant());
+    return;
+  }
+  if (!(cantidad > Currency()) && txtComprobante->text() != QStringLiteral("DEVOLUCION")) {
+    // Nothing on the plate yet: no quantity, as a typed 0 is none (a return may give back
+    // none of a line). The line keeps what it has; told once per request, which stays open
+    // for the weight that follows.
+    if (!PesoRechazoAvisado) {
+      PesoRechazoAvisado = true;
+      ReproduceError();
+      ui::MessageBox(QStringLiteral("La cantidad es Incorrecta!!!"), QStringLiteral("Error"),
+                     ui::MB_OK | ui::MB_ICONERROR);
+    }
+    return;
+  }
+  RQPeso = false;
+  setProperty(VentasRejilla::kRenglonPeso, QVariant());
 
   // The weight goes to the line that asked for it while it is still in the shown ticket;
   // without a recorded request, to the focused line.

@@ -328,6 +328,24 @@ private slots:
     QCOMPARE(r->Importe, esperado * 3);
   }
 
+  // A level chosen on a ticket sold at cost prices its lines at the level: the ticket no
+  // longer is at cost, and "Cobrar al costo" puts it at cost again at once.
+  void nivelTrasCobrarAlCosto()
+  {
+    config().WriteBool(QStringLiteral("CaptionPrecios"), QStringLiteral("Precio2Active"), true);
+    auto frm = testenv::AbreVentas();
+    TArticuloItem* r = testenv::AgregaRenglon(*frm, testenv::CodigoDe(kCerveza));
+    QVERIFY(r->Costo > Currency() && r->Costo != precioArticulo(r->Clave, 2));
+    frm->mnuCobrarAlCosto->trigger();
+    QCOMPARE(r->Precio, r->Costo);
+    eligeNivel(*frm, 2);
+    QCOMPARE(r->Precio, precioArticulo(r->Clave, 2));
+    QVERIFY(!frm->CurrentTicket->AlCosto);
+    frm->mnuCobrarAlCosto->trigger();
+    QCOMPARE(r->Precio, r->Costo);
+    QCOMPARE(guardado(*frm, *r, QStringLiteral("precio")), r->Costo);
+  }
+
   void nivelSinPrecio()
   {
     config().WriteBool(QStringLiteral("CaptionPrecios"), QStringLiteral("Precio3Active"), true);

@@ -5,6 +5,7 @@
 #include "support/PantallaVentas.h"
 #include "support/RenglonesVentas.h"
 #include "support/TestEnv.h"
+#include "support/VentasGuardadas.h"
 #include "support/Ventanas.h"
 
 #include "catalogue/ArticuloBusq.h"
@@ -671,6 +672,32 @@ private slots:
     QCOMPARE(r->Importe, r->Precio * 3);
   }
 
+  // A weighed line whose article is edited keeps the weight it has: entered again with its
+  // quantity, it asks the scale nothing (the plate is empty by now, or holds the next article).
+  void dobleClicEnLineaPesada()
+  {
+    bascula_ = std::make_unique<testenv::BasculaPrueba>();
+    const QString falla = bascula_->AbreContinua(QByteArray("  0.750 kg\r"));
+    QVERIFY2(falla.isEmpty(), qPrintable(falla));
+    auto frm = testenv::AbreVentas();
+    testenv::Escanea(*frm, testenv::CodigoDe(QStringLiteral("PLATANO TABASCO%")));
+    QCOMPARE(frm->CurrentTicket->Count(), 1);
+    TArticuloItem* r = frm->CurrentTicket->Items(0);
+    QTRY_COMPARE(r->Cantidad, c("0.75"));
+    QVERIFY(!frm->RQPeso);
+
+    bascula_->Equipo().setFrame(QByteArray("  1.500 kg\r"));   // the next customer's goods
+    QTRY_VERIFY(rezConsts::oBascula->Weight().contains("1.500"));
+    DialogTester::clear();
+    DialogTester::queueModalResult([](QDialog&) { return ui::mrOk; });
+    testenv::dobleClicFila(frm->lstArticulos, 0, 3);
+    QTest::qWait(500);
+    QCOMPARE(frm->CurrentTicket->Count(), 1);
+    QCOMPARE(r->Cantidad, c("0.75"));
+    QVERIFY(!frm->RQPeso);
+    QCOMPARE(testenv::ColumnaGuardada(*frm, *r, QStringLiteral("cantidad")).toDouble(), 0.75);
+  }
+
   void flechasEnLaDescripcion()
   {
     auto frm = testenv::AbreVentas();
@@ -828,6 +855,87 @@ private slots:
     QVERIFY(!frm->RQPeso);
   }
 
+  // Nothing on the plate yet: a reading of 0 is no quantity (a typed 0 is refused as well, and
+  // a stored 0 comes back as 1 after a restart). The line keeps its quantity and its stored
+  // row, the cashier is told once, and the request stays open for the weight that follows.
+  // A return may give back none of a weighed line, as with a typed 0.
+  void pesoEnCero_data()
+  {
+    QTest::addColumn<QByteArray>("trama");
+    QTest::addColumn<bool>("devolucion");
+    QTest::newRow("con estado y unidad") << QByteArray("ST,GS,  0.000 kg\r") << false;
+    QTest::newRow("solo el cero") << QByteArray("0\r") << false;
+    QTest::newRow("devolucion") << QByteArray("ST,GS,  0.000 kg\r") << true;
+  }
+  void pesoEnCero()
+  {
+    QFETCH(QByteArray, trama);
+    QFETCH(bool, devolucion);
+    abreBascula(QByteArray());
+    auto frm = testenv::AbreVentas();
+    const QString platano = testenv::CodigoDe(QStringLiteral("PLATANO TABASCO%"));
+    if (devolucion) {
+      const testenv::VentaHecha v = testenv::Vende(*frm, {QStringLiteral("2*") + platano});
+      testenv::PreparaDevolucion(*frm, v.venta);
+      TArticuloItem* d = frm->CurrentTicket->Items(0);
+      QVERIFY(d && d->Tipo == 0);
+      frm->CurrentTicket->FocusedItem = d;
+      DialogTester::clear();
+      frm->RQPeso = true;
+      frm->RS232ReceiveCallBack(QString::fromLatin1(trama));
+      QVERIFY(!frm->RQPeso);
+      QCOMPARE(d->Cantidad, Currency());
+      QCOMPARE(DialogTester::records().size(), 0);
+      return;
+    }
+    TArticuloItem* r = testenv::AgregaRenglon(*frm, platano);
+    const Currency importe = r->Importe;
+    DialogTester::clear();
+    frm->SolicitarPeso1Click();
+    QVERIFY(frm->RQPeso);
+    bascula_->Equipo().write(trama);
+    QTRY_COMPARE(DialogTester::records().size(), 1);
+    QCOMPARE(DialogTester::records().front().text, QStringLiteral("La cantidad es Incorrecta!!!"));
+    QCOMPARE(r->Cantidad, Currency(1));
+    QCOMPARE(r->Importe, importe);
+    QCOMPARE(testenv::ColumnaGuardada(*frm, *r, QStringLiteral("cantidad")).toDouble(), 1.0);
+    QVERIFY(frm->RQPeso);
+
+    // Told once per request.
+    bascula_->Equipo().write(trama);
+    QTest::qWait(300);
+    QCOMPARE(DialogTester::records().size(), 1);
+
+    bascula_->Equipo().write(QByteArray("  0.750 kg\r"));
+    QTRY_COMPARE(r->Cantidad, c("0.75"));
+    QVERIFY(!frm->RQPeso);
+    QCOMPARE(testenv::ColumnaGuardada(*frm, *r, QStringLiteral("cantidad")).toDouble(), 0.75);
+  }
+
+  // A weighed article scanned before it is on the plate of a scale read continuously: the line
+  // comes in with the quantity typed (1), and the weight put on the plate afterwards is taken.
+  void pesoContinuoEnCeroAlEscanear()
+  {
+    bascula_ = std::make_unique<testenv::BasculaPrueba>();
+    const QString falla = bascula_->AbreContinua(QByteArray("  0.000 kg\r"));
+    QVERIFY2(falla.isEmpty(), qPrintable(falla));
+    auto frm = testenv::AbreVentas();
+    DialogTester::clear();
+    testenv::Escanea(*frm, testenv::CodigoDe(QStringLiteral("PLATANO TABASCO%")));
+    QCOMPARE(frm->CurrentTicket->Count(), 1);
+    TArticuloItem* r = frm->CurrentTicket->Items(0);
+    QTest::qWait(500);
+    QCOMPARE(r->Cantidad, Currency(1));
+    QCOMPARE(testenv::ColumnaGuardada(*frm, *r, QStringLiteral("cantidad")).toDouble(), 1.0);
+    QCOMPARE(DialogTester::records().size(), 1);
+    QVERIFY(frm->RQPeso);
+
+    bascula_->Equipo().setFrame(QByteArray("  0.750 kg\r"));
+    QTRY_COMPARE(r->Cantidad, c("0.75"));
+    QVERIFY(!frm->RQPeso);
+    QCOMPARE(testenv::ColumnaGuardada(*frm, *r, QStringLiteral("cantidad")).toDouble(), 0.75);
+  }
+
   // A scale read continuously that keeps sending a reading that is no weight: the refusal is
   // told once for the request, not again with every reading, and whatever asked for the weight
   // (Ctrl+P, or a weighed article entered by its code) is complete: the line is in the ticket
@@ -937,6 +1045,30 @@ private slots:
     QTRY_COMPARE(r->Cantidad, continua ? c("0.75") : c("0.5"));
     QTest::qWait(BasculaUnit::kEsperaRespuestaMs + 300);
     QCOMPARE(DialogTester::records().size(), 0);
+  }
+
+  // A weighed line of a ticket reopened after a restart is weighed again with Ctrl+P, as it
+  // was before: its unit still uses the scale.
+  void pesoTrasReiniciar()
+  {
+    abreBascula(QByteArray("  0.750 kg\r"));
+    {
+      auto frm = testenv::AbreVentas();
+      testenv::Escanea(*frm, testenv::CodigoDe(QStringLiteral("PLATANO TABASCO%")));
+      QCOMPARE(frm->CurrentTicket->Count(), 1);
+      QTRY_COMPARE(frm->CurrentTicket->Items(0)->Cantidad, c("0.75"));
+    }
+    bascula_->Equipo().setFrame(QByteArray("  1.250 kg\r"));
+    auto frm = testenv::AbreVentas();
+    QCOMPARE(frm->CurrentTicket->Count(), 1);
+    TArticuloItem* r = frm->CurrentTicket->Items(0);
+    QCOMPARE(r->Cantidad, c("0.75"));
+    QVERIFY(r->UseBascula);
+    frm->txtCodigo->setFocus();
+    QTest::keyClick(frm->txtCodigo, Qt::Key_P, Qt::ControlModifier);
+    QVERIFY(frm->RQPeso);
+    QTRY_COMPARE(r->Cantidad, c("1.25"));
+    QCOMPARE(testenv::ColumnaGuardada(*frm, *r, QStringLiteral("cantidad")).toDouble(), 1.25);
   }
 
   void pesoMinimo()
