@@ -35,6 +35,7 @@
 #include "settings/Respaldo.h"
 
 #include <QTimer>
+#include <QDir>
 #include <QAbstractButton>
 #include <QAction>
 #include <QActionGroup>
@@ -194,6 +195,44 @@ bool VentanaTieneLetra(QWidget* raiz, const QKeySequence& tecla)
 void MensajeError(const QString& texto)
 {
   ui::MessageBox(texto, QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
+}
+
+// The yearly reset and its date in config.ini go together. The date is written first: a file
+// that cannot take it would otherwise have every start of the year empty the cards again. A
+// reset the database refuses puts the former date back, so the next start tries again. Either
+// failure is told, and the start goes on.
+void ReiniciaMonederoAnual(ini::TIniFile& ini, const QDateTime& ahora)
+{
+  const QString seccion = QStringLiteral("Config");
+  const QString clave = QStringLiteral("FechaResetMonedero");
+  const bool habia = ini.ValueExists(seccion, clave);
+  const QString anterior = ini.ReadString(seccion, clave, QString());
+  try {
+    ini.WriteDateTime(seccion, clave, ahora);
+  } catch (const ini::EIniFileException& e) {
+    synlog::Log(synlog::sllError, e.message());
+    MensajeError(QStringLiteral("No se pudo guardar en %1 la fecha del reinicio anual del monedero electrónico (%2); "
+                                "los puntos de las tarjetas no se reiniciaron.")
+                     .arg(QDir::toNativeSeparators(ini.FileName()), e.message()));
+    return;
+  }
+  try {
+    ReiniciaMonedero();
+  } catch (const std::exception& e) {
+    const QString motivo = QString::fromUtf8(e.what());
+    synlog::Log(synlog::sllError, motivo);
+    try {
+      if (habia)
+        ini.WriteString(seccion, clave, anterior);
+      else
+        ini.DeleteKey(seccion, clave);
+    } catch (const ini::EIniFileException& e2) {
+      synlog::Log(synlog::sllError, e2.message());
+    }
+    MensajeError(QStringLiteral("No se pudo hacer el reinicio anual del monedero electrónico (%1); "
+                                "se intentará de nuevo en el próximo inicio.")
+                     .arg(motivo));
+  }
 }
 
 } // namespace
@@ -641,10 +680,8 @@ void TfrmMainForm::CargaConfiguracion()
     const QDateTime ultima = ini.ReadDateTime(QStringLiteral("Config"), QStringLiteral("FechaResetMonedero"),
                                               QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
     const QDateTime ahora = QDateTime::currentDateTime();
-    if (ultima < ahora && ultima.date().year() < ahora.date().year()) {
-      ReiniciaMonedero();
-      ini.WriteDateTime(QStringLiteral("Config"), QStringLiteral("FechaResetMonedero"), ahora);
-    }
+    if (ultima < ahora && ultima.date().year() < ahora.date().year())
+      ReiniciaMonederoAnual(ini, ahora);
   }
 
   sUsuario = rezConsts::sLoginUsuarioActual;

@@ -789,6 +789,51 @@ private Q_SLOTS:
       QCOMPARE(escrito.date().year(), QDate::currentDate().year());
   }
 
+  // The yearly reset that cannot be recorded in config.ini, or that the database refuses,
+  // neither stops the start nor leaves the cards and the recorded date out of step: with the
+  // date unwritable the points are kept (otherwise every start of the year would empty them
+  // again), with the update refused the former date stays so the next start tries again.
+  void reinicioAnualMonederoFallido_data()
+  {
+    QTest::addColumn<QString>("falla");
+    QTest::newRow("config.ini de solo lectura") << "ini";
+    QTest::newRow("la base lo rechaza") << "base";
+  }
+  void reinicioAnualMonederoFallido()
+  {
+    QFETCH(QString, falla);
+    Entorno e;
+    e.sql(QStringLiteral("INSERT INTO puntos (clave, idcard, puntos) VALUES (1, 'T-1', 250)"));
+    e.ini().WriteBool(QStringLiteral("Config"), QStringLiteral("CaducidadMonederoElectronico"), true);
+    const QString anterior = QStringLiteral("15/06/%1 10:00:00").arg(QDate::currentDate().year() - 1);
+    e.ini().WriteString(QStringLiteral("Config"), QStringLiteral("FechaResetMonedero"), anterior);
+    std::unique_ptr<testenv::SoloLectura> soloLectura;
+    if (falla == QLatin1String("ini")) {
+      if (::geteuid() != 0)
+        QSKIP("making config.ini read-only for root needs a bind mount");
+      soloLectura = std::make_unique<testenv::SoloLectura>(e.carpeta.file(QStringLiteral("config.ini")));
+      if (!soloLectura->Activo())
+        QSKIP("no bind mount here");
+    } else {
+      e.sql(QStringLiteral("CREATE EXCEPTION E_PRUEBA 'puntos bloqueados'"));
+      e.sql(QStringLiteral("CREATE TRIGGER PRUEBA_PUNTOS FOR PUNTOS BEFORE UPDATE AS BEGIN EXCEPTION E_PRUEBA; END"));
+    }
+    ui::DialogTester::clear();
+    TfrmMainForm* f = nullptr;
+    try {
+      f = e.muestra();
+    } catch (const std::exception& ex) {
+      QFAIL(qPrintable(QStringLiteral("the main window did not open: ") + QString::fromUtf8(ex.what())));
+    }
+    QVERIFY(f->isVisible());
+    QCOMPARE(e.valor(QStringLiteral("SELECT CAST(puntos AS INTEGER) FROM puntos")), QStringLiteral("250"));
+    soloLectura.reset();
+    QCOMPARE(e.ini().ReadString(QStringLiteral("Config"), QStringLiteral("FechaResetMonedero"), QString()), anterior);
+    const QStringList textos = TextosMensajes();
+    QVERIFY2(textos.size() >= 1 && textos.first().contains(QStringLiteral("monedero electrónico")),
+             qPrintable(textos.join(QLatin1Char('|'))));
+  }
+
   void configuracionLeida()
   {
     Entorno e;

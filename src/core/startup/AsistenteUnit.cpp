@@ -297,6 +297,7 @@ void TfrmAsistenteInicial::MuestraPagina() {
 }
 
 void TfrmAsistenteInicial::NextButtonClick() {
+  if (FFinalizando) return;
   auto scope = synlog::TSynLog::Enter(QStringLiteral("TfrmAsistenteInicial.NextButtonClick"));
   if (CurPage != wpFinished) {
     for (;;) {
@@ -330,21 +331,32 @@ void TfrmAsistenteInicial::NextButtonClick() {
       return;
     }
   }
-  if (!GuardaConfiguracion()) return;
+  // The template pass repaints the window between files: until the save ends, a second
+  // Enter, "Anterior", Escape or the close box must not start another command over it.
+  FFinalizando = true;
+  for (QPushButton* b : {BackButton, NextButton, btnCancelar}) b->setEnabled(false);
+  const bool terminado = Finaliza();
+  FFinalizando = false;
+  for (QPushButton* b : {BackButton, NextButton, btnCancelar}) b->setEnabled(true);
+  if (terminado) accept();
+}
+
+bool TfrmAsistenteInicial::Finaliza() {
+  if (!GuardaConfiguracion()) return false;
   ActualizaReportes();
   // Last of all: only a complete set-up is marked as done.
   try {
     ini::TIniFile(rezConsts::ArchivoConfiguracion()).WriteBool(QStringLiteral("Config"), QStringLiteral("StartUp"), true);
   } catch (const ini::EIniFileException& e) {
     MuestraExcepcion(QStringLiteral("EIniFileException"), e.message());
-    return;
+    return false;
   }
   DMDatos->DesconectaInter();
-  accept();
+  return true;
 }
 
 void TfrmAsistenteInicial::BackButtonClick() {
-  if (CurPage == wpWelcome) return;
+  if (FFinalizando || CurPage == wpWelcome) return;
   do {
     CurPage = TWizardPage(int(CurPage) - 1);
   } while (CurPage == wpDataBase);
@@ -352,6 +364,7 @@ void TfrmAsistenteInicial::BackButtonClick() {
 }
 
 void TfrmAsistenteInicial::btnCancelarClick() {
+  if (FFinalizando) return;
   if (ui::MessageBox(QStringLiteral("Desea salir de la pantalla de configuración inicial?"),
                      QStringLiteral("Configuración inicial"), ui::MB_YESNO | ui::MB_ICONERROR) == ui::IDYES)
     reject();

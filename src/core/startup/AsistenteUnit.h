@@ -119,10 +119,12 @@ private:
   void EntraVentas();
   // Each answers false after telling the user what failed.
   bool GuardaConfiguracion();
+  bool Finaliza();   // save, templates, the set-up mark; false when it stopped
   void ActualizaReportes();
 
   std::unique_ptr<TBuscaServidores> FBusqueda;
   QString FNombreEscrito;   // the business name this wizard stored, if it stored one
+  bool FFinalizando = false;  // "Finalizar" is saving: the window takes no other command
 };
 
 // The wizard while it is shown (null otherwise).

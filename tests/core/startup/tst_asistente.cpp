@@ -22,6 +22,7 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTcpServer>
+#include <QTimer>
 #include <QXmlStreamReader>
 
 using AsistenteUnit::TfrmAsistenteInicial;
@@ -407,6 +408,52 @@ private Q_SLOTS:
     QCOMPARE(w->barAvance->value(), plantillas);
     QCOMPARE(w->barAvance->maximum(), plantillas);
     QVERIFY(!w->DMDatos->sqlBase.Connected());
+  }
+
+  // While the templates are pointed at the database the window keeps repainting; a second
+  // Enter, an Escape or "Anterior" pressed then is not a second command over the first.
+  void finishingTakesNoOtherCommand_data() {
+    QTest::addColumn<QString>("accion");
+    QTest::newRow("Enter again") << "enter";
+    QTest::newRow("Escape") << "escape";
+    QTest::newRow("Anterior") << "anterior";
+    QTest::newRow("close box") << "cerrar";
+  }
+  void finishingTakesNoOtherCommand() {
+    QFETCH(QString, accion);
+    {
+      // Last by name, so a second run over the folder meets it again.
+      QFile roto(folder_->file(QStringLiteral("Reportes/ZRoto.fr3")));
+      QVERIFY(roto.open(QIODevice::WriteOnly));
+      roto.write("<TfrxReport><TfrxDataPage><TfrxIBXDatabase DatabaseName=\"x\"/>");
+    }
+    auto w = abre();
+    recorre(*w, QStringLiteral("X"));
+    bool intentado = false;
+    TfrmAsistenteInicial* ventana = w.get();
+    // Runs at the first repaint of the template pass.
+    QTimer::singleShot(0, ventana, [&intentado, ventana, accion] {
+      intentado = true;
+      if (accion == QLatin1String("enter"))
+        QTest::keyClick(ventana, Qt::Key_Return);
+      else if (accion == QLatin1String("escape"))
+        QTest::keyClick(ventana, Qt::Key_Escape);
+      else if (accion == QLatin1String("anterior"))
+        QTest::mouseClick(ventana->BackButton, Qt::LeftButton);
+      else
+        ventana->close();
+    });
+    click(w->NextButton);
+    QVERIFY(intentado);
+    QCOMPARE(w->result(), int(QDialog::Accepted));
+    QVERIFY(!w->isVisible());
+    QCOMPARE(w->CurPage, AsistenteUnit::wpFinished);
+    // Only the one message for the unreadable template: no question, no second pass.
+    const QList<ui::DialogRecord> shown = DialogTester::records();
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown[0].text.startsWith(QStringLiteral("EReportError")), qPrintable(shown[0].text));
+    QCOMPARE(w->barAvance->value(), w->barAvance->maximum());
+    QCOMPARE(lee(QStringLiteral("Config"), QStringLiteral("StartUp")), QStringLiteral("1"));
   }
 
   void unnamedPaymentKindKeepsTheStoredOne() {
