@@ -262,6 +262,36 @@ private Q_SLOTS:
     QVERIFY(nube_->peticiones().isEmpty());
   }
 
+  // A till started offline and online later: the menu command asks the service over HTTPS at
+  // the service's address, or at the one the settings window gave meanwhile, instead of
+  // saying the address is not configured.
+  void arranqueSinConexion_data() {
+    QTest::addColumn<bool>("direccionDeAjustes");
+    QTest::newRow("service address") << false;
+    QTest::newRow("address from the settings window") << true;
+  }
+  void arranqueSinConexion() {
+    QFETCH(bool, direccionDeAjustes);
+    nube_->setGuion(ApiRest::Constantes::NombreInfo(), Info(QStringLiteral("4.1"), QString(), QString()));
+    modulo_->mxWebUpdate->ProductInfo = mxWebUpdate::TmxProductInfo();
+    modulo_->HayConexion = [] { return false; };
+    dmWebUpdate::VerificaActualizacionInicial();
+    if (direccionDeAjustes) {
+      // The settings window puts the address as typed, without its scheme; the built-in
+      // base address is then one nobody answers.
+      modulo_->mxWebUpdate->ProductInfo.SetURL(QString(nube_->url()).remove(QStringLiteral("https://")));
+      ini::TIniFile(rezConsts::ArchivoConfiguracion())
+          .WriteString(QStringLiteral("Servicios"), QStringLiteral("UrlNube"), QStringLiteral("https://127.0.0.1:9/"));
+    }
+    modulo_->HayConexion = [] { return true; };
+    dmWebUpdate::ComprobarActualizaciones();
+    modulo_->EsperaFin();
+    QCOMPARE(modulo_->mxWebUpdate->ProductInfo.URL(), nube_->url());
+    QCOMPARE(nube_->peticiones(ApiRest::Constantes::NombreInfo()).size(), 1);
+    QCOMPARE(Textos(), QStringList{kSinActualizaciones});
+    barraLimpia();
+  }
+
   // A service that encodes the installer when the client offers it: the download is the
   // installer all the same, neither refused for its announced length nor kept short.
   void actualizacionCodificada_data() {
