@@ -74,6 +74,12 @@ void TdmUpdate::EsperaFin() {
 }
 
 void TdmUpdate::CheckForUpdates() {
+  // An accepted update is still on its way: its status bar stays, and nothing offers it again.
+  if (FCadena.load()) {
+    if (!rezConsts::bActualizacionAutomatica)
+      ui::MessageDlg(QStringLiteral("Ya se está descargando una actualización."), ui::mtInformation, ui::mbOK);
+    return;
+  }
   const QString version = rezFunc::VersionArchivo();
   if (!version.isEmpty())
     mxWebUpdate->ProductInfo.Version = version;

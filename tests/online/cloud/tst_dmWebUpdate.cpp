@@ -292,6 +292,32 @@ private Q_SLOTS:
     barraLimpia();
   }
 
+  // The menu command while an accepted update is downloading: the download keeps its status
+  // bar and goes on to the installer; the user is told, and no second check offers the same
+  // update again (accepting it would have done nothing).
+  void comprobarDuranteDescarga() {
+    GuionNube lento = archivo();
+    lento.demoraMs = 1500;
+    sirveArchivo(lento);
+    ui::DialogTester::queueModalResult(int(QDialog::Accepted));
+    dmWebUpdate::ComprobarActualizaciones();
+    QTRY_COMPARE(nube_->peticiones(ApiRest::Constantes::NombreArchivo()).size(), 1);
+    ui::DialogTester::clear();
+    ui::DialogTester::queueModalResult(int(QDialog::Accepted));
+    dmWebUpdate::ComprobarActualizaciones();
+    modulo_->mxWebUpdate->EsperaFin();
+    QCOMPARE(Textos(), QStringList{QStringLiteral("Ya se está descargando una actualización.")});
+    QCOMPARE(ui::DialogTester::last().dlgType, ui::mtInformation);
+    QCOMPARE(nube_->peticiones(ApiRest::Constantes::NombreInfo()).size(), 1);
+    QVERIFY(etiqueta_->isVisible());
+    QCOMPARE(etiqueta_->text(), QStringLiteral("Descargando actualización: "));
+    QVERIFY(pb_->isVisible());
+    QCOMPARE(pb_->maximum(), 100);
+    modulo_->EsperaFin();
+    QCOMPARE(lanzador_.Iniciados.size(), 1);
+    QCOMPARE(terminos_, 1);
+  }
+
   // A service that encodes the installer when the client offers it: the download is the
   // installer all the same, neither refused for its announced length nor kept short.
   void actualizacionCodificada_data() {
