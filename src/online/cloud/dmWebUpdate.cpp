@@ -23,6 +23,9 @@ QString sRutaInstalador;
 
 namespace {
 const QString kSinArchivo = QStringLiteral("No se encontró el archivo de actualización en internet!");
+
+// An address of the component that holds its scheme only.
+bool SinDireccion(const QString& url) { return url.mid(url.indexOf(QLatin1String("://")) + 3).trimmed().isEmpty(); }
 }
 
 TdmUpdate::TdmUpdate(QObject* AOwner) : QObject(AOwner) {
@@ -71,11 +74,16 @@ void TdmUpdate::EsperaFin() {
 }
 
 void TdmUpdate::CheckForUpdates() {
+  // An accepted update is still on its way: its status bar stays, and nothing offers it again.
+  if (FCadena.load()) {
+    if (!rezConsts::bActualizacionAutomatica)
+      ui::MessageDlg(QStringLiteral("Ya se está descargando una actualización."), ui::mtInformation, ui::mbOK);
+    return;
+  }
   const QString version = rezFunc::VersionArchivo();
   if (!version.isEmpty())
     mxWebUpdate->ProductInfo.Version = version;
-  const QString url = mxWebUpdate->ProductInfo.URL();
-  if (url.mid(url.indexOf(QLatin1String("://")) + 3).trimmed().isEmpty()) {
+  if (SinDireccion(mxWebUpdate->ProductInfo.URL())) {
     if (!rezConsts::bActualizacionAutomatica)
       ui::MessageBox(QStringLiteral("La URL de actualizaciones no está configurada."), QStringLiteral("Error de URL"),
                      ui::MB_OK | ui::MB_ICONERROR);
@@ -308,6 +316,15 @@ void ComprobarActualizaciones() {
   if (!dmUpdate)
     return;
   if (dmUpdate->HayConexion()) {
+    // Started offline, the start-up left the component as it was made: the service is asked
+    // over HTTPS as the start-up would have set it, at an address the settings window gave
+    // since, else at the service's own.
+    auto& info = dmUpdate->mxWebUpdate->ProductInfo;
+    if (info.Protocolo() != mxWebUpdate::pHTTPS) {
+      info.SetProtocolo(mxWebUpdate::pHTTPS);
+      if (SinDireccion(info.URL()))
+        info.SetURL(ApiRest::Transporte::UrlBase());
+    }
     rezConsts::bActualizacionAutomatica = false;
     dmUpdate->CheckForUpdates();
     return;

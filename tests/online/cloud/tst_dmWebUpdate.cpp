@@ -262,6 +262,62 @@ private Q_SLOTS:
     QVERIFY(nube_->peticiones().isEmpty());
   }
 
+  // A till started offline and online later: the menu command asks the service over HTTPS at
+  // the service's address, or at the one the settings window gave meanwhile, instead of
+  // saying the address is not configured.
+  void arranqueSinConexion_data() {
+    QTest::addColumn<bool>("direccionDeAjustes");
+    QTest::newRow("service address") << false;
+    QTest::newRow("address from the settings window") << true;
+  }
+  void arranqueSinConexion() {
+    QFETCH(bool, direccionDeAjustes);
+    nube_->setGuion(ApiRest::Constantes::NombreInfo(), Info(QStringLiteral("4.1"), QString(), QString()));
+    modulo_->mxWebUpdate->ProductInfo = mxWebUpdate::TmxProductInfo();
+    modulo_->HayConexion = [] { return false; };
+    dmWebUpdate::VerificaActualizacionInicial();
+    if (direccionDeAjustes) {
+      // The settings window puts the address as typed, without its scheme; the built-in
+      // base address is then one nobody answers.
+      modulo_->mxWebUpdate->ProductInfo.SetURL(QString(nube_->url()).remove(QStringLiteral("https://")));
+      ini::TIniFile(rezConsts::ArchivoConfiguracion())
+          .WriteString(QStringLiteral("Servicios"), QStringLiteral("UrlNube"), QStringLiteral("https://127.0.0.1:9/"));
+    }
+    modulo_->HayConexion = [] { return true; };
+    dmWebUpdate::ComprobarActualizaciones();
+    modulo_->EsperaFin();
+    QCOMPARE(modulo_->mxWebUpdate->ProductInfo.URL(), nube_->url());
+    QCOMPARE(nube_->peticiones(ApiRest::Constantes::NombreInfo()).size(), 1);
+    QCOMPARE(Textos(), QStringList{kSinActualizaciones});
+    barraLimpia();
+  }
+
+  // The menu command while an accepted update is downloading: the download keeps its status
+  // bar and goes on to the installer; the user is told, and no second check offers the same
+  // update again (accepting it would have done nothing).
+  void comprobarDuranteDescarga() {
+    GuionNube lento = archivo();
+    lento.demoraMs = 1500;
+    sirveArchivo(lento);
+    ui::DialogTester::queueModalResult(int(QDialog::Accepted));
+    dmWebUpdate::ComprobarActualizaciones();
+    QTRY_COMPARE(nube_->peticiones(ApiRest::Constantes::NombreArchivo()).size(), 1);
+    ui::DialogTester::clear();
+    ui::DialogTester::queueModalResult(int(QDialog::Accepted));
+    dmWebUpdate::ComprobarActualizaciones();
+    modulo_->mxWebUpdate->EsperaFin();
+    QCOMPARE(Textos(), QStringList{QStringLiteral("Ya se está descargando una actualización.")});
+    QCOMPARE(ui::DialogTester::last().dlgType, ui::mtInformation);
+    QCOMPARE(nube_->peticiones(ApiRest::Constantes::NombreInfo()).size(), 1);
+    QVERIFY(etiqueta_->isVisible());
+    QCOMPARE(etiqueta_->text(), QStringLiteral("Descargando actualización: "));
+    QVERIFY(pb_->isVisible());
+    QCOMPARE(pb_->maximum(), 100);
+    modulo_->EsperaFin();
+    QCOMPARE(lanzador_.Iniciados.size(), 1);
+    QCOMPARE(terminos_, 1);
+  }
+
   // A service that encodes the installer when the client offers it: the download is the
   // installer all the same, neither refused for its announced length nor kept short.
   void actualizacionCodificada_data() {
