@@ -331,9 +331,12 @@ void TMotorPrecios::AplicaDescuentoVolumen(TArticuloItem& Item) {
   if (cuenta >= 1) {
     Currency V = P;
     // The amount off per unit as a percentage, when it beats the percentage off; a line
-    // priced 0 takes the percentage.
-    if (Item.Precio > Currency() && C >= P.multiply(Item.Precio, modo).divide(kCien, modo))
-      V = (C * int64_t(100)).divide(Item.Precio, modo);
+    // priced 0 takes the percentage. The amount comes off the line's own price (its tier's, its
+    // level's), which the card commission then raises as it raises the rest: the percentage is
+    // the same whether the line's shown price has the commission at the time or not.
+    const Currency precio = VentasTypes::PrecioSinComision(Item);
+    if (precio > Currency() && C >= P.multiply(precio, modo).divide(kCien, modo))
+      V = (C * int64_t(100)).divide(precio, modo);
     // A discount never goes past the whole price.
     V = std::min(V, kCien);
     Item.DescuentoFechas = V;
