@@ -165,6 +165,11 @@ void TMotorPrecios::AplicaPromociones(TVenta& Venta) {
   // another unit, priced by quantity tiers, or the promotion's hours or dates are over) takes
   // its own discount back, as a line that meets one whose set is not complete does below.
   const auto dejaPromocion = [this](TArticuloItem& l) {
+    // It earns its points again, unless its unit or its tier keeps it out of them.
+    if (l.IsExcluidoPromocion) {
+      l.IsExcluidoPromocion = false;
+      if (!l.IsExcluidoMultiPrecio) l.IsExcluido = false;
+    }
     if (l.DescuentoUsuario == l.DescuentoManual && l.DescuentoEfectivo.isZero()) return;
     l.Descuento = l.DescuentoManual;
     l.DescuentoUsuario = l.DescuentoManual;
@@ -280,7 +285,10 @@ void TMotorPrecios::AplicaPromociones(TVenta& Venta) {
       PromotionGroups::SeleccionaPromocion(FPromotionContainer, l, bRedondeo);
     }
     q.Close();
-    l->IsExcluido = true;
+    if (!l->IsExcluido) {
+      l->IsExcluido = true;
+      l->IsExcluidoPromocion = true;
+    }
     conPromocion.push_back(l);
     PromotionGroups::AplicaPromocionActiva(PromotionGroups::PromocionActiva(FPromotionContainer, l), bRedondeo);
   }
@@ -331,9 +339,12 @@ void TMotorPrecios::AplicaDescuentoVolumen(TArticuloItem& Item) {
   if (cuenta >= 1) {
     Currency V = P;
     // The amount off per unit as a percentage, when it beats the percentage off; a line
-    // priced 0 takes the percentage.
-    if (Item.Precio > Currency() && C >= P.multiply(Item.Precio, modo).divide(kCien, modo))
-      V = (C * int64_t(100)).divide(Item.Precio, modo);
+    // priced 0 takes the percentage. The amount comes off the line's own price (its tier's, its
+    // level's), which the card commission then raises as it raises the rest: the percentage is
+    // the same whether the line's shown price has the commission at the time or not.
+    const Currency precio = VentasTypes::PrecioSinComision(Item);
+    if (precio > Currency() && C >= P.multiply(precio, modo).divide(kCien, modo))
+      V = (C * int64_t(100)).divide(precio, modo);
     // A discount never goes past the whole price.
     V = std::min(V, kCien);
     Item.DescuentoFechas = V;

@@ -93,7 +93,8 @@ public:
   // FSinDescuento is set no promotion applies and every line goes back to its own discount.
   void AplicaPromociones(TVenta& Venta);
   // The volume discount of a line: sets DescuentoFechas (0 when no row applies now) and
-  // Descuento, not the prices.
+  // Descuento, not the prices. An amount off each unit is a percentage of the line's price
+  // before card commission.
   void AplicaDescuentoVolumen(TArticuloItem& Item);
   // The ticket-total discount: sets Descuento of every line and prices them again. The lines of
   // a return keep the discount they were sold with.

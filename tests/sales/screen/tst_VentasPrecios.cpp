@@ -19,6 +19,7 @@
 #include "sales/screen/VentasRejilla.h"
 
 #include <QAbstractItemView>
+#include <functional>
 #include <QAction>
 #include <QCheckBox>
 #include <QPushButton>
@@ -196,6 +197,49 @@ private slots:
     QCOMPARE(b->Precio, b->PrecioOriginal);
     QCOMPARE(guardado(*frm, *b, QStringLiteral("ComisionTarjeta")), Currency());
     QCOMPARE(frm->rTotal, pa + ps + b->PrecioOriginal);
+  }
+
+  // An amount off each unit (a volume discount by amount) is taken off the article's price, the
+  // card commission goes on what is left: the line keeps one percentage whatever the order of
+  // the scan, the card switch, another scan of it, the level box, a restart and the card switch
+  // turned off again.
+  void volumenPorImporteConTarjeta()
+  {
+    rezConsts::iTipoCobroComision = 0;
+    rezConsts::cComisionTarjeta = c("3.5");
+    rezConsts::bEnableComisionTarjeta = true;
+    const QString codigo = testenv::CodigoDe(kCerveza);
+    const int clave = testenv::ArticuloDeCodigo(dm::dmDatos->sqlBase, codigo);
+    testenv::Ejecuta(QStringLiteral("INSERT INTO descuentos (clave, articulo, volumen, porcentaje, cantidad, fechaini, "
+                                    "fechafin) VALUES (901, :a, 1, 0, 2, CURRENT_DATE - 1, CURRENT_DATE + 1)"),
+                     {{QStringLiteral("a"), clave}});
+    const Currency pa = precioArticulo(clave, 1);
+    const Currency esperado = (c("2") * int64_t(100)).divide(pa, money::RoundingMode::Down);
+    auto frm = testenv::AbreVentas();
+    const struct {
+      const char* paso;
+      std::function<void()> accion;
+      bool tarjeta;
+    } pasos[] = {
+        {"escaneo", [&] { testenv::Escanea(*frm, codigo); }, false},
+        {"tarjeta", [&] { frm->mnuPagoTarjetaClick(); }, true},
+        {"otro escaneo", [&] { testenv::Escanea(*frm, codigo); }, true},
+        {"nivel 1", [&] { eligeNivel(*frm, 1); }, true},
+        {"reinicio", [&] { frm.reset(); frm = testenv::AbreVentas(); }, true},
+        {"sin tarjeta", [&] { frm->mnuPagoTarjetaClick(); }, false},
+    };
+    for (const auto& p : pasos) {
+      p.accion();
+      const TArticuloItem* r = frm->CurrentTicket->FocusedItem;
+      QVERIFY2(r, p.paso);
+      QVERIFY2(r->Descuento == esperado, qPrintable(QStringLiteral("%1: %2 en vez de %3")
+                                                        .arg(QLatin1String(p.paso), r->Descuento.toSqlText(),
+                                                             esperado.toSqlText())));
+      const Currency precio = p.tarjeta ? pa.multiply(c("1.035"), money::RoundingMode::Down) : pa;
+      QCOMPARE(r->Precio, precio);
+      QCOMPARE(r->Importe, VentasTypes::QuitaPorcentaje(precio, esperado, money::RoundingMode::Down));
+      QCOMPARE(guardado(*frm, *r, QStringLiteral("descfechas")), esperado);
+    }
   }
 
   // On a ticket paid by card (commission by percentage) the price and amount prompts offer the
