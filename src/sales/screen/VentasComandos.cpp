@@ -496,6 +496,8 @@ bool TfrmVentas::FijaComprobante(const QString& Nombre, bool Avisa)
   return true;
 }
 
+bool TfrmVentas::EsDevolucionMostrada() const { return txtComprobante->text() == kDevolucion; }
+
 void TfrmVentas::MuestraBotonCobro()
 {
   btn1->setText(TextoCobro(CurrentTicket ? CurrentTicket->TipoComprobante
@@ -581,7 +583,9 @@ void TfrmVentas::mnuCopiarVentaClick()
 void TfrmVentas::mnuDescIndividualClick(bool Individual)
 {
   TArticuloItem* foco = CurrentTicket ? CurrentTicket->FocusedItem : nullptr;
-  if (!foco || CurrentTicket->Count() == 0) {
+  // A return refunds its lines with the discount they were sold with, also while the withdrawal
+  // lock keeps the menu as it found it.
+  if (!foco || CurrentTicket->Count() == 0 || EsDevolucionMostrada()) {
     CodigoFoco();
     return;
   }
@@ -648,7 +652,8 @@ void TfrmVentas::mnuDescIndividualClick(bool Individual)
 
 void TfrmVentas::mnuEliminarDescClick()
 {
-  if (!CurrentTicket || CurrentTicket->Count() == 0)
+  // A return refunds its lines with the discount they were sold with (see mnuDescIndividualClick).
+  if (!CurrentTicket || CurrentTicket->Count() == 0 || EsDevolucionMostrada())
     return;
   // The automatic discounts stay off for this ticket even when the cashier declines, also
   // after a restart: the mark goes on the ticket's stored rows at once.
@@ -674,7 +679,8 @@ void TfrmVentas::mnuEliminarDescClick()
 
 void TfrmVentas::mnuCobrarAlCostoClick()
 {
-  if (!CurrentTicket)
+  // A return refunds what was paid, never the cost (see mnuDescIndividualClick).
+  if (!CurrentTicket || EsDevolucionMostrada())
     return;
   // The mark is the ticket's own: the command acts on the shown ticket as that ticket stands.
   VentaAlCosto = CurrentTicket->AlCosto;

@@ -577,20 +577,34 @@ private slots:
   // The lines of a loaded return are refunded at the price and discount they were sold at
   // (12.50 less 10 %): the sale at cost, the discount commands and the price command are not
   // offered for a return, and it still gives back what was paid for 2 of them, never their cost.
+  // Also when the return was chosen while the withdrawal watcher held the screen locked (the
+  // menu then keeps the commands as the lock found them).
   void devolucionAlPrecioVendido_data()
   {
     QTest::addColumn<int>("tecla");
     QTest::addColumn<int>("modificadores");
-    QTest::newRow("al costo") << int(Qt::Key_F4) << int(Qt::ControlModifier);
-    QTest::newRow("eliminar descuentos") << int(Qt::Key_E) << int(Qt::ControlModifier);
-    QTest::newRow("descuento general") << int(Qt::Key_G) << int(Qt::ControlModifier);
-    QTest::newRow("descuento individual") << int(Qt::Key_I) << int(Qt::ControlModifier);
-    QTest::newRow("cambiar precio") << int(Qt::Key_F3) << int(Qt::NoModifier);
+    QTest::addColumn<bool>("bloqueada");
+    QTest::addColumn<QString>("tecleado");   // what the cashier types if the command asks
+    for (bool bloqueada : {false, true}) {
+      const char* b = bloqueada ? " (pantalla bloqueada)" : "";
+      QTest::addRow("al costo%s", b) << int(Qt::Key_F4) << int(Qt::ControlModifier) << bloqueada << "0";
+      QTest::addRow("eliminar descuentos%s", b) << int(Qt::Key_E) << int(Qt::ControlModifier) << bloqueada << "0";
+      QTest::addRow("descuento general%s", b) << int(Qt::Key_G) << int(Qt::ControlModifier) << bloqueada << "0";
+      QTest::addRow("descuento individual%s", b) << int(Qt::Key_I) << int(Qt::ControlModifier) << bloqueada << "0";
+      QTest::addRow("cambiar precio%s", b) << int(Qt::Key_F3) << int(Qt::NoModifier) << bloqueada << "20";
+    }
   }
   void devolucionAlPrecioVendido()
   {
     QFETCH(int, tecla);
     QFETCH(int, modificadores);
+    QFETCH(bool, bloqueada);
+    QFETCH(QString, tecleado);
+    auto& vigilante = GanchosVenta::VigilanteRetiro();
+    const auto bloqueadoAntes = vigilante.Bloqueado;
+    const auto restableceVigilante = qScopeGuard([&] { vigilante.Bloqueado = bloqueadoAntes; });
+    if (bloqueada)
+      vigilante.Bloqueado = [] { return true; };
     const Currency vendido = *Currency::parse(QStringLiteral("12.50"));
     const Currency devuelto = *Currency::parse(QStringLiteral("22.50"));
     testenv::VentaFixture v;
@@ -615,7 +629,7 @@ private slots:
     // What the cashier would answer if the command asked.
     auto sinRespuestas = qScopeGuard([] { DialogTester::clear(); });
     DialogTester::queueAnswer(ui::IDOK);
-    testenv::TecleaNumero(QStringLiteral("0"));
+    testenv::TecleaNumero(tecleado);
     testenv::Pulsa(*frm, Qt::Key(tecla), Qt::KeyboardModifiers(modificadores));
     QCOMPARE(r->PrecioOriginal, vendido);
     QCOMPARE(r->Precio, vendido);
