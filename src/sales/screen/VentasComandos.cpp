@@ -313,6 +313,12 @@ void TfrmVentas::mnuEliminarClick()
 void TfrmVentas::mnuArticulosClick()
 {
   auto scope = synlog::TSynLog::Enter(QStringLiteral("TfrmVentas.mnuArticulosClick"));
+  // A return gives back lines of the returned sale only (its lines come with the sale), also
+  // while the withdrawal lock keeps the menu as it found it.
+  if (EsDevolucionMostrada()) {
+    CodigoFoco();
+    return;
+  }
   ArticuloBusq::TfrmArticuloBusq dlg(this);
   dlg.SetListaPrecios(NivelSeleccionado());
   ui::ExecModal(dlg);

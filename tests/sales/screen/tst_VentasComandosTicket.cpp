@@ -10,6 +10,7 @@
 #include "support/VentasGuardadas.h"
 #include "support/VentasFixture.h"
 
+#include "catalogue/ArticuloBusq.h"
 #include "core/dialogs/Calculadora.h"
 #include "core/rezConsts.h"
 #include "core/controls/rkAeroTabs.h"
@@ -636,6 +637,35 @@ private slots:
     QCOMPARE(r->Descuento, Currency(10));
     QCOMPARE(frm->rTotal, devuelto);
     QVERIFY(!frm->VentaAlCosto);
+  }
+
+  // A return chosen while the withdrawal lock held the screen takes no article from the article
+  // search (F9): it gives back lines of the sale only, as when the search is not offered.
+  void devolucionBloqueadaSinBusqueda()
+  {
+    auto& vigilante = GanchosVenta::VigilanteRetiro();
+    const auto bloqueadoAntes = vigilante.Bloqueado;
+    const auto restableceVigilante = qScopeGuard([&] { vigilante.Bloqueado = bloqueadoAntes; });
+    vigilante.Bloqueado = [] { return true; };
+    testenv::VentaFixture v;
+    v.renglones = {testenv::RenglonFixture(codigo(kAtun), Currency(5))};
+    const int venta = testenv::EscribeVenta(dm::dmDatos->sqlBase, v);
+    auto frm = abre();
+    testenv::PreparaDevolucion(*frm, venta);
+    QCOMPARE(frm->CurrentTicket->Count(), 1);
+    const Currency total = frm->rTotal;
+    auto sinRespuestas = qScopeGuard([] { DialogTester::clear(); });
+    DialogTester::queueModal([&](QDialog& d) {
+      auto& dlg = static_cast<ArticuloBusq::TfrmArticuloBusq&>(d);
+      dlg.chkCodigo->setChecked(true);
+      dlg.txtCodigoBusq->setText(codigo(kAtun));
+      dlg.btnBuscar->click();
+      QTest::keyClick(dlg.lstArticulos, Qt::Key_Down);
+      dlg.btnSeleccionar->click();
+    });
+    testenv::Pulsa(*frm, Qt::Key_F9);
+    QCOMPARE(frm->CurrentTicket->Count(), 1);
+    QCOMPARE(frm->rTotal, total);
   }
 
   // --- Ticket tabs ---------------------------------------------------------------------------
