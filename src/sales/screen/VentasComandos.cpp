@@ -1043,7 +1043,9 @@ void TfrmVentas::Precios1Click()
 {
   BuscarPrecios::TfrmBuscarPrecios dlg(this);
   ui::ExecModal(dlg);
-  if (dlg.bSelec && !dlg.sCodigo.isEmpty()) {
+  // The code chosen is added as a typed one: a return, whose code box takes none (it gives back
+  // lines of the returned sale only), is left as it is; the look-up still shows the prices.
+  if (dlg.bSelec && !dlg.sCodigo.isEmpty() && !EsDevolucionMostrada()) {
     txtCodigo->setText(dlg.sCodigo);
     AgregaArticulo();
   }

@@ -17,6 +17,7 @@
 #include "platform/ini/IniFiles.h"
 #include "platform/ui/DialogTesterMeanwhile.h"
 #include "sales/GanchosVenta.h"
+#include "sales/screen/dialogs/BuscarPrecios.h"
 #include "sales/screen/dialogs/TipoComprobante.h"
 #include "sales/screen/Ventas.h"
 #include "sales/screen/VentasRejilla.h"
@@ -639,14 +640,28 @@ private slots:
     QVERIFY(!frm->VentaAlCosto);
   }
 
-  // A return chosen while the withdrawal lock held the screen takes no article from the article
-  // search (F9): it gives back lines of the sale only, as when the search is not offered.
-  void devolucionBloqueadaSinBusqueda()
+  // A return gives back lines of the returned sale only: neither the article search (F9, also
+  // when the return was chosen while the withdrawal lock held the screen, which keeps the menu
+  // as it found it) nor the price look-up (Ctrl+B) adds an article to it.
+  void devolucionSinArticulosNuevos_data()
   {
+    QTest::addColumn<int>("tecla");
+    QTest::addColumn<int>("modificadores");
+    QTest::addColumn<bool>("bloqueada");
+    QTest::newRow("busqueda de articulos (pantalla bloqueada)") << int(Qt::Key_F9) << int(Qt::NoModifier) << true;
+    QTest::newRow("buscar precio") << int(Qt::Key_B) << int(Qt::ControlModifier) << false;
+    QTest::newRow("buscar precio (pantalla bloqueada)") << int(Qt::Key_B) << int(Qt::ControlModifier) << true;
+  }
+  void devolucionSinArticulosNuevos()
+  {
+    QFETCH(int, tecla);
+    QFETCH(int, modificadores);
+    QFETCH(bool, bloqueada);
     auto& vigilante = GanchosVenta::VigilanteRetiro();
     const auto bloqueadoAntes = vigilante.Bloqueado;
     const auto restableceVigilante = qScopeGuard([&] { vigilante.Bloqueado = bloqueadoAntes; });
-    vigilante.Bloqueado = [] { return true; };
+    if (bloqueada)
+      vigilante.Bloqueado = [] { return true; };
     testenv::VentaFixture v;
     v.renglones = {testenv::RenglonFixture(codigo(kAtun), Currency(5))};
     const int venta = testenv::EscribeVenta(dm::dmDatos->sqlBase, v);
@@ -654,18 +669,25 @@ private slots:
     testenv::PreparaDevolucion(*frm, venta);
     QCOMPARE(frm->CurrentTicket->Count(), 1);
     const Currency total = frm->rTotal;
+    // The cashier picks the sold article again, as either window offers it.
     auto sinRespuestas = qScopeGuard([] { DialogTester::clear(); });
-    DialogTester::queueModal([&](QDialog& d) {
-      auto& dlg = static_cast<ArticuloBusq::TfrmArticuloBusq&>(d);
+    DialogTester::queueModalResult([&](QDialog& d) {
+      if (auto* precios = dynamic_cast<BuscarPrecios::TfrmBuscarPrecios*>(&d)) {
+        precios->bSelec = true;
+        precios->sCodigo = codigo(kAtun);
+        return int(QDialog::Accepted);
+      }
+      auto& dlg = dynamic_cast<ArticuloBusq::TfrmArticuloBusq&>(d);
       dlg.chkCodigo->setChecked(true);
       dlg.txtCodigoBusq->setText(codigo(kAtun));
       dlg.btnBuscar->click();
       QTest::keyClick(dlg.lstArticulos, Qt::Key_Down);
       dlg.btnSeleccionar->click();
+      return dlg.result();
     });
-    testenv::Pulsa(*frm, Qt::Key_F9);
-    QCOMPARE(frm->CurrentTicket->Count(), 1);
+    testenv::Pulsa(*frm, Qt::Key(tecla), Qt::KeyboardModifiers(modificadores));
     QCOMPARE(frm->rTotal, total);
+    QCOMPARE(frm->CurrentTicket->Count(), 1);
   }
 
   // --- Ticket tabs ---------------------------------------------------------------------------
