@@ -54,6 +54,17 @@ int filasGuardadas(const TfrmVentas& frm, const QString& condicion = QString())
       .toInt();
 }
 
+// While the result lives, the withdrawal watcher says the sales are locked (when Bloqueada):
+// the screen then keeps its commands as the lock found them.
+auto VigilanteBloqueado(bool Bloqueada)
+{
+  auto& vigilante = GanchosVenta::VigilanteRetiro();
+  auto antes = vigilante.Bloqueado;
+  if (Bloqueada)
+    vigilante.Bloqueado = [] { return true; };
+  return qScopeGuard([&vigilante, antes] { vigilante.Bloqueado = antes; });
+}
+
 } // namespace
 
 class TestVentasComandosTicket : public QObject {
@@ -602,11 +613,7 @@ private slots:
     QFETCH(int, modificadores);
     QFETCH(bool, bloqueada);
     QFETCH(QString, tecleado);
-    auto& vigilante = GanchosVenta::VigilanteRetiro();
-    const auto bloqueadoAntes = vigilante.Bloqueado;
-    const auto restableceVigilante = qScopeGuard([&] { vigilante.Bloqueado = bloqueadoAntes; });
-    if (bloqueada)
-      vigilante.Bloqueado = [] { return true; };
+    const auto vigilante = VigilanteBloqueado(bloqueada);
     const Currency vendido = *Currency::parse(QStringLiteral("12.50"));
     const Currency devuelto = *Currency::parse(QStringLiteral("22.50"));
     testenv::VentaFixture v;
@@ -657,11 +664,7 @@ private slots:
     QFETCH(int, tecla);
     QFETCH(int, modificadores);
     QFETCH(bool, bloqueada);
-    auto& vigilante = GanchosVenta::VigilanteRetiro();
-    const auto bloqueadoAntes = vigilante.Bloqueado;
-    const auto restableceVigilante = qScopeGuard([&] { vigilante.Bloqueado = bloqueadoAntes; });
-    if (bloqueada)
-      vigilante.Bloqueado = [] { return true; };
+    const auto vigilante = VigilanteBloqueado(bloqueada);
     testenv::VentaFixture v;
     v.renglones = {testenv::RenglonFixture(codigo(kAtun), Currency(5))};
     const int venta = testenv::EscribeVenta(dm::dmDatos->sqlBase, v);
