@@ -480,6 +480,9 @@ private:
   // The pay button says what Enter does with the shown ticket's document: "Cobrar - Enter"
   // for FACTURA, NOTA and TICKET, "Guardar - Enter" for the others.
   void MuestraBotonCobro();
+  // The shown document is a return: the commands that price or discount its lines, or add
+  // articles from the search or the price look-up, do nothing.
+  bool EsDevolucionMostrada() const;
   void InsertaArtEliminado(const TArticuloItem& Renglon);
   GanchosVenta::TContextoCaja ContextoCaja();
 };

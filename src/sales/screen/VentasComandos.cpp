@@ -313,6 +313,12 @@ void TfrmVentas::mnuEliminarClick()
 void TfrmVentas::mnuArticulosClick()
 {
   auto scope = synlog::TSynLog::Enter(QStringLiteral("TfrmVentas.mnuArticulosClick"));
+  // A return gives back lines of the returned sale only (its lines come with the sale), also
+  // while the withdrawal lock keeps the menu as it found it.
+  if (EsDevolucionMostrada()) {
+    CodigoFoco();
+    return;
+  }
   ArticuloBusq::TfrmArticuloBusq dlg(this);
   dlg.SetListaPrecios(NivelSeleccionado());
   ui::ExecModal(dlg);
@@ -496,6 +502,8 @@ bool TfrmVentas::FijaComprobante(const QString& Nombre, bool Avisa)
   return true;
 }
 
+bool TfrmVentas::EsDevolucionMostrada() const { return txtComprobante->text() == kDevolucion; }
+
 void TfrmVentas::MuestraBotonCobro()
 {
   btn1->setText(TextoCobro(CurrentTicket ? CurrentTicket->TipoComprobante
@@ -581,7 +589,9 @@ void TfrmVentas::mnuCopiarVentaClick()
 void TfrmVentas::mnuDescIndividualClick(bool Individual)
 {
   TArticuloItem* foco = CurrentTicket ? CurrentTicket->FocusedItem : nullptr;
-  if (!foco || CurrentTicket->Count() == 0) {
+  // A return refunds its lines with the discount they were sold with, also while the withdrawal
+  // lock keeps the menu as it found it.
+  if (!foco || CurrentTicket->Count() == 0 || EsDevolucionMostrada()) {
     CodigoFoco();
     return;
   }
@@ -648,7 +658,8 @@ void TfrmVentas::mnuDescIndividualClick(bool Individual)
 
 void TfrmVentas::mnuEliminarDescClick()
 {
-  if (!CurrentTicket || CurrentTicket->Count() == 0)
+  // A return refunds its lines with the discount they were sold with (see mnuDescIndividualClick).
+  if (!CurrentTicket || CurrentTicket->Count() == 0 || EsDevolucionMostrada())
     return;
   // The automatic discounts stay off for this ticket even when the cashier declines, also
   // after a restart: the mark goes on the ticket's stored rows at once.
@@ -674,7 +685,8 @@ void TfrmVentas::mnuEliminarDescClick()
 
 void TfrmVentas::mnuCobrarAlCostoClick()
 {
-  if (!CurrentTicket)
+  // A return refunds what was paid, never the cost (see mnuDescIndividualClick).
+  if (!CurrentTicket || EsDevolucionMostrada())
     return;
   // The mark is the ticket's own: the command acts on the shown ticket as that ticket stands.
   VentaAlCosto = CurrentTicket->AlCosto;
@@ -1031,7 +1043,9 @@ void TfrmVentas::Precios1Click()
 {
   BuscarPrecios::TfrmBuscarPrecios dlg(this);
   ui::ExecModal(dlg);
-  if (dlg.bSelec && !dlg.sCodigo.isEmpty()) {
+  // The code chosen is added as a typed one: a return, whose code box takes none (it gives back
+  // lines of the returned sale only), is left as it is; the look-up still shows the prices.
+  if (dlg.bSelec && !dlg.sCodigo.isEmpty() && !EsDevolucionMostrada()) {
     txtCodigo->setText(dlg.sCodigo);
     AgregaArticulo();
   }

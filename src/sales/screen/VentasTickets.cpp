@@ -671,6 +671,10 @@ void TfrmVentas::TaskBarTabChange()
     return;
   ActiveTabIndex = activa;
   CurrentTicket = nullptr;
+  // The lines a refused invoice marked belong to the refused ticket: the ticket shown now has
+  // its lines unmarked until its own payment is refused.
+  SystemStates.Exclude(stMostrarArticulosSat);
+  ArticuloRequerimientoSat = VentasTypes::arNone;
   RefrescaLista();
   Motor->PromotionContainer().Clear();
   CurrentTicket = static_cast<TVenta*>(TaskBar->TabObject(activa));

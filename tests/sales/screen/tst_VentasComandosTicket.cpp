@@ -10,12 +10,14 @@
 #include "support/VentasGuardadas.h"
 #include "support/VentasFixture.h"
 
+#include "catalogue/ArticuloBusq.h"
 #include "core/dialogs/Calculadora.h"
 #include "core/rezConsts.h"
 #include "core/controls/rkAeroTabs.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/ui/DialogTesterMeanwhile.h"
 #include "sales/GanchosVenta.h"
+#include "sales/screen/dialogs/BuscarPrecios.h"
 #include "sales/screen/dialogs/TipoComprobante.h"
 #include "sales/screen/Ventas.h"
 #include "sales/screen/VentasRejilla.h"
@@ -50,6 +52,17 @@ int filasGuardadas(const TfrmVentas& frm, const QString& condicion = QString())
                 {QStringLiteral("c"), frm.iCaja},
                 {QStringLiteral("u"), frm.iUsuario}})
       .toInt();
+}
+
+// While the result lives, the withdrawal watcher says the sales are locked (when Bloqueada):
+// the screen then keeps its commands as the lock found them.
+auto VigilanteBloqueado(bool Bloqueada)
+{
+  auto& vigilante = GanchosVenta::VigilanteRetiro();
+  auto antes = vigilante.Bloqueado;
+  if (Bloqueada)
+    vigilante.Bloqueado = [] { return true; };
+  return qScopeGuard([&vigilante, antes] { vigilante.Bloqueado = antes; });
 }
 
 } // namespace
@@ -577,20 +590,30 @@ private slots:
   // The lines of a loaded return are refunded at the price and discount they were sold at
   // (12.50 less 10 %): the sale at cost, the discount commands and the price command are not
   // offered for a return, and it still gives back what was paid for 2 of them, never their cost.
+  // Also when the return was chosen while the withdrawal watcher held the screen locked (the
+  // menu then keeps the commands as the lock found them).
   void devolucionAlPrecioVendido_data()
   {
     QTest::addColumn<int>("tecla");
     QTest::addColumn<int>("modificadores");
-    QTest::newRow("al costo") << int(Qt::Key_F4) << int(Qt::ControlModifier);
-    QTest::newRow("eliminar descuentos") << int(Qt::Key_E) << int(Qt::ControlModifier);
-    QTest::newRow("descuento general") << int(Qt::Key_G) << int(Qt::ControlModifier);
-    QTest::newRow("descuento individual") << int(Qt::Key_I) << int(Qt::ControlModifier);
-    QTest::newRow("cambiar precio") << int(Qt::Key_F3) << int(Qt::NoModifier);
+    QTest::addColumn<bool>("bloqueada");
+    QTest::addColumn<QString>("tecleado");   // what the cashier types if the command asks
+    for (bool bloqueada : {false, true}) {
+      const char* b = bloqueada ? " (pantalla bloqueada)" : "";
+      QTest::addRow("al costo%s", b) << int(Qt::Key_F4) << int(Qt::ControlModifier) << bloqueada << "0";
+      QTest::addRow("eliminar descuentos%s", b) << int(Qt::Key_E) << int(Qt::ControlModifier) << bloqueada << "0";
+      QTest::addRow("descuento general%s", b) << int(Qt::Key_G) << int(Qt::ControlModifier) << bloqueada << "0";
+      QTest::addRow("descuento individual%s", b) << int(Qt::Key_I) << int(Qt::ControlModifier) << bloqueada << "0";
+      QTest::addRow("cambiar precio%s", b) << int(Qt::Key_F3) << int(Qt::NoModifier) << bloqueada << "20";
+    }
   }
   void devolucionAlPrecioVendido()
   {
     QFETCH(int, tecla);
     QFETCH(int, modificadores);
+    QFETCH(bool, bloqueada);
+    QFETCH(QString, tecleado);
+    const auto vigilante = VigilanteBloqueado(bloqueada);
     const Currency vendido = *Currency::parse(QStringLiteral("12.50"));
     const Currency devuelto = *Currency::parse(QStringLiteral("22.50"));
     testenv::VentaFixture v;
@@ -615,13 +638,59 @@ private slots:
     // What the cashier would answer if the command asked.
     auto sinRespuestas = qScopeGuard([] { DialogTester::clear(); });
     DialogTester::queueAnswer(ui::IDOK);
-    testenv::TecleaNumero(QStringLiteral("0"));
+    testenv::TecleaNumero(tecleado);
     testenv::Pulsa(*frm, Qt::Key(tecla), Qt::KeyboardModifiers(modificadores));
     QCOMPARE(r->PrecioOriginal, vendido);
     QCOMPARE(r->Precio, vendido);
     QCOMPARE(r->Descuento, Currency(10));
     QCOMPARE(frm->rTotal, devuelto);
     QVERIFY(!frm->VentaAlCosto);
+  }
+
+  // A return gives back lines of the returned sale only: neither the article search (F9, also
+  // when the return was chosen while the withdrawal lock held the screen, which keeps the menu
+  // as it found it) nor the price look-up (Ctrl+B) adds an article to it.
+  void devolucionSinArticulosNuevos_data()
+  {
+    QTest::addColumn<int>("tecla");
+    QTest::addColumn<int>("modificadores");
+    QTest::addColumn<bool>("bloqueada");
+    QTest::newRow("busqueda de articulos (pantalla bloqueada)") << int(Qt::Key_F9) << int(Qt::NoModifier) << true;
+    QTest::newRow("buscar precio") << int(Qt::Key_B) << int(Qt::ControlModifier) << false;
+    QTest::newRow("buscar precio (pantalla bloqueada)") << int(Qt::Key_B) << int(Qt::ControlModifier) << true;
+  }
+  void devolucionSinArticulosNuevos()
+  {
+    QFETCH(int, tecla);
+    QFETCH(int, modificadores);
+    QFETCH(bool, bloqueada);
+    const auto vigilante = VigilanteBloqueado(bloqueada);
+    testenv::VentaFixture v;
+    v.renglones = {testenv::RenglonFixture(codigo(kAtun), Currency(5))};
+    const int venta = testenv::EscribeVenta(dm::dmDatos->sqlBase, v);
+    auto frm = abre();
+    testenv::PreparaDevolucion(*frm, venta);
+    QCOMPARE(frm->CurrentTicket->Count(), 1);
+    const Currency total = frm->rTotal;
+    // The cashier picks the sold article again, as either window offers it.
+    auto sinRespuestas = qScopeGuard([] { DialogTester::clear(); });
+    DialogTester::queueModalResult([&](QDialog& d) {
+      if (auto* precios = dynamic_cast<BuscarPrecios::TfrmBuscarPrecios*>(&d)) {
+        precios->bSelec = true;
+        precios->sCodigo = codigo(kAtun);
+        return int(QDialog::Accepted);
+      }
+      auto& dlg = dynamic_cast<ArticuloBusq::TfrmArticuloBusq&>(d);
+      dlg.chkCodigo->setChecked(true);
+      dlg.txtCodigoBusq->setText(codigo(kAtun));
+      dlg.btnBuscar->click();
+      QTest::keyClick(dlg.lstArticulos, Qt::Key_Down);
+      dlg.btnSeleccionar->click();
+      return dlg.result();
+    });
+    testenv::Pulsa(*frm, Qt::Key(tecla), Qt::KeyboardModifiers(modificadores));
+    QCOMPARE(frm->rTotal, total);
+    QCOMPARE(frm->CurrentTicket->Count(), 1);
   }
 
   // --- Ticket tabs ---------------------------------------------------------------------------

@@ -796,6 +796,36 @@ private slots:
     QCOMPARE(filasGuardadas(9).size(), 1);
   }
 
+  // The lines a refused invoice marks (missing SAT data) are marked on the refused ticket only:
+  // another tab shows its lines unmarked, whatever data they lack, and the marks come back
+  // with the next refusal.
+  void marcasDeFacturaSonDelTicket()
+  {
+    db::TSql(conn(), QStringLiteral("UPDATE articulos SET clavesat = '' WHERE desc_larga IN (:a, :b)"))
+        .p(QStringLiteral("a"), kLeche)
+        .p(QStringLiteral("b"), kLapiz)
+        .Ejecuta();
+    guarda(F(4, 0, kLeche));
+    guarda(F(7, 0, kLapiz));
+    rezConsts::bMostrarArticulosSAT = true;
+    const auto restablece = qScopeGuard([] { rezConsts::bMostrarArticulosSAT = false; });
+    auto frm = testenv::AbreVentas();
+    const QColor marca(0xF7, 0xA7, 0x99);
+    auto marcado = [&] { return frm->Modelo->index(0, 3).data(Qt::BackgroundRole).value<QColor>() == marca; };
+    // What the invoice checks leave when they refuse ticket 4 for its line.
+    frm->ArticuloRequerimientoSat = VentasTypes::arNoAssignedClaveSat;
+    frm->SystemStates.Include(Ventas::stMostrarArticulosSat);
+    QVERIFY(marcado());
+
+    clicTab(*frm, 1);
+    QCOMPARE(frm->CurrentTicket->Ticket, 7);
+    QVERIFY(frm->CurrentTicket->Items(0)->SatStates.Contains(VentasTypes::arNoAssignedClaveSat));
+    QVERIFY(!marcado());
+    clicTab(*frm, 0);
+    QCOMPARE(frm->CurrentTicket->Ticket, 4);
+    QVERIFY(!marcado());
+  }
+
   // The delivery-service line of a card payment (commission as a line) is each ticket's own:
   // switched on in one tab and then in another, each ticket gets its line; switched off, each
   // ticket loses its own, whatever tab was shown in between.
