@@ -112,6 +112,19 @@ class TestVentasRejilla : public QObject {
     const QString falla = bascula_->Abre(frame, {{QStringLiteral("ShowBascula"), QStringLiteral("1")}});
     QVERIFY2(falla.isEmpty(), qPrintable(falla));
   }
+  // The scale's own poll, every five seconds, stopped before it first comes: what reaches the
+  // scale (its polls()) is then the screen's requests alone, however long the screen takes.
+  static void sinSondeoPropio() { rezConsts::oBascula->SetPause(true); }
+  // Whether the program reads n more texts from the scale within ten seconds.
+  static bool esperaLecturas(int n)
+  {
+    int leidas = 0;
+    const QString oyente = QStringLiteral("prueba-lecturas");
+    rezConsts::oBascula->RegisterReceiveCallBack(oyente, [&leidas](const QByteArray&) { ++leidas; });
+    const bool leyo = QTest::qWaitFor([&leidas, n] { return leidas >= n; }, 10000);
+    rezConsts::oBascula->UnRegisterReceiveCallBack(oyente);
+    return leyo;
+  }
 
 private slots:
   void init() { testenv::AbreDemo(folder_); }
@@ -849,6 +862,8 @@ private slots:
     QVERIFY2(falla.isEmpty(), qPrintable(falla));
     QTRY_COMPARE(rezConsts::oBascula->Weight(), negativa);
     auto frm = testenv::AbreVentas();
+    // However long the screen took to open, the scale's reading is current when it is asked.
+    QTRY_VERIFY(rezConsts::oBascula->PesoReciente());
     const QString codigo = testenv::CodigoDe(QStringLiteral("PLATANO TABASCO%"));
     DialogTester::clear();
     TArticuloItem* r = nullptr;
@@ -861,7 +876,8 @@ private slots:
       frm->txtCodigo->setFocus();
       QTest::keyClick(frm->txtCodigo, Qt::Key_P, Qt::ControlModifier);
     }
-    QTest::qWait(1000);   // some ten readings more
+    QTRY_COMPARE(DialogTester::records().size(), 1);
+    QVERIFY(esperaLecturas(10));   // some ten readings more
     QCOMPARE(DialogTester::records().size(), 1);
     QCOMPARE(DialogTester::records().front().text, QStringLiteral("'ST,GS, -0.500 kg' no es un valor numérico válido"));
     QVERIFY(frm->RQPeso);
@@ -880,7 +896,8 @@ private slots:
     QTRY_COMPARE(rezConsts::oBascula->Weight(), negativa);
     frm->txtCodigo->setFocus();
     QTest::keyClick(frm->txtCodigo, Qt::Key_P, Qt::ControlModifier);
-    QTest::qWait(500);
+    QTRY_COMPARE(DialogTester::records().size(), 2);
+    QVERIFY(esperaLecturas(5));
     QCOMPARE(DialogTester::records().size(), 2);
     QCOMPARE(r->Cantidad, c("0.75"));
   }
@@ -904,9 +921,9 @@ private slots:
     QVERIFY2(falla.isEmpty(), qPrintable(falla));
     if (continua) {
       bascula_->Equipo().setFrame(QByteArray());   // the cable is pulled
-      QTest::qWait(rezConsts::oBascula->VigenciaMs() + 300);
+      // A text already on its way when the cable was pulled may come a little later.
+      QTRY_VERIFY_WITH_TIMEOUT(!rezConsts::oBascula->PesoReciente(), rezConsts::oBascula->VigenciaMs() + 5000);
       QVERIFY(rezConsts::oBascula->Weight().contains("1.250"));
-      QVERIFY(!rezConsts::oBascula->PesoReciente());
     }
     auto frm = testenv::AbreVentas();
     TArticuloItem* r = testenv::AgregaRenglon(*frm, testenv::CodigoDe(QStringLiteral("PLATANO TABASCO%")));
@@ -971,6 +988,7 @@ private slots:
   {
     QFETCH(bool, quitado);
     abreBascula(QByteArray());   // the scale answers when the test says
+    sinSondeoPropio();
     auto frm = testenv::AbreVentas();
     TArticuloItem* a = testenv::AgregaRenglon(*frm, testenv::CodigoDe(QStringLiteral("PLATANO TABASCO%")));
     const quint64 idA = a->Id;
@@ -1093,6 +1111,7 @@ private slots:
   void pesoSoloParaGranel()
   {
     abreBascula(QByteArray("  1.250 kg\r"));
+    sinSondeoPropio();
     auto frm = testenv::AbreVentas();
     TArticuloItem* r = testenv::AgregaRenglon(*frm, testenv::CodigoDe(QStringLiteral("CERVEZA CLARA%")));
     QVERIFY(r->Tipo != 0);
