@@ -959,13 +959,15 @@ private slots:
   void pesoMinimo()
   {
     abreBascula(QByteArray("  1.250 kg\r"));
+    sinSondeoPropio();   // each request gets one answer, and no late one fills the next
     config().WriteString(QStringLiteral("Config"), QStringLiteral("EnableSensorPesoMinimo"), QStringLiteral("1"));
     config().WriteString(QStringLiteral("Config"), QStringLiteral("SensorPesoMinimo"), QStringLiteral("2"));
     auto frm = testenv::AbreVentas();
     TArticuloItem* r = testenv::AgregaRenglon(*frm, testenv::CodigoDe(QStringLiteral("PLATANO TABASCO%")));
     frm->SolicitarPeso1Click();
-    QTRY_COMPARE(frm->lblPesoBascula->text(), QStringLiteral("1.250"));
-    QVERIFY(!frm->RQPeso);
+    // The scale's answer uses the request up (its own poll may have shown the weight before).
+    QTRY_VERIFY(!frm->RQPeso);
+    QCOMPARE(frm->lblPesoBascula->text(), QStringLiteral("1.250"));
     QCOMPARE(r->Cantidad, Currency(1));
 
     // A heavier weight arriving later without a new request changes nothing.
