@@ -357,16 +357,21 @@ private slots:
       }
     } acomodos;
     frm->installEventFilter(&acomodos);
+    // Settled: a while of event processing brings no layout request. (One quiet pass is not
+    // enough: a request posted while a pass delivers another event waits for the next pass.)
+    auto asienta = [&acomodos] {
+      for (int i = 0; i < 10; ++i) {
+        acomodos.n = 0;
+        QTest::qWait(50);
+        if (acomodos.n == 0)
+          return;
+      }
+    };
     // The first line puts its units on show, which lays the window out; a scan of the same
     // article keeps them. The window settles first.
     frm->txtCodigo->setText(codigo);
     QVERIFY(frm->AgregaArticulo());
-    for (int i = 0; i < 10; ++i) {
-      acomodos.n = 0;
-      QCoreApplication::processEvents();
-      if (acomodos.n == 0)
-        break;
-    }
+    asienta();
     QCOMPARE(acomodos.n, 0);
 
     auto cabe = [](const QLabel* l) { return l->width() >= l->sizeHint().width(); };
@@ -383,10 +388,7 @@ private slots:
       QVERIFY(cabe(frm->lblCount));
       if (frm->txtTotal->sizeHint().width() <= ancho)
         QVERIFY2(acomodos.n == 0, qPrintable(escaneo));
-      for (int i = 0; i < 10 && acomodos.n > 0; ++i) {
-        acomodos.n = 0;
-        QCoreApplication::processEvents();
-      }
+      asienta();
     }
     frm->removeEventFilter(&acomodos);
   }
