@@ -198,7 +198,9 @@ int Trastienda(int caja, const QString& carpeta, const QString& trabajo, int ms)
     out << "error at " << reloj.elapsed() << " ms: " << que << " | " << mensajesMostrados().join(QStringLiteral(" | "))
         << '\n';
   };
-  for (int i = 0; reloj.elapsed() < ms && fallas == 0; ++i) {
+  // It goes on past its time until every count has had its turn: a step that ran long on a
+  // busy machine does not leave a count unapplied.
+  for (int i = 0; (reloj.elapsed() < ms || siguiente <= kConteos) && fallas == 0; ++i) {
     // A count whose time came: opened, applied in two passes (the first finds every article
     // different from its stock and applies none).
     if (siguiente <= kConteos && reloj.elapsed() >= qint64(siguiente) * ms / (kConteos + 1)) {
@@ -317,6 +319,15 @@ struct Informe {
   int fallas = 1;
   QString texto;   // the whole report, for a failure's message
 };
+
+// A report as a failure's message shows it: its errors first, as the message is cut when long.
+QString erroresPrimero(const QString& texto)
+{
+  QStringList errores, resto;
+  for (const QString& l : texto.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+    (l.startsWith(QLatin1String("error")) || l.startsWith(QLatin1String("fallas")) ? errores : resto) << l;
+  return (errores + resto).join(QLatin1Char('\n'));
+}
 
 Informe leeInforme(const QString& archivo)
 {
@@ -730,7 +741,7 @@ private Q_SLOTS:
     int compras = 0, ventas = 0;
     for (int caja = 1; caja <= kTrastiendas + kCajasVenta; ++caja) {
       const Informe r = leeInforme(trabajo.filePath(QStringLiteral("caja.%1").arg(caja)));
-      QVERIFY2(r.fallas == 0, qPrintable(QStringLiteral("register %1:\n%2\n%3").arg(caja).arg(r.texto, servidor.Diagnostico())));
+      QVERIFY2(r.fallas == 0, qPrintable(QStringLiteral("register %1:\n%2\n%3").arg(caja).arg(erroresPrimero(r.texto), servidor.Diagnostico())));
       for (const QString& m : r.mensajes)
         QVERIFY2(!textoDelMotor().match(m).hasMatch(), qPrintable(QStringLiteral("register %1 showed: %2").arg(caja).arg(m)));
       for (const auto& [art, c] : r.comprado)

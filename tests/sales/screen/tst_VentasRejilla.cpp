@@ -113,6 +113,19 @@ class TestVentasRejilla : public QObject {
     const QString falla = bascula_->Abre(frame, {{QStringLiteral("ShowBascula"), QStringLiteral("1")}});
     QVERIFY2(falla.isEmpty(), qPrintable(falla));
   }
+  // The scale's own poll, every five seconds, stopped before it first comes: what reaches the
+  // scale (its polls()) is then the screen's requests alone, however long the screen takes.
+  static void sinSondeoPropio() { rezConsts::oBascula->SetPause(true); }
+  // Whether the program reads n more texts from the scale within ten seconds.
+  static bool esperaLecturas(int n)
+  {
+    int leidas = 0;
+    const QString oyente = QStringLiteral("prueba-lecturas");
+    rezConsts::oBascula->RegisterReceiveCallBack(oyente, [&leidas](const QByteArray&) { ++leidas; });
+    const bool leyo = QTest::qWaitFor([&leidas, n] { return leidas >= n; }, 10000);
+    rezConsts::oBascula->UnRegisterReceiveCallBack(oyente);
+    return leyo;
+  }
 
 private slots:
   void init() { testenv::AbreDemo(folder_); }
@@ -345,16 +358,21 @@ private slots:
       }
     } acomodos;
     frm->installEventFilter(&acomodos);
+    // Settled: a while of event processing brings no layout request. (One quiet pass is not
+    // enough: a request posted while a pass delivers another event waits for the next pass.)
+    auto asienta = [&acomodos] {
+      for (int i = 0; i < 10; ++i) {
+        acomodos.n = 0;
+        QTest::qWait(50);
+        if (acomodos.n == 0)
+          return;
+      }
+    };
     // The first line puts its units on show, which lays the window out; a scan of the same
     // article keeps them. The window settles first.
     frm->txtCodigo->setText(codigo);
     QVERIFY(frm->AgregaArticulo());
-    for (int i = 0; i < 10; ++i) {
-      acomodos.n = 0;
-      QCoreApplication::processEvents();
-      if (acomodos.n == 0)
-        break;
-    }
+    asienta();
     QCOMPARE(acomodos.n, 0);
 
     auto cabe = [](const QLabel* l) { return l->width() >= l->sizeHint().width(); };
@@ -371,10 +389,7 @@ private slots:
       QVERIFY(cabe(frm->lblCount));
       if (frm->txtTotal->sizeHint().width() <= ancho)
         QVERIFY2(acomodos.n == 0, qPrintable(escaneo));
-      for (int i = 0; i < 10 && acomodos.n > 0; ++i) {
-        acomodos.n = 0;
-        QCoreApplication::processEvents();
-      }
+      asienta();
     }
     frm->removeEventFilter(&acomodos);
   }
@@ -957,6 +972,8 @@ private slots:
     QVERIFY2(falla.isEmpty(), qPrintable(falla));
     QTRY_COMPARE(rezConsts::oBascula->Weight(), negativa);
     auto frm = testenv::AbreVentas();
+    // However long the screen took to open, the scale's reading is current when it is asked.
+    QTRY_VERIFY(rezConsts::oBascula->PesoReciente());
     const QString codigo = testenv::CodigoDe(QStringLiteral("PLATANO TABASCO%"));
     DialogTester::clear();
     TArticuloItem* r = nullptr;
@@ -969,7 +986,8 @@ private slots:
       frm->txtCodigo->setFocus();
       QTest::keyClick(frm->txtCodigo, Qt::Key_P, Qt::ControlModifier);
     }
-    QTest::qWait(1000);   // some ten readings more
+    QTRY_COMPARE(DialogTester::records().size(), 1);
+    QVERIFY(esperaLecturas(10));   // some ten readings more
     QCOMPARE(DialogTester::records().size(), 1);
     QCOMPARE(DialogTester::records().front().text, QStringLiteral("'ST,GS, -0.500 kg' no es un valor numérico válido"));
     QVERIFY(frm->RQPeso);
@@ -988,7 +1006,8 @@ private slots:
     QTRY_COMPARE(rezConsts::oBascula->Weight(), negativa);
     frm->txtCodigo->setFocus();
     QTest::keyClick(frm->txtCodigo, Qt::Key_P, Qt::ControlModifier);
-    QTest::qWait(500);
+    QTRY_COMPARE(DialogTester::records().size(), 2);
+    QVERIFY(esperaLecturas(5));
     QCOMPARE(DialogTester::records().size(), 2);
     QCOMPARE(r->Cantidad, c("0.75"));
   }
@@ -1012,9 +1031,9 @@ private slots:
     QVERIFY2(falla.isEmpty(), qPrintable(falla));
     if (continua) {
       bascula_->Equipo().setFrame(QByteArray());   // the cable is pulled
-      QTest::qWait(rezConsts::oBascula->VigenciaMs() + 300);
+      // A text already on its way when the cable was pulled may come a little later.
+      QTRY_VERIFY_WITH_TIMEOUT(!rezConsts::oBascula->PesoReciente(), rezConsts::oBascula->VigenciaMs() + 5000);
       QVERIFY(rezConsts::oBascula->Weight().contains("1.250"));
-      QVERIFY(!rezConsts::oBascula->PesoReciente());
     }
     auto frm = testenv::AbreVentas();
     TArticuloItem* r = testenv::AgregaRenglon(*frm, testenv::CodigoDe(QStringLiteral("PLATANO TABASCO%")));
@@ -1074,13 +1093,15 @@ private slots:
   void pesoMinimo()
   {
     abreBascula(QByteArray("  1.250 kg\r"));
+    sinSondeoPropio();   // each request gets one answer, and no late one fills the next
     config().WriteString(QStringLiteral("Config"), QStringLiteral("EnableSensorPesoMinimo"), QStringLiteral("1"));
     config().WriteString(QStringLiteral("Config"), QStringLiteral("SensorPesoMinimo"), QStringLiteral("2"));
     auto frm = testenv::AbreVentas();
     TArticuloItem* r = testenv::AgregaRenglon(*frm, testenv::CodigoDe(QStringLiteral("PLATANO TABASCO%")));
     frm->SolicitarPeso1Click();
-    QTRY_COMPARE(frm->lblPesoBascula->text(), QStringLiteral("1.250"));
-    QVERIFY(!frm->RQPeso);
+    // The scale's answer uses the request up (its own poll may have shown the weight before).
+    QTRY_VERIFY(!frm->RQPeso);
+    QCOMPARE(frm->lblPesoBascula->text(), QStringLiteral("1.250"));
     QCOMPARE(r->Cantidad, Currency(1));
 
     // A heavier weight arriving later without a new request changes nothing.
@@ -1103,6 +1124,7 @@ private slots:
   {
     QFETCH(bool, quitado);
     abreBascula(QByteArray());   // the scale answers when the test says
+    sinSondeoPropio();
     auto frm = testenv::AbreVentas();
     TArticuloItem* a = testenv::AgregaRenglon(*frm, testenv::CodigoDe(QStringLiteral("PLATANO TABASCO%")));
     const quint64 idA = a->Id;
@@ -1225,6 +1247,7 @@ private slots:
   void pesoSoloParaGranel()
   {
     abreBascula(QByteArray("  1.250 kg\r"));
+    sinSondeoPropio();
     auto frm = testenv::AbreVentas();
     TArticuloItem* r = testenv::AgregaRenglon(*frm, testenv::CodigoDe(QStringLiteral("CERVEZA CLARA%")));
     QVERIFY(r->Tipo != 0);
