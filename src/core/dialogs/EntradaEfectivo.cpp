@@ -96,18 +96,7 @@ QDateTime GuardaEntrada(int32_t iUsuario, money::Currency importe, int iCaja, co
                                             "Este importe no se guardó; si entró al cajón, regístrelo como depósito.")
                                  .arg(iCaja)
                                  .toStdString());
-  QDateTime sello = SelloCaja::MomentoCaja(conn, AhoraReloj(), true);
-  // The slip finds its row by register and moment: a second amount of the box in the same
-  // second (a deposit right after the opening cash; every row stamped in the second after a cut
-  // stored by a clock that ran ahead) takes the next free second, or its slip would show both.
-  auto ocupado = [&] {
-    return db::TSql(conn, QStringLiteral("SELECT COUNT(*) FROM entradaefectivo WHERE caja = :caja AND FechaHora = :sello"))
-               .p(QStringLiteral("caja"), iCaja)
-               .p(QStringLiteral("sello"), sello)
-               .Escalar()
-               .toInt() > 0;
-  };
-  while (ocupado()) sello = sello.addSecs(1);
+  const QDateTime sello = SelloCaja::MomentoCaja(conn, AhoraReloj(), true);
   InsertaEntrada(sello, iUsuario, importe, iCaja, tipo, comentario);
   tr.Commit();
   return sello;

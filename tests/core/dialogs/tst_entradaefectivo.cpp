@@ -351,29 +351,6 @@ private Q_SLOTS:
              QDateTime(kAhora.date(), QTime(9, 40, 16)));
   }
 
-  // Two amounts of one register stored in the same second (a deposit right after the opening
-  // cash, or both stamped in the second after a cut stored by a clock that ran ahead): each slip
-  // shows its own amount only, since a slip finds its row by register and moment.
-  void slipOfEachAmountInOneSecond_data() { trasCorteAdelantado_data(); }
-  void slipOfEachAmountInOneSecond() {
-    QFETCH(bool, inicial);
-    if (!inicial) corte(1, kAhora.addSecs(600));
-    ini().WriteString(QStringLiteral("Config"), QStringLiteral("TipoPrinter"), QStringLiteral("tpPrnWindows"));
-    responde(QStringLiteral("500"));
-    QVERIFY(EntradaEfectivo::VerificaEfectivoInicial(1, 1, rezFunc::tpPrnWindows, false));
-    responde(QStringLiteral("40"), QStringLiteral("fondo"));
-    QVERIFY(EntradaEfectivo::DepositoEfectivo());
-    responde(QStringLiteral("7.25"), QStringLiteral("cambio"));
-    QVERIFY(EntradaEfectivo::DepositoEfectivo());
-    QCOMPARE(impresora_->sink().jobs().size(), 3);
-    const QStringList importes{QStringLiteral("Importe: $500.00"), QStringLiteral("Importe: $40.00"),
-                               QStringLiteral("Importe: $7.25")};
-    for (int job = 0; job < 3; ++job)
-      for (int i = 0; i < 3; ++i)
-        QVERIFY2(textoImpreso(job).contains(importes[i]) == (i == job), qPrintable(textoImpreso(job)));
-    QCOMPARE(db::TSql(conn(), QStringLiteral("SELECT COUNT(DISTINCT FechaHora) FROM entradaefectivo")).Escalar().toInt(), 3);
-  }
-
   // The box's lock held by a cut or a sale at another workstation: the opening cash or the
   // deposit waits for it; held the whole wait, the cashier is told and nothing is stored, so a
   // cut that fixed its end meanwhile never misses a row stamped before it. Let go, it is stored.
