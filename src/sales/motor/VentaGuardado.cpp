@@ -281,6 +281,13 @@ ECreditoInsuficiente::ECreditoInsuficiente(Currency Disponible)
                              .arg(ui::CurrencyString(), ui::FormatCurr(QStringLiteral("#,##0.00"), Disponible))
                              .toStdString()) {}
 
+ESinExistencia::ESinExistencia(const QString& Articulo, Currency Quedan)
+    : std::runtime_error(QStringLiteral("Artículo sin disponibilidad en el almacén: de %1 quedan %2 (se vendió o se ajustó "
+                                        "mientras la venta estaba en pantalla). La venta no se guardó y sigue en "
+                                        "pantalla; corrija la cantidad o elimine el renglón.")
+                             .arg(Articulo, ui::FormatCurr(QStringLiteral("#,##0.####"), Quedan))
+                             .toStdString()) {}
+
 namespace {
 
 // What the sale gives on credit: an invoice paid on credit finances its total less the down
@@ -1158,7 +1165,29 @@ struct TExistencias {
   std::set<int> sinFila;  // no stock row before this sale: the movement made it
 };
 
-TExistencias MueveExistencias(db::TZConnection& conn, const TVenta& Venta, int almacen) {
+// Whether the article's stock in the warehouse is controlled, as stored now: its stock row's
+// mark, or the article's when it has no row there; an empty mark counts as controlled. And its
+// description, for the cashier.
+struct TControlExistencia {
+  bool Controla = true;
+  QString Descripcion;
+};
+TControlExistencia ControlExistencia(db::TZConnection& conn, int almacen, int articulo) {
+  TSql s(conn, QStringLiteral("SELECT a.desc_larga, ae.cveArticulo, ae.cantidad_cnt, a.cantidad_cnt FROM articulos a\n"
+                              "LEFT JOIN almacen_existencia ae ON (ae.cveArticulo = a.clave AND ae.cveAlmacen = :almacen)\n"
+                              "WHERE a.clave = :articulo"));
+  db::TZQuery& q = s.p(QStringLiteral("almacen"), almacen).p(QStringLiteral("articulo"), articulo).Abre();
+  TControlExistencia c;
+  if (q.Eof()) return c;
+  c.Descripcion = q.Fields(0).AsString().trimmed();
+  const QString cnt = (q.Fields(1).IsNull() ? q.Fields(3) : q.Fields(2)).AsString().trimmed();
+  c.Controla = cnt.isEmpty() || cnt.startsWith(QLatin1Char('S'), Qt::CaseInsensitive);
+  return c;
+}
+
+// ProhibeNegativa: a movement that takes out more of a controlled article than the warehouse
+// holds, as its row's lock returns it, is refused (ESinExistencia).
+TExistencias MueveExistencias(db::TZConnection& conn, const TVenta& Venta, int almacen, bool ProhibeNegativa) {
   TExistencias existencias;
   const bool devolucion = Venta.Comprobante == kDevolucion;
   const bool mueve = Venta.Comprobante != kCotizacion && (Venta.ClavePedido.trimmed().isEmpty() || Venta.Comprobante == kPedido);
@@ -1181,6 +1210,12 @@ TExistencias MueveExistencias(db::TZConnection& conn, const TVenta& Venta, int a
   for (const auto& [articulo, cantidad] : VentaDetalle::MovimientosExistencia(conn, Venta)) {
     const Existencias::TMovimiento m =
         conEspera([&] { return Existencias::SumaConAntes(conn, almacen, articulo, cantidad); });
+    // What the lines take of it, against the stock as this lock finds it (the check when the
+    // line was entered read it before another register's sale or a count changed it).
+    if (ProhibeNegativa && cantidad < Currency() && m.Despues < Currency()) {
+      const TControlExistencia c = ControlExistencia(conn, almacen, articulo);
+      if (c.Controla) throw ESinExistencia(c.Descripcion, std::max(m.Antes.value_or(Currency()), Currency()));
+    }
     existencias.despues[articulo] = m.Despues;
     if (m.Antes) {
       existencias.antes[articulo] = *m.Antes;
@@ -1315,7 +1350,12 @@ TGuardado GuardaDatos(db::TZConnection& conn, TVenta& Venta, const TPagosManager
     // the transaction sees the order of its statements.
     // The stock rows (and articles) the lines move, locked in article order, and the stock
     // before this sale as the locks return it: the history's before snapshot.
-    const TExistencias existencias = MueveExistencias(conn, Venta, almacen);
+    // Selling without stock forbidden: the stock check of the sales screen refuses a line
+    // that takes more than the warehouse holds, and the save refuses it again under the
+    // stock's lock. Returns put stock back; an order is not checked.
+    const bool prohibeNegativa = Config.MsgBajoInventario && Config.sCantidadNegativa == QLatin1String("N") &&
+                                 Venta.Comprobante != kPedido;
+    const TExistencias existencias = MueveExistencias(conn, Venta, almacen, prohibeNegativa);
     MonitorLog.UsaExistencias(&existencias.antes, &existencias.sinFila);
     MonitorLog.SaveHistoryData(&VentaLog, almacen, 0, rezConsts::seBeforeChange, rezConsts::eVenta,
                                HoraTexto(ahora.time()), FechaTexto(ahora.date()));

@@ -120,6 +120,16 @@ public:
   explicit ECreditoInsuficiente(Currency Disponible);
 };
 
+// With selling without stock forbidden (config.cantidadnegativa "N" and the stock check of
+// [Config] MsgBajoInventario on), a line takes more of an article that controls its stock than
+// the warehouse holds as this save finds it under the stock row's lock (another register sold
+// it since the line was entered): nothing of the sale is stored. what() is the cashier's
+// message, naming the article and what is left of it.
+class ESinExistencia : public std::runtime_error {
+public:
+  ESinExistencia(const QString& Articulo, Currency Quedan);
+};
+
 // The customer a sale gives credit to is no longer stored (deleted at another workstation after
 // it was put on the ticket): nothing of the sale is stored, no debt is left without a debtor.
 // what() is the cashier's message.

@@ -1659,6 +1659,101 @@ private Q_SLOTS:
     QCOMPARE(valor(QStringLiteral("SELECT estatus FROM ventas WHERE clave = :p0"), {pedido}).toString(), QStringLiteral("A"));
   }
 
+  // Selling without stock forbidden, 3 pencils on the shelf: both registers' screens let
+  // their lines in, another register saves 2 pencils first (committed, or still saving: this
+  // save waits for its lock), then this one saves its line. A line that takes more than is left
+  // stores nothing and keeps the ticket; a return, an order, an article without stock control
+  // or a shop that sells without stock go below zero as before.
+  void ultimasPiezasEnDosCajas_data() {
+    QTest::addColumn<QString>("comprobante");
+    QTest::addColumn<QString>("renglon");      // article of this register's line
+    QTest::addColumn<QString>("cantidad");
+    QTest::addColumn<QString>("piezas");       // the pencils it takes
+    QTest::addColumn<bool>("guardando");      // the other register's save is still open
+    QTest::addColumn<QString>("negativa");    // config.cantidadnegativa
+    QTest::addColumn<bool>("aviso");          // [Config] MsgBajoInventario
+    QTest::addColumn<bool>("controla");       // the pencils' stock row controls its quantity
+    QTest::addColumn<bool>("rechaza");
+    const QString lapiz = QString::fromUtf8(kLapiz), kit = QString::fromUtf8(kKit);
+    QTest::newRow("ya vendida en otra caja") << "TICKET" << lapiz << "2" << "2" << false << "N" << true << true << true;
+    QTest::newRow("otra caja guardando") << "TICKET" << lapiz << "2" << "2" << true << "N" << true << true << true;
+    QTest::newRow("nota") << "NOTA" << lapiz << "2" << "2" << true << "N" << true << true << true;
+    QTest::newRow("kit por sus piezas") << "TICKET" << kit << "1" << "2" << true << "N" << true << true << true;
+    QTest::newRow("queda justo") << "TICKET" << lapiz << "1" << "1" << true << "N" << true << true << false;
+    QTest::newRow("negativa permitida") << "TICKET" << lapiz << "2" << "2" << true << "S" << true << true << false;
+    QTest::newRow("sin aviso de existencia") << "TICKET" << lapiz << "2" << "2" << true << "N" << false << true << false;
+    QTest::newRow("sin control de existencia") << "TICKET" << lapiz << "2" << "2" << true << "N" << true << false << false;
+    QTest::newRow("pedido") << "PEDIDO" << lapiz << "2" << "2" << true << "N" << true << true << false;
+  }
+  void ultimasPiezasEnDosCajas() {
+    QFETCH(QString, comprobante);
+    QFETCH(QString, renglon);
+    QFETCH(QString, cantidad);
+    QFETCH(QString, piezas);
+    QFETCH(bool, guardando);
+    QFETCH(QString, negativa);
+    QFETCH(bool, aviso);
+    QFETCH(bool, controla);
+    QFETCH(bool, rechaza);
+    const int lapiz = articulo(kLapiz);
+    Existencias::Fija(conn(), tienda_, lapiz, c("3"));
+    Existencias::Fija(conn(), tienda_, articulo(kBorrador), c("10"));
+    if (!controla)
+      db::TSql(conn(), QStringLiteral("UPDATE almacen_existencia SET cantidad_cnt = 'N' WHERE cveArticulo = :a"))
+          .p(QStringLiteral("a"), lapiz)
+          .Ejecuta();
+    config_.sCantidadNegativa = negativa;
+    config_.MsgBajoInventario = aviso;
+
+    // Both tickets as the screens hold them, before either is saved.
+    TVenta otra, v;
+    llena(conn(), otra, QStringLiteral("TICKET"), "10", "2");
+    const QByteArray cant = cantidad.toLatin1(), desc = renglon.toUtf8();
+    llena(conn(), v, comprobante, "10", cant.constData(), desc.constData());
+    if (comprobante == QLatin1String("PEDIDO")) v.Cliente = cliente();
+    TPagosManager pagosOtra, pagos, sin;
+    pago(pagosOtra, 1, PagoTypes::kModoContado, c("20"));
+    pago(pagos, 1, PagoTypes::kModoContado, VentasTypes::Totales(v, false).rTotal);
+    const bool sinPago = comprobante == QLatin1String("PEDIDO");
+
+    auto cn2 = folder_->connect();
+    auto tr = std::make_unique<db::TTransaccion>(*cn2);
+    VentaGuardado::GuardaDatos(*cn2, otra, pagosOtra, factura_, config_, parametrosDe(otra, tienda_, 2));
+    auto guardaEsta = [&](db::TZConnection& cn) {
+      VentaGuardado::GuardaDatos(cn, v, sinPago ? sin : pagos, factura_, config_, parametrosDe(v, tienda_, 1));
+      return Currency();
+    };
+    QString error;
+    if (guardando) {
+      guardaTrasLaOtra(tr, error, guardaEsta);
+    } else {
+      tr->Commit();
+      tr.reset();
+      try {
+        guardaEsta(conn());
+      } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+      }
+    }
+    const Currency quedan = Existencias::Existencia(conn(), tienda_, lapiz);
+    const int deEsta = cuenta(QStringLiteral("SELECT COUNT(*) FROM ventas WHERE caja = 1"));
+    if (rechaza) {
+      QCOMPARE(error, QStringLiteral("Artículo sin disponibilidad en el almacén: de %1 quedan 1 (se vendió o se "
+                                     "ajustó mientras la venta estaba en pantalla). La venta no se guardó y sigue en "
+                                     "pantalla; corrija la cantidad o elimine el renglón.")
+                          .arg(QString::fromUtf8(kLapiz)));
+      QCOMPARE(quedan, c("1"));
+      QCOMPARE(deEsta, 0);
+      QCOMPARE(Existencias::Existencia(conn(), tienda_, articulo(kBorrador)), c("10"));
+      QVERIFY(v.Venta.isEmpty());   // the ticket stays on screen as it was
+      QCOMPARE(v.Count(), 1);
+    } else {
+      QCOMPARE(error, QString());
+      QCOMPARE(deEsta, 1);
+      QCOMPARE(quedan, c("1") - c(piezas.toLatin1().constData()));
+    }
+  }
+
   // The stock history of a sale whose article stands on two lines and whose other article has
   // no stock row in the warehouse yet: the first moves once by both lines, and each of its
   // lines' before and after rows shows the stock before and after the whole sale; the second
