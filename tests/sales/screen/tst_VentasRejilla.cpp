@@ -1258,6 +1258,55 @@ private slots:
     QCOMPARE(r->Cantidad, Currency(1));
   }
 
+  // A line moved from the kilo to a box is counted, not weighed: Ctrl+P asks the scale nothing
+  // and the box keeps its quantity. Moved back to the kilo, it is weighed again.
+  void pesoSigueALaUnidad()
+  {
+    abreBascula(QByteArray("  0.750 kg\r"));
+    sinSondeoPropio();
+    db::TZConnection& conn = dm::dmDatos->sqlBase;
+    const int caja =
+        db::TSql(conn, QStringLiteral("SELECT clave FROM unidades WHERE nombre = 'CAJA'")).Escalar().toInt();
+    const QString codigo = testenv::CodigoDe(QStringLiteral("PLATANO TABASCO%"));
+    const int articulo = db::TSql(conn, QStringLiteral("SELECT articulo FROM codigos WHERE codigo = :c"))
+                             .p(QStringLiteral("c"), codigo)
+                             .Escalar()
+                             .toInt();
+    db::TSql(conn, QStringLiteral("INSERT INTO equivalencias (articulo, unidad_equi, guid, cantidad_equi, unidad_base, "
+                                  "cantidad_base, codigo, use_porc, porcentaje, costo_equi) "
+                                  "SELECT clave, :caja, 'PRUEBA-CAJA-PLATANO', 1, unidade, 18, '7500000000991', '0', 0, 0 "
+                                  "FROM articulos WHERE clave = :a"))
+        .p(QStringLiteral("caja"), caja)
+        .p(QStringLiteral("a"), articulo)
+        .Ejecuta();
+    db::TSql(conn, QStringLiteral("INSERT INTO precios (articulo, unidad, precio) VALUES (:a, :u, 400)"))
+        .p(QStringLiteral("a"), articulo)
+        .p(QStringLiteral("u"), caja)
+        .Ejecuta();
+    auto frm = testenv::AbreVentas();
+    TArticuloItem* r = testenv::AgregaRenglon(*frm, codigo);
+    QCOMPARE(r->Tipo, 0);
+    const int kilo = r->ClaveUnidad;
+    QVERIFY(r->UseBascula);
+
+    frm->CambiaUnidad(caja);
+    QCOMPARE(r->ClaveUnidad, caja);
+    QVERIFY(!r->UseBascula);
+    frm->txtCodigo->setFocus();
+    QTest::keyClick(frm->txtCodigo, Qt::Key_P, Qt::ControlModifier);
+    QVERIFY(!frm->RQPeso);
+    QTest::qWait(300);
+    QCOMPARE(bascula_->Equipo().polls(), 0);
+    QCOMPARE(r->Cantidad, Currency(1));
+
+    frm->CambiaUnidad(kilo);
+    QCOMPARE(r->ClaveUnidad, kilo);
+    QVERIFY(r->UseBascula);
+    QTest::keyClick(frm->txtCodigo, Qt::Key_P, Qt::ControlModifier);
+    QVERIFY(frm->RQPeso);
+    QTRY_COMPARE(r->Cantidad, c("0.75"));
+  }
+
   // Editing the line's article from the grid: the leave V22 counts as stored when the article
   // window saves. Taken from the cashier, or the cashier deactivated, while the window was
   // open, the article is not saved and the cashier is told; another privilege taken away
