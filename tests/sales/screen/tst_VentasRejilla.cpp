@@ -25,6 +25,8 @@
 
 #include <QAction>
 #include <QCursor>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QSet>
@@ -1064,6 +1066,37 @@ private slots:
     QTRY_COMPARE(r->Cantidad, continua ? c("0.75") : c("0.5"));
     QTest::qWait(BasculaUnit::kEsperaRespuestaMs + 300);
     QCOMPARE(DialogTester::records().size(), 0);
+  }
+
+  // The till busy (a long save, a report) for longer than a reading stays current, while the
+  // scale read continuously keeps sending: its readings wait in the port, not yet delivered.
+  // The weight asked right then is the latest of them; the cashier is not told the scale sent
+  // nothing.
+  void pesoContinuoTrasCajaOcupada()
+  {
+    bascula_ = std::make_unique<testenv::BasculaPrueba>();
+    const QString falla = bascula_->AbreContinua(QByteArray("  1.250 kg\r"));
+    QVERIFY2(falla.isEmpty(), qPrintable(falla));
+    auto frm = testenv::AbreVentas();
+    TArticuloItem* r = testenv::AgregaRenglon(*frm, testenv::CodigoDe(QStringLiteral("PLATANO TABASCO%")));
+    DialogTester::clear();
+
+    // The main thread does not come back to its event loop; the scale sends on by itself.
+    QElapsedTimer ocupada;
+    ocupada.start();
+    while (ocupada.elapsed() < rezConsts::oBascula->VigenciaMs() + 500) {
+      bascula_->Equipo().write(QByteArray("  0.500 kg\r"));
+      QThread::msleep(100);
+    }
+    bascula_->Equipo().write(QByteArray("  0.750 kg\r"));
+    QThread::msleep(300);   // through the cable, into the port
+    QVERIFY(!rezConsts::oBascula->PesoReciente());   // nothing delivered yet
+
+    frm->SolicitarPeso1Click();
+    QCOMPARE(DialogTester::records().size(), 0);
+    QCOMPARE(r->Cantidad, c("0.75"));
+    QVERIFY(!frm->RQPeso);
+    QCOMPARE(testenv::ColumnaGuardada(*frm, *r, QStringLiteral("cantidad")).toDouble(), 0.75);
   }
 
   // A weighed line of a ticket reopened after a restart is weighed again with Ctrl+P, as it
