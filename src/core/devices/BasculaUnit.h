@@ -72,6 +72,10 @@ public:
   // Empty when the scale has sent nothing for longer (unplugged, switched off, its cable cut):
   // its last text is then an old weight, not the one on it.
   std::optional<QByteArray> PesoReciente() const;
+  // Delivers what the scale sent and the port already holds, undelivered while the main thread
+  // was busy: Weight and the callbacks get it now, so that PesoReciente judges the scale by
+  // what it sent, not by when the program last looked.
+  void RecibePendiente() { FRS232->RecibePendiente(); }
   // Two polls and a second.
   int VigenciaMs() const { return 2 * std::max(FSpeedScan, 0) + 1000; }
   void SetWeight(const QByteArray& Value);

@@ -147,6 +147,8 @@ public:
   void StopAndWait();
 
   QByteArray Read(quint32 count);
+  // Bytes the driver holds, not yet read.
+  quint32 Pendientes() const;
   void Write(const QByteArray& data);
   void SetLine(int line, bool on);
   void Purge();
@@ -455,6 +457,14 @@ QByteArray TCommThread::Read(quint32 count)
   return data;
 }
 
+quint32 TCommThread::Pendientes() const
+{
+  int waiting = 0;
+  if (hCom < 0 || ::ioctl(hCom, FIONREAD, &waiting) != 0 || waiting < 0)
+    return 0;
+  return quint32(waiting);
+}
+
 void TCommThread::Write(const QByteArray& data)
 {
   if (hCom < 0)
@@ -557,11 +567,24 @@ void TjnkComport::ClearBuffer()
     ComThread->Purge();
 }
 
+void TjnkComport::RecibePendiente()
+{
+  if (!FOpen || !ComThread)
+    return;
+  // Reading happens on the main thread alone: the reader's own hand-over, when it is served,
+  // finds these bytes already taken.
+  Recibe(ComThread->Read(ComThread->Pendientes()), true);
+}
+
 void TjnkComport::DoReceive(quint32 CharsReceived)
 {
   if (!ComThread)
     return;
-  const QByteArray data = ComThread->Read(CharsReceived);
+  Recibe(ComThread->Read(CharsReceived), false);
+}
+
+void TjnkComport::Recibe(const QByteArray& data, bool Todas)
+{
   if (!FOpen || !ReceiveCallBack || data.isEmpty())
     return;
   switch (ReceiveMode) {
@@ -579,29 +602,31 @@ void TjnkComport::DoReceive(quint32 CharsReceived)
     }
     RxBuf += data;
     FUltimoDato.start();
-    EntregaLinea();
+    EntregaLinea(Todas);
     break;
   default:
     break;
   }
 }
 
-void TjnkComport::EntregaLinea()
+void TjnkComport::EntregaLinea(bool Todas)
 {
-  if (!FOpen || ReceiveMode != rmTERM || !ReceiveCallBack || FTerminator.isEmpty())
-    return;
-  const qsizetype at = RxBuf.indexOf(FTerminator);
-  if (at < 0) {
-    // A device that never sends the terminator: only its latest bytes wait for one.
-    if (RxBuf.size() > kMaximoEspera)
-      RxBuf.remove(0, RxBuf.size() - kMaximoEspera);
-    return;
-  }
-  const QByteArray line = RxBuf.left(at + FTerminator.size());
-  RxBuf.remove(0, line.size());
   QPointer<TjnkComport> self(this);
-  auto callBack = ReceiveCallBack;
-  callBack(line);
+  do {
+    if (!FOpen || ReceiveMode != rmTERM || !ReceiveCallBack || FTerminator.isEmpty())
+      return;
+    const qsizetype at = RxBuf.indexOf(FTerminator);
+    if (at < 0) {
+      // A device that never sends the terminator: only its latest bytes wait for one.
+      if (RxBuf.size() > kMaximoEspera)
+        RxBuf.remove(0, RxBuf.size() - kMaximoEspera);
+      return;
+    }
+    const QByteArray line = RxBuf.left(at + FTerminator.size());
+    RxBuf.remove(0, line.size());
+    auto callBack = ReceiveCallBack;
+    callBack(line);
+  } while (Todas && self);
   // A further complete line gets its own turn at once, queued behind what this one set off (the
   // keys a code reader typed), instead of waiting for bytes that may never come.
   if (self && FOpen && RxBuf.contains(FTerminator))

@@ -116,6 +116,9 @@ public:
   void SetRTS(bool Status);
   // Discards both driver queues and lowers DTR and RTS.
   void ClearBuffer();
+  // Delivers now what the device has already sent and the port holds (the main thread was busy
+  // and did not get to it): every complete line in rmTERM, in order, or the bytes in rmRAW.
+  void RecibePendiente();
 
   QString ParityToStr(TParity value) const { return TParityToStr(value); }
   TParity StrToParity(const QString& name) const { return StrToTParity(name); }
@@ -124,9 +127,11 @@ public:
 
 private:
   void DoReceive(quint32 CharsReceived);
+  // Hands Data to ReceiveCallBack as ReceiveMode says; Todas: every complete line now.
+  void Recibe(const QByteArray& Data, bool Todas);
   // rmTERM: hands the first complete line in RxBuf to ReceiveCallBack; every complete line
-  // behind it follows, each on its own turn of the main thread.
-  void EntregaLinea();
+  // behind it follows, each on its own turn of the main thread (Todas: at once, in order).
+  void EntregaLinea(bool Todas = false);
   void DoLineEvent(quint32 EventWord, quint32 ModemStatus);
   void DoLost();
 

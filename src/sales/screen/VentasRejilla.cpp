@@ -544,10 +544,17 @@ int AnchoDado(const QTreeView& Vista, int Columna)
 
 void PesoPedidoPara(Ventas::TfrmVentas& Ventas, const TArticuloItem& Renglon)
 {
+  BasculaUnit::TBascula* b = rezConsts::oBascula;
+  // Read continuously, the readings the port already holds (the till was busy) come in first,
+  // while no request is open (this one replaces any earlier one): the newest of them is the
+  // weight, none of the older ones.
+  if (b && b->TipoEscaneo() != 0) {
+    Ventas.RQPeso = false;
+    b->RecibePendiente();
+  }
   Ventas.RQPeso = true;
   Ventas.setProperty(kRenglonPeso, QVariant::fromValue(Renglon.Id));
   Ventas.PesoRechazoAvisado = false;
-  BasculaUnit::TBascula* b = rezConsts::oBascula;
   if (!b)
     return;
   // A scale that sends nothing is told (the line keeps its quantity and the request stays

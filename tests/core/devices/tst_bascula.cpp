@@ -241,6 +241,37 @@ private Q_SLOTS:
     QCOMPARE(got, (QList<QByteArray>{"  1.000 kg\r", "  2.000 kg\r", "  3.000 kg\r"}));
   }
 
+  // Frames that wait in the port while the main thread is busy are delivered when asked for,
+  // all of them, in order, before the event loop runs again; the reader's own hand-over, served
+  // afterwards, delivers none of them a second time.
+  void framesWaitingInThePortDeliveredWhenAsked()
+  {
+    writeRez({{"TipoEscaneo", "1"}, {"SpeedScan", "100"}});
+    scale->setFrame(QByteArray());   // only what the test writes
+    TBascula b;
+    QList<QByteArray> got;
+    b.RegisterReceiveCallBack(QStringLiteral("Ventas"), [&](const QByteArray& d) { got << d; });
+    b.LoadConfigValues();
+    QVERIFY(b.Open());
+    b.RecibePendiente();   // nothing waits: nothing delivered
+    QVERIFY(got.isEmpty());
+    QVERIFY(!b.PesoReciente());
+
+    scale->write("  1.000 kg\r  2.0");
+    scale->write("00 kg\r  3.000 kg\r  4.0");
+    QThread::msleep(300);   // through the cable; the main thread does not look
+    QVERIFY(got.isEmpty());
+    b.RecibePendiente();
+    QCOMPARE(got, (QList<QByteArray>{"  1.000 kg\r", "  2.000 kg\r", "  3.000 kg\r"}));
+    QCOMPARE(b.PesoReciente().value_or(QByteArray()), QByteArray("  3.000 kg\r"));
+
+    QTest::qWait(300);
+    QCOMPARE(got.size(), 3);
+    scale->write("00 kg\r");
+    QTRY_COMPARE(b.Weight(), QByteArray("  4.000 kg\r"));
+    QCOMPARE(got.size(), 4);
+  }
+
   void scanTypeOtherThanOneStillPollsEveryFiveSeconds()
   {
     writeRez({{"TipoEscaneo", "2"}, {"SpeedScan", "100"}});

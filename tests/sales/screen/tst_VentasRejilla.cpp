@@ -25,6 +25,8 @@
 
 #include <QAction>
 #include <QCursor>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QSet>
@@ -1066,6 +1068,37 @@ private slots:
     QCOMPARE(DialogTester::records().size(), 0);
   }
 
+  // The till busy (a long save, a report) for longer than a reading stays current, while the
+  // scale read continuously keeps sending: its readings wait in the port, not yet delivered.
+  // The weight asked right then is the latest of them; the cashier is not told the scale sent
+  // nothing.
+  void pesoContinuoTrasCajaOcupada()
+  {
+    bascula_ = std::make_unique<testenv::BasculaPrueba>();
+    const QString falla = bascula_->AbreContinua(QByteArray("  1.250 kg\r"));
+    QVERIFY2(falla.isEmpty(), qPrintable(falla));
+    auto frm = testenv::AbreVentas();
+    TArticuloItem* r = testenv::AgregaRenglon(*frm, testenv::CodigoDe(QStringLiteral("PLATANO TABASCO%")));
+    DialogTester::clear();
+
+    // The main thread does not come back to its event loop; the scale sends on by itself.
+    QElapsedTimer ocupada;
+    ocupada.start();
+    while (ocupada.elapsed() < rezConsts::oBascula->VigenciaMs() + 500) {
+      bascula_->Equipo().write(QByteArray("  0.500 kg\r"));
+      QThread::msleep(100);
+    }
+    bascula_->Equipo().write(QByteArray("  0.750 kg\r"));
+    QThread::msleep(300);   // through the cable, into the port
+    QVERIFY(!rezConsts::oBascula->PesoReciente());   // nothing delivered yet
+
+    frm->SolicitarPeso1Click();
+    QCOMPARE(DialogTester::records().size(), 0);
+    QCOMPARE(r->Cantidad, c("0.75"));
+    QVERIFY(!frm->RQPeso);
+    QCOMPARE(testenv::ColumnaGuardada(*frm, *r, QStringLiteral("cantidad")).toDouble(), 0.75);
+  }
+
   // A weighed line of a ticket reopened after a restart is weighed again with Ctrl+P, as it
   // was before: its unit still uses the scale.
   void pesoTrasReiniciar()
@@ -1256,6 +1289,55 @@ private slots:
     QTest::qWait(300);
     QCOMPARE(bascula_->Equipo().polls(), 0);
     QCOMPARE(r->Cantidad, Currency(1));
+  }
+
+  // A line moved from the kilo to a box is counted, not weighed: Ctrl+P asks the scale nothing
+  // and the box keeps its quantity. Moved back to the kilo, it is weighed again.
+  void pesoSigueALaUnidad()
+  {
+    abreBascula(QByteArray("  0.750 kg\r"));
+    sinSondeoPropio();
+    db::TZConnection& conn = dm::dmDatos->sqlBase;
+    const int caja =
+        db::TSql(conn, QStringLiteral("SELECT clave FROM unidades WHERE nombre = 'CAJA'")).Escalar().toInt();
+    const QString codigo = testenv::CodigoDe(QStringLiteral("PLATANO TABASCO%"));
+    const int articulo = db::TSql(conn, QStringLiteral("SELECT articulo FROM codigos WHERE codigo = :c"))
+                             .p(QStringLiteral("c"), codigo)
+                             .Escalar()
+                             .toInt();
+    db::TSql(conn, QStringLiteral("INSERT INTO equivalencias (articulo, unidad_equi, guid, cantidad_equi, unidad_base, "
+                                  "cantidad_base, codigo, use_porc, porcentaje, costo_equi) "
+                                  "SELECT clave, :caja, 'PRUEBA-CAJA-PLATANO', 1, unidade, 18, '7500000000991', '0', 0, 0 "
+                                  "FROM articulos WHERE clave = :a"))
+        .p(QStringLiteral("caja"), caja)
+        .p(QStringLiteral("a"), articulo)
+        .Ejecuta();
+    db::TSql(conn, QStringLiteral("INSERT INTO precios (articulo, unidad, precio) VALUES (:a, :u, 400)"))
+        .p(QStringLiteral("a"), articulo)
+        .p(QStringLiteral("u"), caja)
+        .Ejecuta();
+    auto frm = testenv::AbreVentas();
+    TArticuloItem* r = testenv::AgregaRenglon(*frm, codigo);
+    QCOMPARE(r->Tipo, 0);
+    const int kilo = r->ClaveUnidad;
+    QVERIFY(r->UseBascula);
+
+    frm->CambiaUnidad(caja);
+    QCOMPARE(r->ClaveUnidad, caja);
+    QVERIFY(!r->UseBascula);
+    frm->txtCodigo->setFocus();
+    QTest::keyClick(frm->txtCodigo, Qt::Key_P, Qt::ControlModifier);
+    QVERIFY(!frm->RQPeso);
+    QTest::qWait(300);
+    QCOMPARE(bascula_->Equipo().polls(), 0);
+    QCOMPARE(r->Cantidad, Currency(1));
+
+    frm->CambiaUnidad(kilo);
+    QCOMPARE(r->ClaveUnidad, kilo);
+    QVERIFY(r->UseBascula);
+    QTest::keyClick(frm->txtCodigo, Qt::Key_P, Qt::ControlModifier);
+    QVERIFY(frm->RQPeso);
+    QTRY_COMPARE(r->Cantidad, c("0.75"));
   }
 
   // Editing the line's article from the grid: the leave V22 counts as stored when the article
