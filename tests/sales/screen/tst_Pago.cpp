@@ -664,6 +664,29 @@ private Q_SLOTS:
     QCOMPARE(vistos, pagos);
   }
 
+  // A total with thousandths (a bulk line, a percentage) paid whole on credit: the credit is the
+  // sale's total, not the total rounded to the cent, whether the amount shown is left as it is or
+  // typed as shown.
+  void creditoPorUnTotalConMilesimas_data()
+  {
+    QTest::addColumn<QStringList>("guion");
+    QTest::newRow("importe propuesto") << QStringList{"tipo=CREDITO", "acepta"};
+    QTest::newRow("importe tecleado como se ve") << QStringList{"tipo=CREDITO", "importe=1120.17", "acepta"};
+  }
+  void creditoPorUnTotalConMilesimas()
+  {
+    QFETCH(QStringList, guion);
+    ModoVentas modo;
+    TfrmPago d;
+    d.rTotal = Dinero(QStringLiteral("1120.165"));
+    d.iCliente = Cliente(QStringLiteral("XOCHILT CASAS CHAVEZ"));
+    d.SetTipoComprobante(QStringLiteral("T"));
+    Corre(d, guion);
+    QCOMPARE(Mensajes(), QStringList{});
+    QCOMPARE(d.PagosManager.Count(), 1);
+    QCOMPARE(d.PagosManager.List().front()->Importe().toSqlText(), QStringLiteral("1120.1650"));
+  }
+
   // The credit plan as the dialog computes it and hands it on to the save.
   void planDeCreditoEnElDialogo_data()
   {

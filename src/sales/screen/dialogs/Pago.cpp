@@ -881,8 +881,11 @@ void TfrmPago::btnAceptarClick()
     // What the leave handlers of the fields do, in case the focus never left them.
     if (tipo && tipo->Modo() == PagoTypes::kModoNotaCredito) txtNumeroNotaExit();
     // The amount is taken to the cent, as the field shows it: the checks, the credit plan and
-    // the payment all see that figure, never thousandths typed or pasted behind it.
-    txtImporte->SetValor(txtImporte->Valor().roundTo(2));
+    // the payment all see that figure, never thousandths typed or pasted behind it. An amount
+    // that shows what is left to pay is what is left, to the ten-thousandth: a credit for the
+    // whole of a total of 1120.165 owes 1120.165, not half a cent more than the sale.
+    const Currency alCentavo = txtImporte->Valor().roundTo(2);
+    txtImporte->SetValor(alCentavo == txtTotal->Valor().roundTo(2) ? txtTotal->Valor() : alCentavo);
     if (tipo && tipo->Modo() == PagoTypes::kModoCredito) CalculaCredito();
     if (!ValidaPago()) return;
     if (EsApartado() && txtImporte->Valor().isZero()) {
