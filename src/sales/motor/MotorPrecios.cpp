@@ -165,11 +165,6 @@ void TMotorPrecios::AplicaPromociones(TVenta& Venta) {
   // another unit, priced by quantity tiers, or the promotion's hours or dates are over) takes
   // its own discount back, as a line that meets one whose set is not complete does below.
   const auto dejaPromocion = [this](TArticuloItem& l) {
-    // It earns its points again, unless its unit or its tier keeps it out of them.
-    if (l.IsExcluidoPromocion) {
-      l.IsExcluidoPromocion = false;
-      if (!l.IsExcluidoMultiPrecio) l.IsExcluido = false;
-    }
     if (l.DescuentoUsuario == l.DescuentoManual && l.DescuentoEfectivo.isZero()) return;
     l.Descuento = l.DescuentoManual;
     l.DescuentoUsuario = l.DescuentoManual;
@@ -285,10 +280,7 @@ void TMotorPrecios::AplicaPromociones(TVenta& Venta) {
       PromotionGroups::SeleccionaPromocion(FPromotionContainer, l, bRedondeo);
     }
     q.Close();
-    if (!l->IsExcluido) {
-      l->IsExcluido = true;
-      l->IsExcluidoPromocion = true;
-    }
+    l->IsExcluido = true;
     conPromocion.push_back(l);
     PromotionGroups::AplicaPromocionActiva(PromotionGroups::PromocionActiva(FPromotionContainer, l), bRedondeo);
   }

@@ -187,9 +187,6 @@ public:
   // IsExcluido was set by a tier (not by a promotion or a unit rule); a unit without tiers
   // takes it back.
   bool IsExcluidoMultiPrecio = false;
-  // IsExcluido was set by the promotion pass (the line met a promotion); a pass in which it
-  // meets none takes it back.
-  bool IsExcluidoPromocion = false;
 
   TEquivalenciasManager& EqManager() { return *FEqManager; }
   const TEquivalenciasManager& EqManager() const { return *FEqManager; }

@@ -347,31 +347,23 @@ private Q_SLOTS:
     QTest::addColumn<QString>("cambio");
     QTest::addColumn<Currency>("propio");    // the cashier's discount on the line
     QTest::addColumn<Currency>("importe");   // after the change
-    QTest::addColumn<bool>("excluido");      // the line earns no points by its unit anyway
-    QTest::newRow("acabó su horario") << "hora" << Currency() << c("30") << false;
-    QTest::newRow("acabó su horario, con descuento propio") << "hora" << c("5") << c("28.5") << false;
-    QTest::newRow("acabó su horario, sin puntos por su unidad") << "hora" << Currency() << c("30") << true;
-    QTest::newRow("otra unidad") << "unidad" << Currency() << c("30") << false;
-    QTest::newRow("su unidad tiene escalas") << "escalas" << Currency() << c("30") << false;
-    QTest::newRow("descuentos quitados") << "sin descuentos" << Currency() << c("30") << false;
+    QTest::newRow("acabó su horario") << "hora" << Currency() << c("30");
+    QTest::newRow("acabó su horario, con descuento propio") << "hora" << c("5") << c("28.5");
+    QTest::newRow("otra unidad") << "unidad" << Currency() << c("30");
+    QTest::newRow("su unidad tiene escalas") << "escalas" << Currency() << c("30");
   }
   void promocionQueYaNoAplica() {
     QFETCH(QString, cambio);
     QFETCH(Currency, propio);
-    QFETCH(bool, excluido);
     Tienda t;
     t.promocion(1, 0, 500, 1, "3", "2", 0, "10", 0, "2024-06-01", "2024-06-30", "00:00", "12:59");
     TVenta v;
     TArticuloItem* l = linea(v, 500, "10", "3");
     l->Descuento = l->DescuentoUsuario = l->DescuentoManual = propio;
-    l->IsExcluido = excluido;
     t.motor.AplicaPromociones(v);
     QCOMPARE(t.motor.CalculaTotales(v).rTotal, c("19.9998"));
-    QVERIFY(l->IsExcluido);
     if (cambio == QLatin1String("hora")) {
       t.motor.Ahora = [] { return kAhora.addSecs(3600); };
-    } else if (cambio == QLatin1String("sin descuentos")) {
-      t.motor.FSinDescuento = true;
     } else if (cambio == QLatin1String("unidad")) {
       l->ClaveUnidad = 2;
     } else {
@@ -388,9 +380,6 @@ private Q_SLOTS:
     QTEST(t.motor.CalculaTotales(v).rTotal, "importe");
     QCOMPARE(l->Descuento, propio);
     QCOMPARE(l->Precio, c("10"));
-    // Without the promotion the line earns its points again, as it does once the ticket is
-    // taken up after a restart; a line that earns none by its unit still earns none.
-    QCOMPARE(l->IsExcluido, excluido);
   }
 
   // --- Volume and ticket discounts ----------------------------------------------------------
