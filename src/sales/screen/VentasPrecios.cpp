@@ -456,10 +456,7 @@ void TfrmVentas::CambiaUnidad(int Unidad)
   r->NombreUnidad = eq->Nombre;
   r->ClaveUnidad = eq->Unidad;
   // Ctrl+P weighs the line only while its unit uses the scale: a box is counted, a kilo weighed.
-  r->UseBascula = db::TSql(dm::dmDatos->sqlBase, QStringLiteral("SELECT Use FROM UseBascula WHERE unidad = :unidad"))
-                      .p(QStringLiteral("unidad"), r->ClaveUnidad)
-                      .Escalar()
-                      .toInt() == 1;
+  r->UseBascula = VentasRejilla::UnidadSePesa(r->ClaveUnidad);
 
   const QVariant base = db::TSql(dm::dmDatos->sqlBase, QStringLiteral("SELECT unidade From Articulos\n"
                                                                       "WHERE clave = :clave"))

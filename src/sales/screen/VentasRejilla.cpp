@@ -4,10 +4,12 @@
 #include "catalogue/articles/Articulos.h"
 #include "core/users/Autoriza.h"
 #include "core/devices/BasculaUnit.h"
+#include "core/dm.h"
 #include "core/rezConsts.h"
 #include "core/rezFunc.h"
 #include "core/PantallaDocumento.h"
 #include "core/Renglon.h"
+#include "platform/db/Sql.h"
 #include "platform/ui/Formats.h"
 #include "sales/motor/MotorPrecios.h"
 #include "sales/screen/Ventas.h"
@@ -572,6 +574,14 @@ void PesoPedidoPara(Ventas::TfrmVentas& Ventas, const TArticuloItem& Renglon)
   }
   b->Send(QStringLiteral("P"));
   BasculaUnit::EsperaRespuesta(&Ventas, [&Ventas] { return Ventas.RQPeso; });
+}
+
+bool UnidadSePesa(int Unidad)
+{
+  return db::TSql(dm::dmDatos->sqlBase, QStringLiteral("SELECT Use FROM UseBascula WHERE unidad = :unidad"))
+             .p(QStringLiteral("unidad"), Unidad)
+             .Escalar()
+             .toInt() == 1;
 }
 
 void DescartaPesoPedido(Ventas::TfrmVentas& Ventas, const TArticuloItem& Renglon)

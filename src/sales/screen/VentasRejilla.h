@@ -86,6 +86,9 @@ void PesoPedidoPara(Ventas::TfrmVentas& Ventas, const VentasTypes::TArticuloItem
 // asked for it is no longer awaited, so a late reading never replaces what the cashier set nor
 // counts kilos in the new unit. A request for another line stays open.
 void DescartaPesoPedido(Ventas::TfrmVentas& Ventas, const VentasTypes::TArticuloItem& Renglon);
+// Whether a unit is weighed on the scale (table UseBascula, Use = 1; no row: not weighed), for a
+// line whose unit is set other than by a scan (a unit change, a ticket taken up again).
+bool UnidadSePesa(int Unidad);
 
 // The width given to a column of a grid (TRejillaRenglones::AnchoDado; for any other view,
 // the column's width).

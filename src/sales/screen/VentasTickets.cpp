@@ -405,12 +405,7 @@ void TfrmVentas::RecuperaVentaFromDB(int aTicket)
     r->NombreUnidad = f.unidad;
     r->ClaveUnidad = f.cveUnidad;
     // A weighed line is weighed again (Ctrl+P) while its unit uses the scale, as when scanned.
-    if (r->Tipo == 0 && rezConsts::bBascula) {
-      db::TSql q(conn, QStringLiteral("SELECT Use FROM UseBascula WHERE unidad = :unidad"));
-      q.p(QStringLiteral("unidad"), r->ClaveUnidad);
-      auto& s = AbreConLog(q);
-      r->UseBascula = !s.Eof() && !s.Fields(0).IsNull() && s.Fields(0).AsInteger() == 1;
-    }
+    if (r->Tipo == 0 && rezConsts::bBascula) r->UseBascula = VentasRejilla::UnidadSePesa(r->ClaveUnidad);
     r->Costo = f.costo;
     r->ComisionTarjeta = f.comisionTarjeta;
 
