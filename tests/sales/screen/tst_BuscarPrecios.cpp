@@ -320,6 +320,41 @@ private Q_SLOTS:
     QCOMPARE(pieza.costo, QStringLiteral("Costo: $23.30"));
   }
 
+  // A unit whose price row holds 0 has no price of its own: the till sells it at the article's
+  // price for the pieces it holds (the box of 12 at 12 x 27.50), and the check shows that, by
+  // the unit's code and from the menu, never $0.00.
+  void precioEnCero_data() {
+    QTest::addColumn<QString>("enCero");
+    QTest::addColumn<QString>("buscado");   // "<leche>" or "<caja de leche>"
+    QTest::addColumn<QString>("elegida");   // a unit chosen from the menu afterwards, or none
+    QTest::addColumn<QString>("precio");
+    QTest::addColumn<QString>("costo");
+    QTest::newRow("caja por su código") << "CAJA" << "<caja de leche>" << "" << "$330.00" << "Costo: $279.60";
+    QTest::newRow("caja desde el menú") << "CAJA" << "<leche>" << "CAJA" << "$330.00" << "Costo: $279.60";
+    QTest::newRow("pieza por su código") << "PIEZA" << "<leche>" << "" << "$27.50" << "Costo: $23.30";
+    QTest::newRow("pieza desde el menú") << "PIEZA" << "<caja de leche>" << "PIEZA" << "$27.50" << "Costo: $23.30";
+  }
+  void precioEnCero() {
+    QFETCH(QString, enCero);
+    QFETCH(QString, buscado);
+    QFETCH(QString, elegida);
+    QFETCH(QString, precio);
+    QFETCH(QString, costo);
+    db::TSql(conn(), QStringLiteral("UPDATE precios SET precio = 0 WHERE articulo = :a AND unidad = :u"))
+        .p("a", articulo(kLeche)).p("u", unidad(enCero)).Ejecuta();
+    const QString texto = buscado == QLatin1String("<leche>") ? codigo(kLeche) : codigoCaja(kLeche);
+    TfrmBuscarPrecios d;
+    Vista v;
+    abre(d, [&](TfrmBuscarPrecios& p) {
+      busca(p, texto);
+      if (!elegida.isEmpty()) eligeUnidad(p, elegida);
+      v = vista(p);
+    });
+    QCOMPARE(v.unidad, elegida.isEmpty() ? (buscado == QLatin1String("<leche>") ? QStringLiteral("PIEZA") : QStringLiteral("CAJA")) : elegida);
+    QCOMPARE(v.precio, precio);
+    QCOMPARE(v.costo, costo);
+  }
+
   // Without the setting the cost line never shows.
   void sinCosto() {
     ini().WriteBool(QStringLiteral("Extra"), QStringLiteral("ExShowCosto"), false);

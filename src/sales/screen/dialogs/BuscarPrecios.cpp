@@ -8,6 +8,7 @@
 #include "platform/ini/IniFiles.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Formats.h"
+#include "sales/motor/MotorPrecios.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -51,6 +52,14 @@ private:
 };
 
 bool EsEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+
+// The price shown for a unit whose price row holds Precio: a unit without a price of its own
+// (0) is sold by the sales screen at the article's price for the base units it holds, and that
+// is the price to show, never $0.00.
+Currency PrecioDeVenta(int Articulo, int Unidad, Currency Precio) {
+  if (Precio > Currency()) return Precio;
+  return MotorPrecios::TMotorPrecios(&dm::dmDatos->sqlBase).PrecioUnidad(Articulo, Unidad);
+}
 
 } // namespace
 
@@ -286,7 +295,8 @@ void TfrmBuscarPrecios::BuscaPrecio() {
     MuestraError();
     return;
   }
-  MuestraImportes(q.FieldByName(QStringLiteral("precio")).AsCurrency(), CostoUnitario * factor);
+  MuestraImportes(PrecioDeVenta(clave, unidad, q.FieldByName(QStringLiteral("precio")).AsCurrency()),
+                  CostoUnitario * factor);
 }
 
 void TfrmBuscarPrecios::LimpiaUnidades() {
@@ -321,17 +331,23 @@ void TfrmBuscarPrecios::UnidadClick(const aData& Data) {
   // The cost of another unit is the base cost times its base units; a unit with a price but
   // no equivalence has no known cost.
   Currency costo = CostoUnitario;
+  // The base unit or an equivalence: a unit the sales screen sells by its pieces.
+  bool seVende = Data.Clave == UnidadBase;
   if (Data.Clave != UnidadBase) {
     db::TSql sql(conn, QStringLiteral("select cantidad_base from equivalencias\n"
                                       "where (articulo = :articulo) And (unidad_equi = :unidad)"));
     db::TZQuery& q = sql.p(QStringLiteral("articulo"), articulo).p(QStringLiteral("unidad"), Data.Clave).Abre();
+    seVende = !q.Eof();
     costo = q.Eof() ? Currency() : CostoUnitario * q.Fields(0).AsCurrency();
   }
   Currency precio;
   {
     db::TSql sql(conn, QStringLiteral("select precio from precios where articulo = :articulo and unidad = :unidad"));
     db::TZQuery& q = sql.p(QStringLiteral("articulo"), articulo).p(QStringLiteral("unidad"), Data.Clave).Abre();
-    if (!q.Eof()) precio = q.Fields(0).AsCurrency();
+    if (!q.Eof()) {
+      precio = q.Fields(0).AsCurrency();
+      if (seVende) precio = PrecioDeVenta(articulo, Data.Clave, precio);
+    }
   }
   MuestraImportes(precio, costo);
   lblUnidad->setText(Data.Nombre);
