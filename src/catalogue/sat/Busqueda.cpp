@@ -170,9 +170,10 @@ void TfrmBusquedaSat::FormShow()
 
 QString TfrmBusquedaSat::TextoBusqueda(const QString& texto)
 {
+  // Letter by letter, as UPPER writes the stored descriptions: "crédito" and "españa" meet
+  // "CRÉDITO" and "ESPAÑA"; a letter never becomes two.
   QString t = rezFunc::Recorta(texto);
-  for (QChar& c : t)
-    if (c >= QLatin1Char('a') && c <= QLatin1Char('z')) c = QChar(c.unicode() - ('a' - 'A'));
+  for (QChar& c : t) c = c.toUpper();
   return t;
 }
 

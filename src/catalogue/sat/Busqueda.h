@@ -64,8 +64,8 @@ public:
   bool IsShowing() const { return FIsShowing; }
   const TDefinicion& Definicion() const { return FDefinicion; }
 
-  // The search text as the statement gets it: trimmed, with a to z capitalised; every other
-  // character (accented letters included) stays as typed.
+  // The search text as the statement gets it: trimmed, every letter capitalised (accented
+  // letters and ñ included); other characters stay as typed.
   static QString TextoBusqueda(const QString& texto);
 
   QTreeView* lstData = nullptr;

@@ -128,10 +128,15 @@ private Q_SLOTS:
     // The search reads descriptions only: a key prefix is not a description.
     QTest::newRow("prefijo de clave") << Catalogo::Productos << "" << "5013" << true << QStringList{};
     QTest::newRow("nada") << Catalogo::Productos << "" << "zzzz" << true << QStringList{};
-    // An accented letter typed in lower case is not capitalised and misses the upper-cased
-    // description; typed in upper case it matches.
-    QTest::newRow("acento en minúscula") << Catalogo::FormaPago << "" << "electrónica" << true << QStringList{};
+    // Accented letters and ñ are capitalised like the others, as UPPER writes the stored
+    // description: typed in lower case or in upper case they match alike.
+    QTest::newRow("acento en minúscula") << Catalogo::FormaPago << "" << "electrónica" << true << QStringList{"03"};
     QTest::newRow("acento en mayúscula") << Catalogo::FormaPago << "" << "ELECTRÓNICA" << true << QStringList{"03"};
+    QTest::newRow("eñe en minúscula") << Catalogo::Pais << "" << "españa" << true << QStringList{"ESP"};
+    QTest::newRow("régimen en minúsculas") << Catalogo::Regimen << "" << "régimen simplificado" << true
+                                           << QStringList{"626"};
+    QTest::newRow("moneda en minúsculas") << Catalogo::Moneda << "" << "colón salvadoreño" << true
+                                          << QStringList{"SVC"};
     QTest::newRow("formas de pago, todas") << Catalogo::FormaPago << "" << "" << false
                                            << QStringList{"01", "02", "03", "04", "05", "06", "08", "12", "13",
                                                           "14", "15", "17", "23", "24", "25", "26", "27", "28",
@@ -448,7 +453,7 @@ private Q_SLOTS:
     QTest::addColumn<QString>("texto");
     QTest::addColumn<QString>("esperado");
     QTest::newRow("minúsculas") << "leche" << "LECHE";
-    QTest::newRow("acentos quedan") << " crédito ñu " << "CRéDITO ñU";
+    QTest::newRow("acentos y eñe") << " crédito ñu " << "CRÉDITO ÑU";
     QTest::newRow("signos quedan") << "d'ivoire_%" << "D'IVOIRE_%";
     QTest::newRow("vacío") << "   " << "";
   }
