@@ -271,6 +271,10 @@ private Q_SLOTS:
     QTest::addColumn<QString>("queda");    // left on the card, exactly
     QTest::newRow("todo lo que muestra") << "15.76" << "15.7550" << "0.0000";
     QTest::newRow("menos") << "15.75" << "15.7500" << "0.0050";
+    // The points are taken to the cent, as the field shows them: a third decimal typed is
+    // not taken, never exchanged unseen.
+    QTest::newRow("tercer decimal") << "5.255" << "5.2500" << "10.5050";
+    QTest::newRow("más decimales") << "5.25999" << "5.2500" << "10.5050";
   }
   void fraccionDeCentavo()
   {
