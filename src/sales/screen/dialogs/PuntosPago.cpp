@@ -133,6 +133,11 @@ void TfrmPuntosPago::btnAceptarClick()
     mensaje = QStringLiteral("La cantidad de puntos a cambiar debe ser mayor que cero.");
   if (!mensaje.isEmpty()) {
     ui::MessageBox(mensaje, kCaption, ui::MB_OK);
+    // What is typed next replaces what was refused: the card while none is found, else the
+    // points.
+    QLineEdit* corregir = CveIDCard == -1 ? txtCardID : txtPuntos;
+    corregir->setFocus();
+    corregir->selectAll();
     return;
   }
   try {
