@@ -59,6 +59,8 @@ TfrmFecha::TfrmFecha(QWidget* owner) : QDialog(owner) {
   cmbCajas->setEditable(true);
   // Typing a number picks it; it never becomes a new entry of the day's list.
   cmbCajas->setInsertPolicy(QComboBox::NoInsert);
+  // The register typed is the one taken: "1" is never completed into "12" of the list.
+  cmbCajas->setCompleter(nullptr);
   cmbCajas->setMinimumContentsLength(8);
   cmbCajas->setEditText(QStringLiteral("1"));
   lblCaja->setBuddy(cmbCajas);

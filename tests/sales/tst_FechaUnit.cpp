@@ -185,6 +185,36 @@ private Q_SLOTS:
     QCOMPARE(testenv::mensajes(), QStringList());
   }
 
+  // The register typed is the register taken: a number that begins another one of the day's
+  // list is not completed into it (typing 1 with register 12 in the list, then Enter, made
+  // the cut of register 12), and one Enter accepts it.
+  void loTecleadoNoSeCompleta_data() {
+    QTest::addColumn<QList<int>>("vendieron");
+    QTest::addColumn<QString>("tecleado");
+    QTest::newRow("1 con la 12 en la lista") << QList<int>{3, 12} << "1";
+    QTest::newRow("2 con la 25 en la lista") << QList<int>{25} << "2";
+    QTest::newRow("la 12 completa") << QList<int>{3, 12} << "12";
+    QTest::newRow("una de la lista") << QList<int>{3, 12} << "3";
+  }
+  void loTecleadoNoSeCompleta() {
+    QFETCH(QList<int>, vendieron);
+    QFETCH(QString, tecleado);
+    for (int caja : vendieron) venta(caja, QDate::currentDate());
+    TfrmFecha d;
+    d.sTitulo = QStringLiteral("Caja del Corte");
+    d.SetDialogType(FechaUnit::dtOnlyBox);
+    bool cerroConUnEnter = false;
+    DialogTester::queueModal([&](QDialog&) {
+      tecleaCaja(d, tecleado);
+      QTest::keyClick(d.cmbCajas->lineEdit(), Qt::Key_Return);
+      cerroConUnEnter = !d.isVisible();
+    });
+    QCOMPARE(d.ShowModal(), ui::mrOk);
+    QVERIFY(cerroConUnEnter);
+    QCOMPARE(d.GetCaja(), tecleado);
+    QCOMPARE(testenv::mensajes(), QStringList());
+  }
+
   // The inventory counts by date: only the date is asked and handed back.
   void inventarioPorFecha() {
     TfrmFecha d;

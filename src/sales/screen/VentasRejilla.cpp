@@ -706,6 +706,10 @@ void TfrmVentas::lstArticulosChange()
     }
     if (cambia)
       lstArticulos->setPalette(p);
+  } else {
+    // No line in focus (the last one deleted, an empty ticket shown): no article's weekly
+    // sales stay on show.
+    lblVentasSemana->setText(ui::FormatFloat(QStringLiteral("#,##0.00"), 0));
   }
   // The units on show stay when the line has the same ones (most lines of a ticket are sold
   // by the piece): rebuilding them re-lays out the toolbar and repaints the window.

@@ -195,6 +195,47 @@ private Q_SLOTS:
     QCOMPARE(Mensajes(), QStringList{});
   }
 
+  // After a refusal the cashier types again without the mouse: the field to correct has the
+  // focus with its text selected (the card while none is found, else the points), so what is
+  // typed next replaces the wrong text instead of joining it.
+  void otraVezTrasElAviso_data()
+  {
+    QTest::addColumn<QString>("tarjeta");   // searched first
+    QTest::addColumn<QString>("puntos");    // refused
+    QTest::addColumn<QString>("mensaje");
+    QTest::addColumn<bool>("otraTarjeta");  // TARJ0001 typed and searched after the refusal
+    QTest::newRow("más de los acumulados") << "TARJ0001" << "121" << kMayor << false;
+    QTest::newRow("cero") << "TARJ0001" << "0" << kCero << false;
+    QTest::newRow("tarjeta desconocida") << "NOEXISTE" << "0" << kTarjeta << true;
+    QTest::newRow("tarjeta desconocida con puntos") << "NOEXISTE" << "5" << kMayor << true;
+  }
+  void otraVezTrasElAviso()
+  {
+    QFETCH(QString, tarjeta);
+    QFETCH(QString, puntos);
+    QFETCH(QString, mensaje);
+    QFETCH(bool, otraTarjeta);
+    TfrmPuntosPago d;
+    DialogTester::queueModal([&](QDialog&) {
+      Reemplaza(d.txtCardID, tarjeta);
+      QTest::keyClick(d.txtCardID, Qt::Key_Return);
+      Reemplaza(d.txtPuntos, puntos);
+      QTest::keyClick(d.txtPuntos, Qt::Key_Return);
+      QCOMPARE(Mensajes(), QStringList{mensaje});
+      if (otraTarjeta) {
+        QCOMPARE(d.focusWidget(), d.txtCardID);
+        fakes::Teclea(d.txtCardID, QStringLiteral("TARJ0001"));
+        QTest::keyClick(d.txtCardID, Qt::Key_Return);
+      }
+      QCOMPARE(d.focusWidget(), d.txtPuntos);
+      fakes::Teclea(d.txtPuntos, QStringLiteral("100"));
+      QTest::keyClick(d.txtPuntos, Qt::Key_Return);
+      if (d.isVisible()) d.reject();
+    });
+    QCOMPARE(ui::ExecModal(d), int(QDialog::Accepted));
+    QCOMPARE(Puntos(QStringLiteral("TARJ0001")), QStringLiteral("20.00"));
+  }
+
   // The arrows (and the wheel) over the points to take never change them: a cashier pressing
   // them while moving about the dialog exchanges exactly the points typed.
   // Enter on a button the focus reached with Tab presses that button, as Space does.
@@ -271,6 +312,10 @@ private Q_SLOTS:
     QTest::addColumn<QString>("queda");    // left on the card, exactly
     QTest::newRow("todo lo que muestra") << "15.76" << "15.7550" << "0.0000";
     QTest::newRow("menos") << "15.75" << "15.7500" << "0.0050";
+    // The points are taken to the cent, as the field shows them: a third decimal typed is
+    // not taken, never exchanged unseen.
+    QTest::newRow("tercer decimal") << "5.255" << "5.2500" << "10.5050";
+    QTest::newRow("más decimales") << "5.25999" << "5.2500" << "10.5050";
   }
   void fraccionDeCentavo()
   {

@@ -80,6 +80,57 @@ private Q_SLOTS:
                                                                                  : money::Currency::parse(tasa)->toSqlText());
   }
 
+  // Cash handed out is bounded like every amount typed at this workstation ([Config]
+  // CantidadMaxima, 10000000 without it): an amount past it (a barcode scanned into the box,
+  // cut to the box's twelve digits) is refused with the number prompt's message and the
+  // dialog stays open for another amount; nothing is handed back for it.
+  void amountAboveMaximum_data() {
+    QTest::addColumn<QString>("maxima");    // [Config] CantidadMaxima ("-": none)
+    QTest::addColumn<QString>("tecleado");
+    QTest::addColumn<bool>("rechazado");
+    QTest::newRow("al máximo por omisión") << "-" << "10000000.00" << false;
+    QTest::newRow("un centavo más") << "-" << "10000000.01" << true;
+    QTest::newRow("código de barras escaneado") << "-" << "7501234567890" << true;
+    QTest::newRow("máximo de la estación") << "5000" << "5000.01" << true;
+    QTest::newRow("dentro del máximo de la estación") << "5000" << "4999.99" << false;
+  }
+  void amountAboveMaximum() {
+    QFETCH(QString, maxima);
+    QFETCH(QString, tecleado);
+    QFETCH(bool, rechazado);
+    if (maxima != QLatin1String("-")) ini().WriteString(QStringLiteral("Config"), QStringLiteral("CantidadMaxima"), maxima);
+    ini().WriteString(QStringLiteral("Config"), QStringLiteral("ComisionRetiroTarjeta"), QStringLiteral("2"));
+    RetiroTarjeta::TfrmRetiroTarjeta dlg;
+    bool abierto = false;
+    QString seleccion;
+    DialogTester::queueModal([&](QDialog& d) {
+      auto* txtImporte = d.findChild<QLineEdit*>(QStringLiteral("txtImporte"));
+      fakes::Teclea(txtImporte, tecleado);
+      QTest::keyClick(txtImporte, Qt::Key_Return);
+      abierto = d.isVisible();
+      seleccion = txtImporte->selectedText();
+      if (abierto) {
+        // Another amount, within the maximum, is taken.
+        txtImporte->selectAll();
+        fakes::Teclea(txtImporte, QStringLiteral("100"));
+        QTest::keyClick(txtImporte, Qt::Key_Return);
+      }
+    });
+    QCOMPARE(ui::ExecModal(dlg), ui::mrOk);
+    QCOMPARE(abierto, rechazado);
+    QStringList mensajes;
+    for (const ui::DialogRecord& r : DialogTester::records())
+      if (r.kind != ui::DialogKind::Modal) mensajes << r.text;
+    QCOMPARE(mensajes, rechazado ? QStringList{QStringLiteral("La cantidad es Incorrecta!!!")} : QStringList{});
+    if (rechazado) {
+      QVERIFY(!seleccion.isEmpty());
+      QCOMPARE(dlg.getImporte().toSqlText(), QStringLiteral("100.0000"));
+      QCOMPARE(dlg.getComision().toSqlText(), QStringLiteral("2.0000"));
+    } else {
+      QCOMPARE(dlg.getImporte(), *money::Currency::parse(tecleado));
+    }
+  }
+
   void positionIsKept() {
     {
       RetiroTarjeta::TfrmRetiroTarjeta dlg;

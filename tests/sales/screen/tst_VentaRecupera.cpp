@@ -187,6 +187,25 @@ private Q_SLOTS:
     QCOMPARE(dlg.sTipoComp, tipo);
   }
 
+  // After "La venta especificada no existe" the number is typed again over the wrong one,
+  // without reaching for the mouse: the next number typed replaces it and Enter finds it.
+  void otroNumeroTrasNoHallarla() {
+    global(QStringLiteral("TICKET"), "S");
+    TfrmRecuperaVenta dlg;
+    dlg.bCotizacion = false;
+    const int r = abre(dlg, [&](TfrmRecuperaVenta& d) {
+      eligeTipo(d, QStringLiteral("TICKET"));
+      fakes::Teclea(d.txtNumero, QStringLiteral("999"));
+      QTest::keyClick(d.txtNumero, Qt::Key_Return);
+      QCOMPARE(testenv::mensajes(), QStringList{QStringLiteral("Error: La venta especificada no existe")});
+      fakes::Teclea(d.txtNumero, QStringLiteral("201"));
+      QCOMPARE(d.txtNumero->text(), QStringLiteral("201"));
+      QTest::keyClick(d.txtNumero, Qt::Key_Return);
+    });
+    QCOMPARE(r, ui::mrOk);
+    QCOMPARE(dlg.sVenta, QString::number(ventas_.value(QStringLiteral("t201c1"))));
+  }
+
   // A number typed for a type numbered across registers that stands at two registers (both
   // numbered per register before the shop switched): the workstation's own register's sale,
   // never whichever the database returns first; with none at this register, the earlier one.

@@ -261,6 +261,29 @@ private Q_SLOTS:
     QCOMPARE(textos, QStringList(lineas, QStringLiteral("2.00 PIEZA")));
   }
 
+  // The weekly sales shown are those of the line in focus: once no line is (the last one
+  // deleted, a new empty ticket shown) the label no longer shows an article that is not on
+  // the ticket.
+  void sinRenglonNoQuedaLaVentaSemanal_data() {
+    QTest::addColumn<bool>("ticketNuevo");   // else the line is deleted
+    QTest::newRow("último renglón eliminado") << false;
+    QTest::newRow("ticket nuevo") << true;
+  }
+  void sinRenglonNoQuedaLaVentaSemanal() {
+    QFETCH(bool, ticketNuevo);
+    vende("2");
+    auto frm = testenv::AbreVentas();
+    frm->Config.ShowVentaSemanal = true;
+    testenv::Escanea(*frm, codigo_);
+    QTRY_COMPARE(frm->lblVentasSemana->text(), QStringLiteral("2.00 PIEZA"));
+    QTRY_COMPARE(VentasThreads::TQryComun::Vivos(), 0);
+    if (ticketNuevo) frm->CreaVenta(-1);
+    else frm->EliminaArticulo(frm->CurrentTicket->Items(0), false);
+    QCoreApplication::processEvents();
+    QCOMPARE(frm->CurrentTicket->Count(), 0);
+    QCOMPARE(frm->lblVentasSemana->text(), QStringLiteral("0.00"));
+  }
+
   // The screen closed before the answer arrived: nothing is touched.
   void pantallaCerrada() {
     vende("2");

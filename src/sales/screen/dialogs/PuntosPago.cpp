@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -52,6 +53,10 @@ TfrmPuntosPago::TfrmPuntosPago(QWidget* owner) : QDialog(owner)
   // The arrows never step the points: a cashier pressing them while going about the dialog
   // would exchange points nobody typed.
   txtPuntos->FlechasA(nullptr);
+  // Points are taken to the cent, as the fields show them: a third decimal is not typed (it
+  // would be exchanged unseen, or rounded up into points nobody typed).
+  txtPuntos->setValidator(new QRegularExpressionValidator(
+      QRegularExpression(QStringLiteral("^[0-9]{0,12}(\\.[0-9]{0,%1})?$").arg(txtPuntos->Decimales())), txtPuntos));
 
   auto* campos = new QFormLayout;
   campos->addRow(QStringLiteral("Tarjeta ID:"), txtCardID);
@@ -128,6 +133,11 @@ void TfrmPuntosPago::btnAceptarClick()
     mensaje = QStringLiteral("La cantidad de puntos a cambiar debe ser mayor que cero.");
   if (!mensaje.isEmpty()) {
     ui::MessageBox(mensaje, kCaption, ui::MB_OK);
+    // What is typed next replaces what was refused: the card while none is found, else the
+    // points.
+    QLineEdit* corregir = CveIDCard == -1 ? txtCardID : txtPuntos;
+    corregir->setFocus();
+    corregir->selectAll();
     return;
   }
   try {

@@ -1,5 +1,7 @@
 #include "sales/screen/dialogs/RetiroTarjeta.h"
 
+#include "core/dialogs/CajaCantidad.h"
+#include "core/dialogs/Cantidad.h"
 #include "core/rezConsts.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/ui/Botones.h"
@@ -60,8 +62,9 @@ TfrmRetiroTarjeta::TfrmRetiroTarjeta(QWidget* owner) : QDialog(owner) {
   }
   layout->addLayout(grid);
   layout->addLayout(ui::BotonesAceptarCancelar(this, btnAceptar, btnCancelar));
-  connect(btnAceptar, &QPushButton::clicked, this, [this] { done(ui::mrOk); });
+  connect(btnAceptar, &QPushButton::clicked, this, [this] { btnAceptarClick(); });
   connect(txtImporte, &QLineEdit::textChanged, this, [this] { txtImporteChange(); });
+  CantidadMaxima = Cantidad::CantidadMaxima();
 }
 
 TfrmRetiroTarjeta::~TfrmRetiroTarjeta() = default;
@@ -91,6 +94,16 @@ void TfrmRetiroTarjeta::txtImporteChange() {
   Total = importe + TotalComision;
   txtComision->setText(ui::FormatCurr(QStringLiteral("0.00"), TotalComision));
   txtImporteTotal->setText(ui::FormatCurr(QStringLiteral("0.00"), Total));
+}
+
+void TfrmRetiroTarjeta::btnAceptarClick() {
+  // The cash leaves the drawer: an amount past what this workstation takes for any amount (a
+  // barcode scanned into the box) is typed again, never handed out.
+  if (getImporte().toDouble() > CantidadMaxima) {
+    CajaCantidad::Rechaza(txtImporte);
+    return;
+  }
+  done(ui::mrOk);
 }
 
 void TfrmRetiroTarjeta::done(int result) {

@@ -7,7 +7,9 @@
 //   if (ui::ExecModal(dlg) == QDialog::Accepted) { dlg.getImporte(); dlg.getComision(); }
 //
 // Every change of the amount above 0 recomputes the commission and the total; an amount of
-// 0 or less leaves them as they were. The window keeps its position in [RetiroTarjeta].
+// 0 or less leaves them as they were. "Aceptar" refuses an amount above the workstation's
+// maximum ([Config] CantidadMaxima, as the number prompt) and stays open. The window keeps its
+// position in [RetiroTarjeta].
 #include "platform/money/Currency.h"
 
 #include <QDialog>
@@ -41,10 +43,12 @@ protected:
 
 private:
   void txtImporteChange();
+  void btnAceptarClick();
 
   money::Currency ComisionRetiroTarjeta;
   money::Currency TotalComision;
   money::Currency Total;
+  double CantidadMaxima = 0;
 };
 
 } // namespace RetiroTarjeta

@@ -223,7 +223,9 @@ void TfrmRecuperaVenta::btnAceptarClick() {
   }
   if (!hallada) {
     ui::MessageBox(QStringLiteral("La venta especificada no existe"), QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
+    // Selected, so the next number typed replaces the one not found.
     txtNumero->setFocus();
+    txtNumero->selectAll();
     return;
   }
   done(ui::mrOk);
