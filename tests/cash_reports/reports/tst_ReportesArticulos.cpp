@@ -478,8 +478,9 @@ private Q_SLOTS:
     QVERIFY2(t.contains(QStringLiteral("990010 ÑANDU DE PELUCHE")) == listado, qPrintable(t));
   }
 
-  // An expense item (type 4, an expense category, bought from the supplier, no stock) is no
-  // article: no article list and no stock list names it, whatever the filter.
+  // An expense item (type 4, an expense category, bought from the supplier) is no article: no
+  // article list and no stock list names it, whatever the filter, also when a purchase of it
+  // left it a stock row (3 in TIENDA, at BODEGA PRUEBA).
   void sinGastos_data() {
     QTest::addColumn<int>("orden");
     QTest::addColumn<QString>("desde");   // supplier, or the condition's index
@@ -490,6 +491,7 @@ private Q_SLOTS:
     QTest::newRow("supplier") << 4 << "PROVEEDOR D'ANGELO" << "ARTICULO PRUEBA UNO";
     QTest::newRow("stock <= 0") << 6 << "0" << "ARTICULO PRUEBA DOS";
     QTest::newRow("stock < 5") << 6 << "2" << "ARTICULO PRUEBA DOS";
+    QTest::newRow("location") << 5 << "BODEGA PRUEBA" << "ARTICULO PRUEBA UNO";
   }
   void sinGastos() {
     QFETCH(int, orden);
@@ -506,6 +508,9 @@ private Q_SLOTS:
         .p(QStringLiteral("a"), clave).Ejecuta();
     db::TSql(conn(), QStringLiteral("INSERT INTO articulo_proveedores (articulo, proveedor, costo) VALUES (:a, :p, 12)"))
         .p(QStringLiteral("a"), clave).p(QStringLiteral("p"), fx_.proveedor).Ejecuta();
+    db::TSql(conn(), QStringLiteral("INSERT INTO almacen_existencia (cvealmacen, cvearticulo, cveubicacion, existencia) "
+                                    "SELECT :al, :a, clave, 3 FROM ubicaciones WHERE nombre = 'BODEGA PRUEBA'"))
+        .p(QStringLiteral("al"), fx_.tienda).p(QStringLiteral("a"), clave).Ejecuta();
     TfrmReportesArticulos w;
     testenv::muestra(&w);
     ajusta(w, orden, false, desde, QString());
