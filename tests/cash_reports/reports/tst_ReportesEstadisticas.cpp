@@ -317,6 +317,30 @@ private slots:
              QStringList{QStringLiteral("Reportes: No hay información para el reporte solicitado.")});
   }
 
+  // A range whose end comes before its start holds no day: no report lists anything of it.
+  // The unsold list named every active article as unsold in it.
+  void rangoInvertido_data() {
+    QTest::addColumn<int>("orden");
+    QTest::newRow("más vendidos") << 0;
+    QTest::newRow("mayor utilidad") << 1;
+    QTest::newRow("menos vendidos") << 2;
+    QTest::newRow("no vendidos") << 3;
+  }
+  void rangoInvertido() {
+    QFETCH(int, orden);
+    TfrmReportesEstadisticas w;
+    testenv::muestra(&w);
+    w.grpOrden->button(orden)->click();
+    w.dtInicio->setDateTime(QDateTime(QDate(2025, 3, 31), QTime(10, 0)));
+    w.dtFin->setDateTime(QDateTime(QDate(2025, 3, 1), QTime(9, 0)));
+    const bool mostrado =
+        testenv::VistaAPdf([&] { testenv::clic(w.btnImprimir); }, tmp_.filePath(QStringLiteral("invertido.pdf")));
+    const QStringList avisos = testenv::mensajes();
+    ui::DialogTester::clear();
+    QVERIFY(!mostrado);
+    QCOMPARE(avisos, QStringList{QStringLiteral("Reportes: No hay información para el reporte solicitado.")});
+  }
+
   void claveVacia() {
     testenv::PonIni(QStringLiteral("Reportes"), QStringLiteral("MasVendidos"), QString());
     TfrmReportesEstadisticas w;
