@@ -280,6 +280,9 @@ void TfrmConsultaInventarios::btnBuscarInventarioClick() {
     << QStringLiteral("FROM almacen_existencia ae") << QStringLiteral("LEFT JOIN articulos a ON (a.clave = ae.cveArticulo)") << kJ
     << QStringLiteral("WHERE ae.cveAlmacen = :almacen");
   if (porUbicacion) s << QStringLiteral("AND ae.CveUbicacion = :ubicacion");
+  // A range whose end day comes before its start holds no day to be counted in: it lists
+  // nothing rather than every article.
+  s << QStringLiteral("AND CAST(:ini AS DATE) <= CAST(:fin AS DATE)");
   // Counted in any warehouse within the range: not listed.
   s << QStringLiteral("AND NOT EXISTS (SELECT 1 FROM inventdet id JOIN inventario i ON (id.inventario = i.clave)")
     << QStringLiteral("WHERE id.articulo = a.clave AND i.fecha >= :ini AND i.fecha <= :fin)")

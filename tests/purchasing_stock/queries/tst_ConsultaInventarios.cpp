@@ -210,6 +210,29 @@ private Q_SLOTS:
                                   "T8801", "ARTICULO CORTO", "10.00", "8.00", "5.00", "5.50", "7.00", "7.25"}));
   }
 
+  // A range whose end day comes before its start holds no day: neither the list nor its
+  // printout names the warehouse's articles as not counted in it (they named every one).
+  void noInventariadosRangoInvertido() {
+    abre();
+    w_->dtInventarioIni->setDate(QDate::currentDate());
+    w_->dtInventarioFin->setDate(QDate::currentDate().addDays(-1));
+    testenv::clic(w_->btnBuscarInventario);
+    QCOMPARE(codigosNoInventariados(), QStringList());
+    QCOMPARE(w_->txtRegistros->text(), QStringLiteral("0"));
+    // The same day at both ends is a range of one day.
+    w_->dtInventarioFin->setDate(QDate::currentDate());
+    testenv::clic(w_->btnBuscarInventario);
+    QVERIFY(codigosNoInventariados().contains(QStringLiteral("T8804")));
+    w_->dtInventarioFin->setDate(QDate::currentDate().addDays(-1));
+    DialogTester::clear();
+    const bool mostrado = testenv::VistaAPdf([&] { testenv::clic(w_->btnImprimirFaltantes); },
+                                             QDir(folder_->path()).filePath(QStringLiteral("invertido.pdf")));
+    const QStringList avisos = testenv::mensajes();
+    DialogTester::clear();
+    QVERIFY(!mostrado);
+    QCOMPARE(avisos, QStringList{QStringLiteral("Reportes: No hay información para el reporte solicitado.")});
+  }
+
   void reporte() {
     abre();
     w_->dtInventarioIni->setDate(QDate(2026, 1, 2));
