@@ -88,6 +88,11 @@ TfrmConsultaInventarios::TfrmConsultaInventarios(QWidget* owner) : QWidget(owner
   auto* l = new QVBoxLayout(this);
   l->setContentsMargins(4, 4, 4, 4);
   l->addWidget(pgeGeneral);
+  // Enter in a tab's criteria runs that tab's search; in its result list it does not search again.
+  ConsultasComun::TeclaEnter(this, {cmbAlmacen, rgTipoInventario, cmbubicacion, dtInventarioIni, dtInventarioFin},
+                             lstArticulosNoInventariados, [this] { btnBuscarInventario->click(); }, {});
+  ConsultasComun::TeclaEnter(this, {dtInicio, dtFinal}, lstArticulos, [this] { btnBuscar->click(); }, {});
+  ConsultasComun::TeclaEnter(this, {dtActInicio, dtActFinal}, lstAjustes, [this] { btnBuscarActualizaciones->click(); }, {});
 
   // FormCreate.
   rgTipoInventarioItems->button(0)->setChecked(true);
