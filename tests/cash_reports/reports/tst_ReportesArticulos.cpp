@@ -1,6 +1,7 @@
 // The article report window: what each choice and filter hands its template, the report
 // read back from the preview's PDF, the messages, the layout by choice and the window's
 // memory in config.ini.
+#include "support/ConfigSinEscritura.h"
 #include "support/VistaReporte.h"
 #include "support/PlantillasPrueba.h"
 #include "support/ReportesArticulosFixture.h"
@@ -729,6 +730,25 @@ private Q_SLOTS:
     QCOMPARE(w.pos(), QPoint(x, y));
     testenv::muestra(&w);
     QVERIFY(w.findChild<QWidget*>(QStringLiteral("pnlDescrip"))->isVisible());
+  }
+
+  // A config.ini that cannot be written (a folder in its place) keeps no memory but lets the
+  // window close with Escape, with a report chosen or none; with none the error left the close.
+  void cierraSinConfiguracion_data() {
+    QTest::addColumn<int>("orden");
+    QTest::newRow("none chosen") << -1;
+    QTest::newRow("description") << 3;
+  }
+  void cierraSinConfiguracion() {
+    QFETCH(int, orden);
+    TfrmReportesArticulos w;
+    testenv::muestra(&w);
+    w.SetItemIndex(orden);
+    QCOMPARE(w.ItemIndex(), orden);
+    testenv::ConfigSinEscritura sinEscritura;
+    QVERIFY(sinEscritura.Ok());
+    QTest::keyClick(&w, Qt::Key_Escape);
+    QVERIFY(!w.isVisible());
   }
 };
 

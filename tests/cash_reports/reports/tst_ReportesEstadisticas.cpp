@@ -1,6 +1,7 @@
 // The sales statistics over a month of sales written for the test: the rankings take the first
 // n articles of the range (cancelled sales, quotations and other months left out, returns
 // deducted), the unsold list the rest; the window comes back where it was closed.
+#include "support/ConfigSinEscritura.h"
 #include "support/PlantillasPrueba.h"
 #include "support/TicketFixture.h"
 #include "support/Ventanas.h"
@@ -363,6 +364,18 @@ private slots:
     QTest::keyClick(w.txtRegistros, Qt::Key_Down);
     QTest::keyClick(w.txtRegistros, Qt::Key_Down);
     QCOMPARE(w.txtRegistros->value(), 9);
+  }
+
+  // A config.ini that cannot be written (a folder in its place) keeps no place but lets the
+  // window close with Escape, as the other report windows do; the error left the close.
+  void cierraSinConfiguracion() {
+    TfrmReportesEstadisticas w;
+    testenv::muestra(&w);
+    testenv::ConfigSinEscritura sinEscritura;
+    QVERIFY(sinEscritura.Ok());
+    QTest::keyClick(&w, Qt::Key_Escape);
+    QVERIFY(!w.isVisible());
+    QCOMPARE(w.result(), int(QDialog::Rejected));
   }
 
   // Without a stored place the window opens at 0, 0; it comes back where it was closed.
