@@ -70,12 +70,15 @@ double RedondeoArticulo(double Value) {
 }
 
 QString FloatToText(money::Currency Value, bool bPesos) {
+  // Pesos and cents of the amount rounded to cents (half away from zero), as the figure
+  // printed beside the words shows it: 99.9999 is "cien pesos 00/100", not "noventa y nueve
+  // pesos 100/100". The magnitude is unsigned so that the most negative amount has one too.
   const int64_t raw = Value.raw();
-  const int64_t n = raw / money::Currency::kScale;
-  // The fraction shown with two decimals and read back as hundredths: 0.999 gives 100.
-  const int64_t frac = raw % money::Currency::kScale;
-  int64_t centavos = (std::llabs(frac) + 50) / 100;
-  if (frac < 0) centavos = -centavos;
+  const uint64_t magnitud = raw < 0 ? uint64_t(0) - uint64_t(raw) : uint64_t(raw);
+  const uint64_t enCentavos = (magnitud + 50) / 100;
+  const int64_t signo = raw < 0 ? -1 : 1;
+  const int64_t n = signo * int64_t(enCentavos / 100);
+  const int64_t centavos = signo * int64_t(enCentavos % 100);
   QString text = words(n);
   if (bPesos) {
     QString c = QString::number(std::llabs(centavos)).rightJustified(2, QLatin1Char('0'));

@@ -87,7 +87,14 @@ private Q_SLOTS:
     QTest::newRow("letra 45.50") << "FloatToText(45.50, True)" << "CUARENTA Y CINCO PESOS 50/100 M.N.";
     QTest::newRow("letra cero") << "FloatToText(0, True)" << " PESOS 00/100 M.N.";
     QTest::newRow("letra 0.25") << "FloatToText(0.25, True)" << " PESOS 25/100 M.N.";
-    QTest::newRow("letra 0.999") << "FloatToText(0.999, True)" << " PESOS 100/100 M.N.";
+    // Words and cents of the amount rounded to cents, as it prints beside them: a fraction
+    // that rounds to a whole peso is carried into the pesos, never "100/100".
+    QTest::newRow("letra 0.999") << "FloatToText(0.999, True)" << "UN PESOS 00/100 M.N.";
+    QTest::newRow("letra 99.9999") << "FloatToText(99.9999, True)" << "CIEN PESOS 00/100 M.N.";
+    QTest::newRow("letra 1999.995") << "FloatToText(1999.995, True)" << "DOS MIL PESOS 00/100 M.N.";
+    QTest::newRow("letra 12.345") << "FloatToText(12.345, True)" << "DOCE PESOS 35/100 M.N.";
+    QTest::newRow("letra 12.3449") << "FloatToText(12.3449, True)" << "DOCE PESOS 34/100 M.N.";
+    QTest::newRow("letra 0.004") << "FloatToText(0.004, True)" << " PESOS 00/100 M.N.";
     QTest::newRow("letra negativa") << "FloatToText(-45, False)" << "";
     QTest::newRow("letra de un campo texto") << "FloatToText('1234.56', True)" << "UN MIL DOSCIENTOS TREINTA Y CUATRO PESOS 56/100 M.N.";
     QTest::newRow("pad 42") << "LeftPad(42)" << "00000042";

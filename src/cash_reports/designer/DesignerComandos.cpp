@@ -69,6 +69,8 @@ QStringList ArchivosRecientes()
   return r;
 }
 
+// The list is a convenience: a config.ini that cannot be written keeps it as it was, and the
+// template opened or saved stays so.
 void AgregaArchivoReciente(const QString& archivo)
 {
   QStringList r = ArchivosRecientes();
@@ -77,10 +79,13 @@ void AgregaArchivoReciente(const QString& archivo)
   r.prepend(ruta);
   while (r.size() > kMaxRecientes)
     r.removeLast();
-  ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
-  ini.EraseSection(kSeccionRecientes);
-  for (int i = 0; i < r.size(); ++i)
-    ini.WriteString(kSeccionRecientes, QStringLiteral("Archivo%1").arg(i + 1), r[i]);
+  try {
+    ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
+    ini.EraseSection(kSeccionRecientes);
+    for (int i = 0; i < r.size(); ++i)
+      ini.WriteString(kSeccionRecientes, QStringLiteral("Archivo%1").arg(i + 1), r[i]);
+  } catch (const ini::EIniFileException&) {
+  }
 }
 
 // --- Menu bar ----------------------------------------------------------------------------

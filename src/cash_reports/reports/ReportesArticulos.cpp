@@ -271,8 +271,14 @@ void TfrmReportesArticulos::done(int r) {
 
 void TfrmReportesArticulos::FormClose() {
   ReportesComun::GuardaVentana(this, kSeccion, ItemIndex());
-  // No choice is kept as -1 too, so the next opening starts without one.
-  if (ItemIndex() < 0) ini::TIniFile(rezConsts::ArchivoConfiguracion()).WriteString(kSeccion, QStringLiteral("Tipo"), QStringLiteral("-1"));
+  // No choice is kept as -1 too, so the next opening starts without one. A config.ini that
+  // cannot be written keeps nothing and does not keep the window from closing.
+  if (ItemIndex() < 0) {
+    try {
+      ini::TIniFile(rezConsts::ArchivoConfiguracion()).WriteString(kSeccion, QStringLiteral("Tipo"), QStringLiteral("-1"));
+    } catch (const ini::EIniFileException&) {
+    }
+  }
 }
 
 void TfrmReportesArticulos::rgpOrdenClick() {

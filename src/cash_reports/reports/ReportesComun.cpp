@@ -47,8 +47,11 @@ QString RutaPlantilla(const QString& valor) { return ImpresionComun::DirectorioR
 
 QString ConfiguraPlantilla(const QString& plantilla, const QString& baseDatos) {
   QFile archivo(plantilla);
+  // The cause in the user's words: the system's own text for it is English.
   if (!archivo.open(QIODevice::ReadOnly))
-    throw rezFunc::ERezFunc(QStringLiteral("No se pudo abrir la plantilla \"%1\": %2").arg(plantilla, archivo.errorString()));
+    throw rezFunc::ERezFunc(QStringLiteral("No se pudo abrir la plantilla \"%1\": %2")
+                                .arg(plantilla, archivo.exists() ? QStringLiteral("no se pudo leer el archivo.")
+                                                                 : QStringLiteral("el archivo no existe.")));
   QDomDocument documento;
   QString porque;
   int linea = 0, columna = 0;

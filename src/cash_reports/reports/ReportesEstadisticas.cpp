@@ -49,11 +49,9 @@ void TfrmReportesEstadisticas::FormCreate() {
   ui::MueveAPosicionGuardada(this, ini.ReadInteger(kSeccion, QStringLiteral("Posx"), 0), ini.ReadInteger(kSeccion, QStringLiteral("Posy"), 0));
 }
 
-void TfrmReportesEstadisticas::FormClose() {
-  ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
-  ini.WriteInteger(kSeccion, QStringLiteral("Posy"), y());
-  ini.WriteInteger(kSeccion, QStringLiteral("Posx"), x());
-}
+// Posy and Posx as whole numbers; a config.ini that cannot be written keeps no place and
+// does not keep the window from closing.
+void TfrmReportesEstadisticas::FormClose() { ReportesComun::GuardaVentana(this, kSeccion, -1); }
 
 void TfrmReportesEstadisticas::btnImprimirClick() {
   const int i = Orden();

@@ -329,7 +329,10 @@ void TfrmAnalisisInventario::mnuGetDocumentoClick() {
 void TfrmAnalisisInventario::mnuFolioVentaClick() {
   const THistorialItem* h = HeaderEnfocado();
   if (!h || h->Evento != 2) return;
-  const QVariant v = db::TSql(dm::dmDatos->sqlBase, QStringLiteral("SELECT FIRST 1 numero FROM comprobantes WHERE venta = :venta"))
+  // A sale converted or renumbered keeps its former document, cancelled: the folio is the one
+  // in force (the latest when none is).
+  const QVariant v = db::TSql(dm::dmDatos->sqlBase, QStringLiteral("SELECT FIRST 1 numero FROM comprobantes WHERE venta = :venta\n"
+                                                                   "ORDER BY IIF(estatus = 'A', 0, 1), clave DESC"))
                          .p(QStringLiteral("venta"), h->CveMovimiento)
                          .Escalar();
   if (!v.isValid()) return;

@@ -88,6 +88,11 @@ TfrmConsultaInventarios::TfrmConsultaInventarios(QWidget* owner) : QWidget(owner
   auto* l = new QVBoxLayout(this);
   l->setContentsMargins(4, 4, 4, 4);
   l->addWidget(pgeGeneral);
+  // Enter in a tab's criteria runs that tab's search; in its result list it does not search again.
+  ConsultasComun::TeclaEnter(this, {cmbAlmacen, rgTipoInventario, cmbubicacion, dtInventarioIni, dtInventarioFin},
+                             lstArticulosNoInventariados, [this] { btnBuscarInventario->click(); }, {});
+  ConsultasComun::TeclaEnter(this, {dtInicio, dtFinal}, lstArticulos, [this] { btnBuscar->click(); }, {});
+  ConsultasComun::TeclaEnter(this, {dtActInicio, dtActFinal}, lstAjustes, [this] { btnBuscarActualizaciones->click(); }, {});
 
   // FormCreate.
   rgTipoInventarioItems->button(0)->setChecked(true);
@@ -280,6 +285,9 @@ void TfrmConsultaInventarios::btnBuscarInventarioClick() {
     << QStringLiteral("FROM almacen_existencia ae") << QStringLiteral("LEFT JOIN articulos a ON (a.clave = ae.cveArticulo)") << kJ
     << QStringLiteral("WHERE ae.cveAlmacen = :almacen");
   if (porUbicacion) s << QStringLiteral("AND ae.CveUbicacion = :ubicacion");
+  // A range whose end day comes before its start holds no day to be counted in: it lists
+  // nothing rather than every article.
+  s << QStringLiteral("AND CAST(:ini AS DATE) <= CAST(:fin AS DATE)");
   // Counted in any warehouse within the range: not listed.
   s << QStringLiteral("AND NOT EXISTS (SELECT 1 FROM inventdet id JOIN inventario i ON (id.inventario = i.clave)")
     << QStringLiteral("WHERE id.articulo = a.clave AND i.fecha >= :ini AND i.fecha <= :fin)")

@@ -2,6 +2,7 @@
 // on the page canvas, file dialogs answered like a person would; the saved template is read
 // back and printed to PDF to find the change. Also the preview page's zoom box, its close
 // item, the question when a modified template is closed, and the main menu's single tab.
+#include "support/ConfigSinEscritura.h"
 #include "support/PrincipalPrueba.h"
 #include "support/Teclado.h"
 #include "support/TestEnv.h"
@@ -796,6 +797,22 @@ private Q_SLOTS:
     QCOMPARE(entradas.last()->data().toString(), reporte(todos[1]));
     entradas.last()->trigger();
     QCOMPARE(f->Documento()->Archivo(), reporte(todos[1]));
+  }
+
+  // A config.ini that cannot be written (a folder in its place) keeps no recent file, but a
+  // template still opens and saves: the error of the list left the command.
+  void recientesSinConfiguracion()
+  {
+    ui::DialogTestScope dialogos;
+    TfrmDesigner* f = abre();
+    testenv::ConfigSinEscritura sinEscritura;
+    QVERIFY(sinEscritura.Ok());
+    EligeArchivo(reporte(QStringLiteral("Retiro.fr3")));
+    f->OpenMI->trigger();
+    QCOMPARE(f->Documento()->Archivo(), reporte(QStringLiteral("Retiro.fr3")));
+    f->SaveMI->trigger();
+    QVERIFY(!f->Documento()->Modificado());
+    QCOMPARE(DialogTester::records().size(), 1);   // the file dialog, no message
   }
 
   // Variables, page settings and report options through their dialogs, each one undo step.

@@ -1,6 +1,7 @@
 // The article report window: what each choice and filter hands its template, the report
 // read back from the preview's PDF, the messages, the layout by choice and the window's
 // memory in config.ini.
+#include "support/ConfigSinEscritura.h"
 #include "support/VistaReporte.h"
 #include "support/PlantillasPrueba.h"
 #include "support/ReportesArticulosFixture.h"
@@ -478,8 +479,9 @@ private Q_SLOTS:
     QVERIFY2(t.contains(QStringLiteral("990010 ÑANDU DE PELUCHE")) == listado, qPrintable(t));
   }
 
-  // An expense item (type 4, an expense category, bought from the supplier, no stock) is no
-  // article: no article list and no stock list names it, whatever the filter.
+  // An expense item (type 4, an expense category, bought from the supplier) is no article: no
+  // article list and no stock list names it, whatever the filter, also when a purchase of it
+  // left it a stock row (3 in TIENDA, at BODEGA PRUEBA).
   void sinGastos_data() {
     QTest::addColumn<int>("orden");
     QTest::addColumn<QString>("desde");   // supplier, or the condition's index
@@ -490,6 +492,7 @@ private Q_SLOTS:
     QTest::newRow("supplier") << 4 << "PROVEEDOR D'ANGELO" << "ARTICULO PRUEBA UNO";
     QTest::newRow("stock <= 0") << 6 << "0" << "ARTICULO PRUEBA DOS";
     QTest::newRow("stock < 5") << 6 << "2" << "ARTICULO PRUEBA DOS";
+    QTest::newRow("location") << 5 << "BODEGA PRUEBA" << "ARTICULO PRUEBA UNO";
   }
   void sinGastos() {
     QFETCH(int, orden);
@@ -506,6 +509,9 @@ private Q_SLOTS:
         .p(QStringLiteral("a"), clave).Ejecuta();
     db::TSql(conn(), QStringLiteral("INSERT INTO articulo_proveedores (articulo, proveedor, costo) VALUES (:a, :p, 12)"))
         .p(QStringLiteral("a"), clave).p(QStringLiteral("p"), fx_.proveedor).Ejecuta();
+    db::TSql(conn(), QStringLiteral("INSERT INTO almacen_existencia (cvealmacen, cvearticulo, cveubicacion, existencia) "
+                                    "SELECT :al, :a, clave, 3 FROM ubicaciones WHERE nombre = 'BODEGA PRUEBA'"))
+        .p(QStringLiteral("al"), fx_.tienda).p(QStringLiteral("a"), clave).Ejecuta();
     TfrmReportesArticulos w;
     testenv::muestra(&w);
     ajusta(w, orden, false, desde, QString());
@@ -724,6 +730,25 @@ private Q_SLOTS:
     QCOMPARE(w.pos(), QPoint(x, y));
     testenv::muestra(&w);
     QVERIFY(w.findChild<QWidget*>(QStringLiteral("pnlDescrip"))->isVisible());
+  }
+
+  // A config.ini that cannot be written (a folder in its place) keeps no memory but lets the
+  // window close with Escape, with a report chosen or none; with none the error left the close.
+  void cierraSinConfiguracion_data() {
+    QTest::addColumn<int>("orden");
+    QTest::newRow("none chosen") << -1;
+    QTest::newRow("description") << 3;
+  }
+  void cierraSinConfiguracion() {
+    QFETCH(int, orden);
+    TfrmReportesArticulos w;
+    testenv::muestra(&w);
+    w.SetItemIndex(orden);
+    QCOMPARE(w.ItemIndex(), orden);
+    testenv::ConfigSinEscritura sinEscritura;
+    QVERIFY(sinEscritura.Ok());
+    QTest::keyClick(&w, Qt::Key_Escape);
+    QVERIFY(!w.isVisible());
   }
 };
 

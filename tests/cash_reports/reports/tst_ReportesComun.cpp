@@ -90,6 +90,8 @@ private Q_SLOTS:
     QTest::addColumn<QString>("mensaje");
     QTest::newRow("not XML") << QByteArray("<TfrxReport><TfrxDataPage>") << "no es XML válido";
     QTest::newRow("missing") << QByteArray() << "No se pudo abrir la plantilla";
+    // Said in Spanish whole, not with the system's English words for the cause.
+    QTest::newRow("missing, the cause") << QByteArray() << "NoEsta.fr3\": el archivo no existe.";
   }
   void errores() {
     QFETCH(QByteArray, contenido);

@@ -1,6 +1,7 @@
 // The sales statistics over a month of sales written for the test: the rankings take the first
 // n articles of the range (cancelled sales, quotations and other months left out, returns
 // deducted), the unsold list the rest; the window comes back where it was closed.
+#include "support/ConfigSinEscritura.h"
 #include "support/PlantillasPrueba.h"
 #include "support/TicketFixture.h"
 #include "support/Ventanas.h"
@@ -317,6 +318,30 @@ private slots:
              QStringList{QStringLiteral("Reportes: No hay información para el reporte solicitado.")});
   }
 
+  // A range whose end comes before its start holds no day: no report lists anything of it.
+  // The unsold list named every active article as unsold in it.
+  void rangoInvertido_data() {
+    QTest::addColumn<int>("orden");
+    QTest::newRow("más vendidos") << 0;
+    QTest::newRow("mayor utilidad") << 1;
+    QTest::newRow("menos vendidos") << 2;
+    QTest::newRow("no vendidos") << 3;
+  }
+  void rangoInvertido() {
+    QFETCH(int, orden);
+    TfrmReportesEstadisticas w;
+    testenv::muestra(&w);
+    w.grpOrden->button(orden)->click();
+    w.dtInicio->setDateTime(QDateTime(QDate(2025, 3, 31), QTime(10, 0)));
+    w.dtFin->setDateTime(QDateTime(QDate(2025, 3, 1), QTime(9, 0)));
+    const bool mostrado =
+        testenv::VistaAPdf([&] { testenv::clic(w.btnImprimir); }, tmp_.filePath(QStringLiteral("invertido.pdf")));
+    const QStringList avisos = testenv::mensajes();
+    ui::DialogTester::clear();
+    QVERIFY(!mostrado);
+    QCOMPARE(avisos, QStringList{QStringLiteral("Reportes: No hay información para el reporte solicitado.")});
+  }
+
   void claveVacia() {
     testenv::PonIni(QStringLiteral("Reportes"), QStringLiteral("MasVendidos"), QString());
     TfrmReportesEstadisticas w;
@@ -339,6 +364,18 @@ private slots:
     QTest::keyClick(w.txtRegistros, Qt::Key_Down);
     QTest::keyClick(w.txtRegistros, Qt::Key_Down);
     QCOMPARE(w.txtRegistros->value(), 9);
+  }
+
+  // A config.ini that cannot be written (a folder in its place) keeps no place but lets the
+  // window close with Escape, as the other report windows do; the error left the close.
+  void cierraSinConfiguracion() {
+    TfrmReportesEstadisticas w;
+    testenv::muestra(&w);
+    testenv::ConfigSinEscritura sinEscritura;
+    QVERIFY(sinEscritura.Ok());
+    QTest::keyClick(&w, Qt::Key_Escape);
+    QVERIFY(!w.isVisible());
+    QCOMPARE(w.result(), int(QDialog::Rejected));
   }
 
   // Without a stored place the window opens at 0, 0; it comes back where it was closed.

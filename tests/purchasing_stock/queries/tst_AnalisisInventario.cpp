@@ -453,6 +453,31 @@ private Q_SLOTS:
     QTest::keyClick(w_->lstHistorial, Qt::Key_F3);
     QCOMPARE(testenv::mensajes(), QStringList{QStringLiteral("Folio de la venta: %1").arg(venta.numero)});
   }
+
+  // A sale whose ticket was converted to an invoice (or renumbered) keeps its old document,
+  // cancelled, beside the new one: F3 shows the folio of the document in force, not the old
+  // ticket's.
+  void folioDeVentaConvertida() {
+    db::TSql(conn(), QStringLiteral("INSERT INTO almacen_existencia (cveAlmacen, cveArticulo, existencia) VALUES (:a, :b, 50)"))
+        .p(QStringLiteral("a"), cat_->Tienda).p(QStringLiteral("b"), cat_->Normal).Ejecuta();
+    auto frm = testenv::AbreVentas();
+    const testenv::VentaHecha venta = testenv::Vende(*frm, {QStringLiteral("CG-%1").arg(cat_->Normal)});
+    frm.reset();
+    QVERIFY(venta.venta > 0);
+    // As the conversion leaves it: the ticket cancelled, the invoice active.
+    db::TSql(conn(), QStringLiteral("UPDATE comprobantes SET estatus = 'C' WHERE venta = :v")).p(QStringLiteral("v"), venta.venta).Ejecuta();
+    db::TSql(conn(), QStringLiteral("INSERT INTO comprobantes (venta, tipo, numero, cliente, fecha, estatus, caja, FechaHora) "
+                                    "SELECT venta, 'F', 98765, cliente, fecha, 'A', caja, FechaHora FROM comprobantes "
+                                    "WHERE venta = :v"))
+        .p(QStringLiteral("v"), venta.venta).Ejecuta();
+    abre();
+    testenv::clic(w_->btnBuscar);
+    DialogTester::clear();
+    QCOMPARE(marcas(venta.venta, 2), QStringLiteral("-"));
+    w_->lstHistorial->setFocus();
+    QTest::keyClick(w_->lstHistorial, Qt::Key_F3);
+    QCOMPARE(testenv::mensajes(), QStringList{QStringLiteral("Folio de la venta: 98765")});
+  }
 };
 
 TOLVAR_TEST_MAIN(TestAnalisisInventario)

@@ -210,6 +210,61 @@ private Q_SLOTS:
                                   "T8801", "ARTICULO CORTO", "10.00", "8.00", "5.00", "5.50", "7.00", "7.25"}));
   }
 
+  // Enter in a tab's criteria runs that tab's search, as its "Buscar" would; in the result list
+  // it does not search again.
+  void enterBusca_data() {
+    QTest::addColumn<int>("pestana");
+    QTest::newRow("no inventariados") << 0;
+    QTest::newRow("faltantes y sobrantes") << 1;
+    QTest::newRow("actualizaciones") << 2;
+  }
+  void enterBusca() {
+    QFETCH(int, pestana);
+    abre();
+    const struct {
+      QWidget* tab;
+      QDateTimeEdit* fecha;
+      QLineEdit* registros;
+      QTreeView* lista;
+    } t[] = {{w_->tabArticulosNoInventariados, w_->dtInventarioFin, w_->txtRegistros, w_->lstArticulosNoInventariados},
+             {w_->tabReportesFaltantes, w_->dtFinal, w_->txtRegistrosError, w_->lstArticulos},
+             {w_->tabReporteActualizaciones, w_->dtActFinal, w_->txtRegistrosAjustes, w_->lstAjustes}};
+    const auto& p = t[pestana];
+    w_->pgeGeneral->setCurrentWidget(p.tab);
+    p.registros->clear();
+    p.fecha->setFocus();
+    QTest::keyClick(p.fecha, Qt::Key_Return);
+    QCOMPARE(w_->pgeGeneral->currentWidget(), p.tab);
+    QVERIFY2(!p.registros->text().isEmpty(), "Enter did not search");
+    p.registros->clear();
+    p.lista->setFocus();
+    QTest::keyClick(p.lista, Qt::Key_Return);
+    QVERIFY(p.registros->text().isEmpty());
+  }
+
+  // A range whose end day comes before its start holds no day: neither the list nor its
+  // printout names the warehouse's articles as not counted in it (they named every one).
+  void noInventariadosRangoInvertido() {
+    abre();
+    w_->dtInventarioIni->setDate(QDate::currentDate());
+    w_->dtInventarioFin->setDate(QDate::currentDate().addDays(-1));
+    testenv::clic(w_->btnBuscarInventario);
+    QCOMPARE(codigosNoInventariados(), QStringList());
+    QCOMPARE(w_->txtRegistros->text(), QStringLiteral("0"));
+    // The same day at both ends is a range of one day.
+    w_->dtInventarioFin->setDate(QDate::currentDate());
+    testenv::clic(w_->btnBuscarInventario);
+    QVERIFY(codigosNoInventariados().contains(QStringLiteral("T8804")));
+    w_->dtInventarioFin->setDate(QDate::currentDate().addDays(-1));
+    DialogTester::clear();
+    const bool mostrado = testenv::VistaAPdf([&] { testenv::clic(w_->btnImprimirFaltantes); },
+                                             QDir(folder_->path()).filePath(QStringLiteral("invertido.pdf")));
+    const QStringList avisos = testenv::mensajes();
+    DialogTester::clear();
+    QVERIFY(!mostrado);
+    QCOMPARE(avisos, QStringList{QStringLiteral("Reportes: No hay información para el reporte solicitado.")});
+  }
+
   void reporte() {
     abre();
     w_->dtInventarioIni->setDate(QDate(2026, 1, 2));
