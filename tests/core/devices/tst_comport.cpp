@@ -207,9 +207,11 @@ private Q_SLOTS:
     QCOMPARE(got, lines);
   }
 
-  // A line broken off (a frame cut short, a device opened mid-line) is not glued to the
-  // next one: bytes without their terminator that have waited a second are dropped when new
-  // bytes come. A scale's " 1" and then "  1.250 kg" would otherwise read 11.250.
+  // A line broken off (a frame cut short, a device that stalled mid-frame) is not glued to
+  // the next bytes: bytes without their terminator whose next bytes come more than a second
+  // later are dropped, and what comes up to the terminator with them, since it may be the
+  // broken frame's rest. A scale's " 1" and then "  1.250 kg" would otherwise read 11.250; the
+  // frame after them is read as it is.
   void aLineBrokenOffIsNotJoinedToTheNext()
   {
     QList<QByteArray> got;
@@ -219,8 +221,55 @@ private Q_SLOTS:
     peer->write("  1");
     QTest::qWait(1500);
     peer->write("  1.250 kg\r");
+    QTest::qWait(300);
+    peer->write("  1.300 kg\r");
     QTRY_COMPARE(got.size(), 1);
-    QCOMPARE(got.front(), QByteArray("  1.250 kg\r"));
+    QCOMPARE(got.front(), QByteArray("  1.300 kg\r"));
+  }
+
+  // How long a line took is counted from when its bytes came off the cable, not from when the
+  // main thread got to read them. "<leído>": the main thread reads what came; "<ocupado>": it
+  // is busy for 1.5 s, past the second a line may take, and reads nothing meanwhile.
+  void aLineIsTimedByWhenItsBytesCame_data()
+  {
+    QTest::addColumn<QString>("terminator");
+    QTest::addColumn<QList<QByteArray>>("steps");
+    QTest::addColumn<QList<QByteArray>>("lines");
+    // The frame came whole within a few milliseconds; only its reading was late.
+    QTest::newRow("rest in time, read late")
+        << "#13" << QList<QByteArray>{"  12.", "<leído>", "50 kg\r", "<ocupado>"} << QList<QByteArray>{"  12.50 kg\r"};
+    // The frame's rest came 1.5 s after its start: neither half is a reading; the frame after
+    // it is.
+    QTest::newRow("rest late, start read")
+        << "#13" << QList<QByteArray>{"  12.", "<leído>", "<ocupado>", "50 kg\r  13.000 kg\r"}
+        << QList<QByteArray>{"  13.000 kg\r"};
+    QTest::newRow("rest late, nothing read")
+        << "#13" << QList<QByteArray>{"  12.", "<ocupado>", "50 kg\r  13.000 kg\r"} << QList<QByteArray>{"  13.000 kg\r"};
+    QTest::newRow("rest late, its terminator split")
+        << "#13#10" << QList<QByteArray>{"  12.", "<leído>", "<ocupado>", "50 kg\r", "\n  13.000 kg\r\n"}
+        << QList<QByteArray>{"  13.000 kg\r\n"};
+  }
+
+  void aLineIsTimedByWhenItsBytesCame()
+  {
+    QFETCH(QString, terminator);
+    QFETCH(QList<QByteArray>, steps);
+    QFETCH(QList<QByteArray>, lines);
+    QList<QByteArray> got;
+    auto p = port(&got);
+    p->SetTerminator(terminator);
+    QVERIFY(p->Open());
+    for (const QByteArray& step : steps) {
+      if (step == "<leído>")
+        QTest::qWait(150);
+      else if (step == "<ocupado>")
+        QThread::msleep(1500);
+      else
+        peer->write(step);
+    }
+    QTRY_COMPARE(got.size(), lines.size());
+    QTest::qWait(300);
+    QCOMPARE(got, lines);
   }
 
   void sendWritesTheBytesAsTheyAre()
