@@ -151,6 +151,9 @@ public:
   // All or nothing: settings the driver cannot take leave the port as it is.
   bool ApplySettings(quint32 baud, quint8 dataBits, TStopBit stopBits, TParity parity);
   void Start();
+  // The quiet time (ms) that ends a burst of bytes, waited for before the burst is handed
+  // over; 0: bytes are handed over as they come. Set before Start.
+  void SetSilencio(int ms) { silencioMs_ = ms; }
   // Main thread: stops the reader, waits for it and releases the device.
   void StopAndWait();
 
@@ -178,6 +181,11 @@ private:
   // Takes what the device holds into recibidos_, stamped now; whether anything came.
   bool LeeDispositivo();
   quint32 Recibidos();
+  // Takes the rest of a burst that has begun: what comes until the line is quiet for
+  // silencioMs_, at most kRafagaMaxima ms in all.
+  void EsperaFinDeRafaga();
+  int silencioMs_ = 0;
+  static constexpr qint64 kRafagaMaxima = 250;
 
   // The event word of a lost device; no line event of the driver uses this bit.
   static constexpr quint32 kPerdido = 0x80000000u;
@@ -367,6 +375,7 @@ void TCommThread::Execute()
     if (fds[1].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) {
       if (LeeDispositivo() || Recibidos() > 0) {
         mask |= EV_RXCHAR;
+        EsperaFinDeRafaga();
       } else if (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) {
         // Far end gone or device unplugged, and what it sent has been read: this descriptor
         // will never give more. The main thread is told, and the reader ends.
@@ -490,6 +499,25 @@ bool TCommThread::LeeDispositivo()
   return true;
 }
 
+void TCommThread::EsperaFinDeRafaga()
+{
+  if (silencioMs_ <= 0)
+    return;
+  const qint64 limite = MomentoRecibo() + kRafagaMaxima;
+  for (;;) {
+    const qint64 resta = limite - MomentoRecibo();
+    if (resta <= 0)
+      return;
+    struct pollfd fds[2] = {{hCloseEvent, POLLIN, 0}, {hCom, POLLIN, 0}};
+    const int r = ::poll(fds, 2, int(std::min<qint64>(silencioMs_, resta)));
+    if (r < 0 && errno == EINTR)
+      continue;
+    // Quiet, a stop asked (the loop sees it) or a device gone (the loop tells it).
+    if (r <= 0 || fds[0].revents || !LeeDispositivo())
+      return;
+  }
+}
+
 quint32 TCommThread::Recibidos()
 {
   std::lock_guard lk(datos_);
@@ -582,6 +610,11 @@ bool TjnkComport::Open()
   reader->FLineEvent = [this](quint32 ev, quint32 ms) { DoLineEvent(ev, ms); };
   reader->FOnLost = [this] { DoLost(); };
   reader->ApplySettings(Baud, DataBits, StopBits, Parity);
+  // Raw batches go to the callback as they are, and a window takes each as one reading: a batch
+  // is one burst of the device, however the cable or an adapter hands it over in pieces (a USB
+  // adapter sends what it holds every 16 ms). Three characters' time, and no less than 30 ms.
+  if (ReceiveMode == rmRAW)
+    reader->SetSilencio(std::max(30, int(30000 / std::max<quint32>(Baud, 1)) + 1));
   RxBuf.clear();   // nothing of an earlier session belongs to this one
   FUltimaLlegada = 0;
   FDescartando = false;

@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QThread>
+#include <future>
 
 #include <fcntl.h>
 #include <termios.h>
@@ -163,6 +164,44 @@ private Q_SLOTS:
     QTRY_COMPARE(got.join(), QByteArray("12.5\r\n\x00\xff", 8));
     for (QThread* t : threads)
       QCOMPARE(t, QCoreApplication::instance()->thread());
+  }
+
+  // A raw batch is what the device sent in one burst: a frame the cable hands over in two
+  // pieces a few milliseconds apart still reaches the callback whole, since a window takes
+  // each text as one reading ("  12." would read 12). Frames sent apart stay apart.
+  void rawModeDeliversABurstWhole_data()
+  {
+    QTest::addColumn<QList<QByteArray>>("pieces");
+    QTest::addColumn<int>("gapMs");
+    QTest::addColumn<QList<QByteArray>>("batches");
+    QTest::newRow("a frame in two pieces") << QList<QByteArray>{"  12.", "50 kg\r"} << 8
+                                           << QList<QByteArray>{"  12.50 kg\r"};
+    QTest::newRow("a frame in three pieces") << QList<QByteArray>{"  1", "2.5", "0 kg\r"} << 8
+                                             << QList<QByteArray>{"  12.50 kg\r"};
+    QTest::newRow("two frames apart") << QList<QByteArray>{"  1.000 kg\r", "  2.000 kg\r"} << 300
+                                      << QList<QByteArray>{"  1.000 kg\r", "  2.000 kg\r"};
+  }
+
+  void rawModeDeliversABurstWhole()
+  {
+    QFETCH(QList<QByteArray>, pieces);
+    QFETCH(int, gapMs);
+    QFETCH(QList<QByteArray>, batches);
+    QList<QByteArray> got;
+    auto p = port(&got);
+    p->ReceiveMode = rmRAW;
+    QVERIFY(p->Open());
+    // Written from a thread of its own: the main thread is free to take each piece at once.
+    auto device = std::async(std::launch::async, [&] {
+      for (const QByteArray& piece : pieces) {
+        peer->write(piece);
+        QThread::msleep(gapMs);
+      }
+    });
+    QTRY_COMPARE(got.join(), batches.join());
+    device.get();
+    QTest::qWait(300);
+    QCOMPARE(got, batches);
   }
 
   void terminatorMode_data()
