@@ -42,15 +42,19 @@ class TestDeposito : public QObject {
     return copy;
   }
 
-  void insertEntry(const QDateTime& moment, int caja, const QString& tipo, const QString& importe, const QString& comentario) {
+  // The row's key, as the program gets it back from its INSERT.
+  QByteArray insertEntry(const QDateTime& moment, int caja, const QString& tipo, const QString& importe, const QString& comentario) {
     const QString comment = comentario.isNull() ? QStringLiteral("null") : QStringLiteral("'") + comentario + QStringLiteral("'");
-    conn_->ExecuteDirect(QStringLiteral("INSERT INTO entradaefectivo (fecha, hora, FechaHora, usuario, importe, caja, tipo, comentario) VALUES(") +
-                         QStringLiteral("'%1','%2','%3',%4,%5,%6,'%7',%8)")
-                             .arg(ui::SqlDate(moment.date()), ui::SqlTime(moment.time()), ui::SqlTimestamp(moment))
-                             .arg(1)
-                             .arg(importe)
-                             .arg(caja)
-                             .arg(tipo, comment));
+    db::TZQuery q(conn_.get());
+    q.SQL.setText(QStringLiteral("INSERT INTO entradaefectivo (fecha, hora, FechaHora, usuario, importe, caja, tipo, comentario) VALUES(") +
+                  QStringLiteral("'%1','%2','%3',%4,%5,%6,'%7',%8) RETURNING RDB$DB_KEY")
+                      .arg(ui::SqlDate(moment.date()), ui::SqlTime(moment.time()), ui::SqlTimestamp(moment))
+                      .arg(1)
+                      .arg(importe)
+                      .arg(caja)
+                      .arg(tipo, comment));
+    q.ExecSQL();
+    return q.Fields(0).AsBytes();
   }
 
 private Q_SLOTS:
@@ -103,7 +107,11 @@ private Q_SLOTS:
     static int second = 0;
     // One reading of the clock for the row and the slip; the slip gets it with its milliseconds.
     const QDateTime moment = QDateTime(QDate(2024, 7, 19), QTime(18, 45, 10 + second++, 731));
-    insertEntry(moment, 2, tipo, importe, comentario);
+    // The same second of the same box holds another amount (the opening cash and a deposit
+    // right after it): the slip shows its own row only.
+    insertEntry(moment, 2, QStringLiteral("A"), QStringLiteral("777"), QStringLiteral("MISMO SEGUNDO ANTES"));
+    const QByteArray clave = insertEntry(moment, 2, tipo, importe, comentario);
+    insertEntry(moment, 2, QStringLiteral("A"), QStringLiteral("888"), QStringLiteral("MISMO SEGUNDO DESPUES"));
     insertEntry(moment, 5, QStringLiteral("A"), QStringLiteral("999"), QStringLiteral("OTRA CAJA"));   // same moment, other box
 
     const QString copy = patchedCopy(QStringLiteral("localhost:") + db_);
@@ -115,6 +123,7 @@ private Q_SLOTS:
     rpt.Variables[QStringLiteral("Fecha")] = moment;
     rpt.Variables[QStringLiteral("Hora")] = moment;
     rpt.Variables[QStringLiteral("Caja")] = 2;
+    rpt.Variables[QStringLiteral("Clave")] = report::QuotedStr(QString::fromLatin1(clave.toHex()));
     rpt.PrintOptions.ShowDialog = false;
     rpt.PrintOptions.Printer = QStringLiteral("EPSON TM-T20");
     QVERIFY2(rpt.PrepareReport(), qPrintable(rpt.ErrorText()));
@@ -131,7 +140,7 @@ private Q_SLOTS:
     QStringList common{"Miscelánea El Sol", "Caja: 2", "Usuario: ADMINISTRADOR", "Firma",
                        QStringLiteral("Fecha: 19/07/2024 Hora: %1").arg(ui::FormatDateTime(QStringLiteral("hh:nn:ss"), moment))};
     for (const QString& e : common + expected) QVERIFY2(text.contains(e), qPrintable(e + QStringLiteral(" | ") + text));
-    for (const QString& a : absent + QStringList{"OTRA CAJA", "999"})
+    for (const QString& a : absent + QStringList{"OTRA CAJA", "999", "MISMO SEGUNDO", "777", "888"})
       QVERIFY2(!text.contains(a), qPrintable(a + QStringLiteral(" | ") + text));
   }
 

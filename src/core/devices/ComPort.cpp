@@ -8,7 +8,9 @@
 #include <QPointer>
 #include <QThread>
 
+#include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 
 #include <cerrno>
@@ -94,6 +96,12 @@ QString DevicePath(const QString& port)
 
 // --- reader --------------------------------------------------------------------
 
+qint64 MomentoRecibo()
+{
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 namespace {
 
 // The rates the driver takes; anything else is refused.
@@ -143,12 +151,16 @@ public:
   // All or nothing: settings the driver cannot take leave the port as it is.
   bool ApplySettings(quint32 baud, quint8 dataBits, TStopBit stopBits, TParity parity);
   void Start();
+  // The quiet time (ms) that ends a burst of bytes, waited for before the burst is handed
+  // over; 0: bytes are handed over as they come. Set before Start.
+  void SetSilencio(int ms) { silencioMs_ = ms; }
   // Main thread: stops the reader, waits for it and releases the device.
   void StopAndWait();
 
-  QByteArray Read(quint32 count);
-  // Bytes the driver holds, not yet read.
-  quint32 Pendientes() const;
+  // Takes the first count bytes received, in the pieces they came in.
+  std::vector<TRecibido> Read(quint32 count);
+  // Bytes received and not yet taken (what the device holds is received first).
+  quint32 Pendientes();
   void Write(const QByteArray& data);
   void SetLine(int line, bool on);
   void Purge();
@@ -166,6 +178,14 @@ private:
   void ProcessEvent();
   quint32 ReadModemStatus() const;
   void CloseHandle();
+  // Takes what the device holds into recibidos_, stamped now; whether anything came.
+  bool LeeDispositivo();
+  quint32 Recibidos();
+  // Takes the rest of a burst that has begun: what comes until the line is quiet for
+  // silencioMs_, at most kRafagaMaxima ms in all.
+  void EsperaFinDeRafaga();
+  int silencioMs_ = 0;
+  static constexpr qint64 kRafagaMaxima = 250;
 
   // The event word of a lost device; no line event of the driver uses this bit.
   static constexpr quint32 kPerdido = 0x80000000u;
@@ -182,6 +202,14 @@ private:
   bool stopRequested_ = false;
   quint32 FEventMask = 0;
   quint32 FModemStatus = 0;
+
+  // What the device sent, taken off it by the reader as it comes (also while the main thread is
+  // busy and the reader waits for it), and not yet taken by the main thread.
+  std::mutex datos_;
+  std::deque<TRecibido> recibidos_;
+  qsizetype totalRecibido_ = 0;
+  // A device that keeps sending through a long busy spell keeps only its latest bytes.
+  static constexpr qsizetype kMaximoRecibido = 64 * 1024;
 };
 
 TCommThread::TCommThread(const QString& path)
@@ -345,9 +373,9 @@ void TCommThread::Execute()
 
     quint32 mask = 0;
     if (fds[1].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) {
-      int waiting = 0;
-      if (::ioctl(hCom, FIONREAD, &waiting) == 0 && waiting > 0) {
+      if (LeeDispositivo() || Recibidos() > 0) {
         mask |= EV_RXCHAR;
+        EsperaFinDeRafaga();
       } else if (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) {
         // Far end gone or device unplugged, and what it sent has been read: this descriptor
         // will never give more. The main thread is told, and the reader ends.
@@ -395,7 +423,13 @@ bool TCommThread::HandOver(quint32 eventMask, quint32 modemStatus)
       },
       Qt::QueuedConnection);
   std::unique_lock lk(lock_);
-  served_.wait(lk, [this] { return !pending_ || stopRequested_; });
+  // While the main thread is busy, what the device sends is taken off it and stamped as it
+  // comes: how late the main thread looks says nothing of when the bytes came.
+  while (!served_.wait_for(lk, std::chrono::milliseconds(10), [this] { return !pending_ || stopRequested_; })) {
+    lk.unlock();
+    LeeDispositivo();
+    lk.lock();
+  }
   return !stopRequested_;
 }
 
@@ -421,14 +455,12 @@ void TCommThread::ProcessEvent()
       onLost();
     return;
   }
-  int waiting = 0;
-  if (hCom < 0 || ::ioctl(hCom, FIONREAD, &waiting) != 0)
-    waiting = 0;
+  const quint32 waiting = Pendientes();
   quint32 mask = FEventMask;
   if (mask & EV_RXCHAR) {
     // Copies: a callback may close the port, which detaches these.
     if (auto onReceive = FOnReceive)
-      onReceive(quint32(waiting));
+      onReceive(waiting);
     mask &= ~EV_RXCHAR;
   }
   if (mask != 0) {
@@ -437,12 +469,14 @@ void TCommThread::ProcessEvent()
   }
 }
 
-QByteArray TCommThread::Read(quint32 count)
+bool TCommThread::LeeDispositivo()
 {
-  QByteArray data;
-  if (hCom < 0 || count == 0)
-    return data;
-  data.resize(count);
+  // One reader of the device at a time, so that the pieces keep the order they came in.
+  std::lock_guard lk(datos_);
+  int waiting = 0;
+  if (hCom < 0 || ::ioctl(hCom, FIONREAD, &waiting) != 0 || waiting <= 0)
+    return false;
+  QByteArray data(waiting, Qt::Uninitialized);
   qsizetype got = 0;
   while (got < data.size()) {
     const ssize_t n = ::read(hCom, data.data() + got, size_t(data.size() - got));
@@ -454,15 +488,67 @@ QByteArray TCommThread::Read(quint32 count)
       break;
   }
   data.truncate(got);
-  return data;
+  if (data.isEmpty())
+    return false;
+  totalRecibido_ += data.size();
+  recibidos_.push_back({data, MomentoRecibo()});
+  while (totalRecibido_ > kMaximoRecibido && recibidos_.size() > 1) {
+    totalRecibido_ -= recibidos_.front().Datos.size();
+    recibidos_.pop_front();
+  }
+  return true;
 }
 
-quint32 TCommThread::Pendientes() const
+void TCommThread::EsperaFinDeRafaga()
 {
-  int waiting = 0;
-  if (hCom < 0 || ::ioctl(hCom, FIONREAD, &waiting) != 0 || waiting < 0)
-    return 0;
-  return quint32(waiting);
+  if (silencioMs_ <= 0)
+    return;
+  const qint64 limite = MomentoRecibo() + kRafagaMaxima;
+  for (;;) {
+    const qint64 resta = limite - MomentoRecibo();
+    if (resta <= 0)
+      return;
+    struct pollfd fds[2] = {{hCloseEvent, POLLIN, 0}, {hCom, POLLIN, 0}};
+    const int r = ::poll(fds, 2, int(std::min<qint64>(silencioMs_, resta)));
+    if (r < 0 && errno == EINTR)
+      continue;
+    // Quiet, a stop asked (the loop sees it) or a device gone (the loop tells it).
+    if (r <= 0 || fds[0].revents || !LeeDispositivo())
+      return;
+  }
+}
+
+quint32 TCommThread::Recibidos()
+{
+  std::lock_guard lk(datos_);
+  return quint32(totalRecibido_);
+}
+
+std::vector<TRecibido> TCommThread::Read(quint32 count)
+{
+  std::vector<TRecibido> out;
+  std::lock_guard lk(datos_);
+  while (count > 0 && !recibidos_.empty()) {
+    TRecibido& first = recibidos_.front();
+    if (quint32(first.Datos.size()) <= count) {
+      count -= quint32(first.Datos.size());
+      totalRecibido_ -= first.Datos.size();
+      out.push_back(std::move(first));
+      recibidos_.pop_front();
+    } else {
+      out.push_back({first.Datos.left(count), first.Llegada});
+      first.Datos.remove(0, count);
+      totalRecibido_ -= count;
+      count = 0;
+    }
+  }
+  return out;
+}
+
+quint32 TCommThread::Pendientes()
+{
+  LeeDispositivo();
+  return Recibidos();
 }
 
 void TCommThread::Write(const QByteArray& data)
@@ -497,7 +583,12 @@ void TCommThread::Purge()
 {
   if (hCom < 0)
     return;
-  ::tcflush(hCom, TCIOFLUSH);
+  {
+    std::lock_guard lk(datos_);
+    ::tcflush(hCom, TCIOFLUSH);
+    recibidos_.clear();
+    totalRecibido_ = 0;
+  }
   SetLine(TIOCM_DTR, false);
   SetLine(TIOCM_RTS, false);
 }
@@ -519,7 +610,15 @@ bool TjnkComport::Open()
   reader->FLineEvent = [this](quint32 ev, quint32 ms) { DoLineEvent(ev, ms); };
   reader->FOnLost = [this] { DoLost(); };
   reader->ApplySettings(Baud, DataBits, StopBits, Parity);
+  // Raw batches go to the callback as they are, and a window takes each as one reading: a batch
+  // is one burst of the device, however the cable or an adapter hands it over in pieces (a USB
+  // adapter sends what it holds every 16 ms). Three characters' time, and no less than 30 ms.
+  if (ReceiveMode == rmRAW)
+    reader->SetSilencio(std::max(30, int(30000 / std::max<quint32>(Baud, 1)) + 1));
   RxBuf.clear();   // nothing of an earlier session belongs to this one
+  FUltimaLlegada = 0;
+  FDescartando = false;
+  FResto.clear();
   ComThread = reader;
   FOpen = true;
   ComThread->Start();
@@ -571,8 +670,8 @@ void TjnkComport::RecibePendiente()
 {
   if (!FOpen || !ComThread)
     return;
-  // Reading happens on the main thread alone: the reader's own hand-over, when it is served,
-  // finds these bytes already taken.
+  // What is taken here is taken once: the reader's own hand-over, when it is served, finds
+  // these bytes already taken.
   Recibe(ComThread->Read(ComThread->Pendientes()), true);
 }
 
@@ -583,30 +682,64 @@ void TjnkComport::DoReceive(quint32 CharsReceived)
   Recibe(ComThread->Read(CharsReceived), false);
 }
 
-void TjnkComport::Recibe(const QByteArray& data, bool Todas)
+void TjnkComport::Recibe(const std::vector<TRecibido>& data, bool Todas)
 {
-  if (!FOpen || !ReceiveCallBack || data.isEmpty())
+  if (!FOpen || !ReceiveCallBack || data.empty())
     return;
   switch (ReceiveMode) {
   case rmRAW: {
+    QByteArray bytes;
+    for (const TRecibido& r : data)
+      bytes += r.Datos;
+    if (bytes.isEmpty())
+      return;
     auto callBack = ReceiveCallBack;
-    callBack(data);
+    callBack(bytes);
     break;
   }
   case rmTERM:
-    // Bytes that waited that long for their terminator belong to a line broken off (a frame
-    // cut short, a device opened mid-line): they are not glued to the line that starts now.
-    if (FUltimoDato.isValid() && FUltimoDato.hasExpired(kVigenciaLinea)) {
-      const qsizetype fin = RxBuf.lastIndexOf(FTerminator);
-      RxBuf.truncate(fin < 0 || FTerminator.isEmpty() ? 0 : fin + FTerminator.size());
-    }
-    RxBuf += data;
-    FUltimoDato.start();
+    for (const TRecibido& r : data)
+      Agrega(r);
     EntregaLinea(Todas);
     break;
   default:
     break;
   }
+}
+
+void TjnkComport::Agrega(const TRecibido& Trozo)
+{
+  if (Trozo.Datos.isEmpty())
+    return;
+  QByteArray datos = Trozo.Datos;
+  if (!FTerminator.isEmpty()) {
+    // A line whose bytes stopped coming for longer than a line takes (a frame cut short, a
+    // device that stalled mid-frame) is broken, counted from when its bytes came: what came of
+    // it is dropped, and so is what comes of it up to its terminator.
+    const qsizetype fin = RxBuf.lastIndexOf(FTerminator);
+    const qsizetype inicio = fin < 0 ? 0 : fin + FTerminator.size();
+    if (!FDescartando && inicio < RxBuf.size() && FUltimaLlegada != 0 &&
+        Trozo.Llegada - FUltimaLlegada > kVigenciaLinea) {
+      RxBuf.truncate(inicio);
+      FDescartando = true;
+      FResto.clear();
+    }
+    if (FDescartando) {
+      FResto += datos;
+      const qsizetype finRota = FResto.indexOf(FTerminator);
+      if (finRota < 0) {
+        // Only as much as a terminator split between two batches needs.
+        FResto = FResto.right(FTerminator.size() - 1);
+        datos.clear();
+      } else {
+        datos = FResto.mid(finRota + FTerminator.size());
+        FDescartando = false;
+        FResto.clear();
+      }
+    }
+  }
+  FUltimaLlegada = Trozo.Llegada;
+  RxBuf += datos;
 }
 
 void TjnkComport::EntregaLinea(bool Todas)
@@ -641,6 +774,8 @@ void TjnkComport::DoLost()
   // so that the device, plugged in again, can be opened anew.
   Close();
   RxBuf.clear();
+  FDescartando = false;
+  FResto.clear();
   if (auto ev = OnPortLost)
     ev();
 }

@@ -2,7 +2,9 @@
 // TjnkComport: the program's serial port. One reader thread per open port
 // watches the device; every event it sees is handed to the thread that opened
 // the port (the main thread) and the reader waits until it has been served, so
-// every callback below runs on the main thread, in order.
+// every callback below runs on the main thread, in order. The reader takes the bytes off the
+// device as they come, noting when, so that a line is timed by its bytes' arrival and not by
+// when the main thread was free to look.
 //
 // Port names are device paths ("/dev/ttyUSB0"); a bare name ("ttyS0") is
 // looked up under /dev/.
@@ -13,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace ComPort {
 
@@ -68,6 +71,14 @@ QString TerminatorText(const QByteArray& terminator);
 QString DevicePath(const QString& port);
 
 class TCommThread;
+
+// Bytes as the device sent them, with when they came: the reader takes them off the device as
+// they arrive, whether or not the main thread is free to look at them.
+struct TRecibido {
+  QByteArray Datos;
+  qint64 Llegada = 0;   // ms on a steady clock (MomentoRecibo)
+};
+qint64 MomentoRecibo();
 
 class TjnkComport : public QObject {
 public:
@@ -128,7 +139,9 @@ public:
 private:
   void DoReceive(quint32 CharsReceived);
   // Hands Data to ReceiveCallBack as ReceiveMode says; Todas: every complete line now.
-  void Recibe(const QByteArray& Data, bool Todas);
+  void Recibe(const std::vector<TRecibido>& Data, bool Todas);
+  // rmTERM: adds bytes that came at Llegada to RxBuf, first dropping a line broken off.
+  void Agrega(const TRecibido& Trozo);
   // rmTERM: hands the first complete line in RxBuf to ReceiveCallBack; every complete line
   // behind it follows, each on its own turn of the main thread (Todas: at once, in order).
   void EntregaLinea(bool Todas = false);
@@ -141,10 +154,16 @@ private:
   // them when no terminator has come: a line of a scale or a code reader is far shorter.
   QByteArray RxBuf;
   static constexpr qsizetype kMaximoEspera = 1024;
-  // When bytes last came; what waits longer than kVigenciaLinea ms for its terminator is
-  // dropped when the next bytes come (a scale or a reader sends a line in one burst).
-  QElapsedTimer FUltimoDato;
+  // When the bytes in RxBuf last came from the device (MomentoRecibo; 0: none yet). A line whose
+  // next bytes come more than kVigenciaLinea ms after its last ones is broken (a scale or a
+  // reader sends a line in one burst): it is dropped whole, the bytes already there and those
+  // that come up to its terminator, so neither half is glued to another line or taken as one.
+  qint64 FUltimaLlegada = 0;
   static constexpr qint64 kVigenciaLinea = 1000;
+  // Dropping the rest of a broken line, up to its terminator; FResto holds the bytes seen
+  // since, as far as a terminator split between two batches needs them.
+  bool FDescartando = false;
+  QByteArray FResto;
   QByteArray FTerminator = QByteArrayLiteral("\r\n");
 };
 

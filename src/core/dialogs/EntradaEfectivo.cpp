@@ -34,14 +34,17 @@ QDateTime AhoraReloj() {
 }
 
 
-// One row of entradaefectivo, every value bound (the comment is typed by the cashier).
-void InsertaEntrada(const QDateTime& momento, int32_t iUsuario, money::Currency importe, int iCaja,
+// One row of entradaefectivo, every value bound (the comment is typed by the cashier). The
+// row's own key (RDB$DB_KEY): the table has no key column, and rows of one register may share
+// their second.
+QByteArray InsertaEntrada(const QDateTime& momento, int32_t iUsuario, money::Currency importe, int iCaja,
                     const QString& tipo, const std::optional<QString>& comentario) {
   db::TZQuery q(&dm::dmDatos->sqlBase);
   const QDateTime segundos(momento.date(), QTime(momento.time().hour(), momento.time().minute(), momento.time().second()));
   q.SQL.Clear();
   q.SQL.Add(QStringLiteral("INSERT INTO entradaefectivo (fecha, hora, FechaHora, usuario, importe, caja, tipo, comentario) VALUES("));
   q.SQL.Add(QStringLiteral(":fecha, :hora, :FechaHora, :usuario, :importe, :caja, :tipo, :comentario)"));
+  q.SQL.Add(QStringLiteral("RETURNING RDB$DB_KEY"));
   q.ParamByName(QStringLiteral("fecha")).setAsDate(segundos.date());
   q.ParamByName(QStringLiteral("hora")).setAsTime(segundos.time());
   q.ParamByName(QStringLiteral("FechaHora")).setAsDateTime(segundos);
@@ -57,6 +60,7 @@ void InsertaEntrada(const QDateTime& momento, int32_t iUsuario, money::Currency 
                                    .arg(tipo)
                                    .arg(iUsuario)
                                    .arg(importe.toSqlText(), ui::SqlTimestamp(segundos)));
+  return q.Fields(0).AsBytes();
 }
 
 // Whether the box's current shift has its opening cash: one recorded after the end of the
@@ -79,8 +83,13 @@ bool TieneApertura(db::TZConnection& conn, int iCaja) {
 // the commit: a cut of the box that fixed its end meanwhile has waited for this row, or the row
 // is stamped after that end. The stamp, to the second, is never at or before the end of the
 // latest stored cut, so a cut stored by a workstation whose clock ran ahead leaves this cash to
-// the next cut instead of to none. Its stamp; the box held the whole wait throws, nothing stored.
-QDateTime GuardaEntrada(int32_t iUsuario, money::Currency importe, int iCaja, const QString& tipo,
+// the next cut instead of to none. Its stamp and the row's key; the box held the whole wait
+// throws, nothing stored.
+struct TEntradaGuardada {
+  QDateTime Sello;
+  QByteArray Clave;
+};
+TEntradaGuardada GuardaEntrada(int32_t iUsuario, money::Currency importe, int iCaja, const QString& tipo,
                         const std::optional<QString>& comentario) {
   db::TZConnection& conn = dm::dmDatos->sqlBase;
   db::TTransaccion tr(conn);
@@ -97,14 +106,14 @@ QDateTime GuardaEntrada(int32_t iUsuario, money::Currency importe, int iCaja, co
                                  .arg(iCaja)
                                  .toStdString());
   const QDateTime sello = SelloCaja::MomentoCaja(conn, AhoraReloj(), true);
-  InsertaEntrada(sello, iUsuario, importe, iCaja, tipo, comentario);
+  const QByteArray clave = InsertaEntrada(sello, iUsuario, importe, iCaja, tipo, comentario);
   tr.Commit();
-  return sello;
+  return {sello, clave};
 }
 
 // The drawer and the slip after a recorded amount. A drawer that cannot be reached is told
 // and the slip still prints: the cash is in and must have its paper.
-void AbreCajonEImprime(bool EnableCajon, int iCaja, const QDateTime& momento) {
+void AbreCajonEImprime(bool EnableCajon, int iCaja, const TEntradaGuardada& entrada) {
   if (EnableCajon) {
     try {
       rezFunc::AbreCajonDinero();
@@ -112,7 +121,7 @@ void AbreCajonEImprime(bool EnableCajon, int iCaja, const QDateTime& momento) {
       Acceso::MuestraExcepcion(e);
     }
   }
-  ImprimeDeposito(iCaja, momento, momento);
+  ImprimeDeposito(iCaja, entrada.Sello, entrada.Sello, entrada.Clave);
 }
 
 
@@ -124,7 +133,7 @@ bool VerificaEfectivoInicial(int iCaja, int32_t iUsuario, rezFunc::TypPrinter Ti
   const QDateTime momento = AhoraReloj();
   // The row is stamped when it is stored, not when the prompt opened: a cut of the box taken
   // while the prompt is open has ended before this cash came in, and the next cut counts it.
-  QDateTime guardado;
+  TEntradaGuardada guardado;
   try {
     // The main window's register comes from config.ini; a number that is no register is told,
     // naming the text written there.
@@ -178,7 +187,7 @@ bool DepositoEfectivo(QWidget* owner) {
   const int32_t iUsuario = rezConsts::iUsuarioActual;
   // Stamped when stored, as the opening cash: a cut of the box taken while the prompt is open
   // leaves this deposit to the next cut.
-  QDateTime momento;
+  TEntradaGuardada guardado;
 
   try {
     CantidadComent::TfrmCantidadComent dlg(owner);
@@ -186,16 +195,16 @@ bool DepositoEfectivo(QWidget* owner) {
     dlg.bDecimales = true;
     if (ui::ExecModal(dlg) != QDialog::Accepted || !dlg.Importe()) return false;
     if (*dlg.Importe() <= money::Currency()) return false;
-    momento = GuardaEntrada(iUsuario, *dlg.Importe(), iCaja, QStringLiteral("A"), dlg.Comentario);
+    guardado = GuardaEntrada(iUsuario, *dlg.Importe(), iCaja, QStringLiteral("A"), dlg.Comentario);
   } catch (const std::exception& e) {
     Acceso::MuestraExcepcion(e);
     return false;
   }
-  if (TipoImpresora == rezFunc::tpPrnWindows) AbreCajonEImprime(EnableCajon, iCaja, momento);
+  if (TipoImpresora == rezFunc::tpPrnWindows) AbreCajonEImprime(EnableCajon, iCaja, guardado);
   return true;
 }
 
-void ImprimeDeposito(int caja, const QDateTime& fecha, const QDateTime& hora) {
+void ImprimeDeposito(int caja, const QDateTime& fecha, const QDateTime& hora, const QByteArray& clave) {
   auto _ = synlog::TSynLog::Enter(QStringLiteral("TfrmMainForm.ImprimeDeposito"));
   const ini::TIniFile f(rezConsts::ArchivoConfiguracion());
   const QString base = f.ReadString(QStringLiteral("BaseDato"), QStringLiteral("Base"), QString());
@@ -234,6 +243,7 @@ void ImprimeDeposito(int caja, const QDateTime& fecha, const QDateTime& hora) {
     rpt.Variables[QStringLiteral("Fecha")] = fecha;
     rpt.Variables[QStringLiteral("Hora")] = hora;
     rpt.Variables[QStringLiteral("Caja")] = caja;
+    rpt.Variables[QStringLiteral("Clave")] = report::QuotedStr(QString::fromLatin1(clave.toHex()));
     rpt.PrintOptions.ShowDialog = false;
     rpt.PrintOptions.Printer = rezConsts::sPrinterTicketName;
     if (rpt.PrepareReport()) rpt.Print();

@@ -10,6 +10,7 @@
 // whether a row was recorded.
 #include "core/rezFunc.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 
@@ -34,8 +35,10 @@ bool VerificaEfectivoInicial(int iCaja, int32_t iUsuario, rezFunc::TypPrinter Ti
 bool DepositoEfectivo(QWidget* owner = nullptr);
 
 // Prints the slip of the row of that register and moment. fecha and hora are the same
-// moment, the one the row was recorded with.
-void ImprimeDeposito(int caja, const QDateTime& fecha, const QDateTime& hora);
+// moment, the one the row was recorded with; clave is the row's key (its RDB$DB_KEY, as the
+// INSERT gave it back), by which the slip finds its row: two amounts of a register may share
+// their second. The template gets it as the variable "Clave" (hexadecimal text).
+void ImprimeDeposito(int caja, const QDateTime& fecha, const QDateTime& hora, const QByteArray& clave = {});
 
 // The clock the rows and the slip are stamped with (tests set their own); empty: the database
 // server's clock (db::AhoraServidor). A row is never stamped at or before the end of the latest

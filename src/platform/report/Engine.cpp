@@ -221,6 +221,9 @@ void bindParam(db::TZParam& p, const QString& dataType, const Value& v) {
   else if (t == QLatin1String("ftcurrency") || t == QLatin1String("ftbcd") || t == QLatin1String("ftfmtbcd"))
     p.setAsCurrency(v.toMoney());
   else if (t == QLatin1String("ftboolean")) p.setAsBoolean(v.toBool());
+  // Bytes (a row's RDB$DB_KEY) travel through expressions as their hexadecimal text.
+  else if (t == QLatin1String("ftbytes") || t == QLatin1String("ftvarbytes"))
+    p.setAsBlob(QByteArray::fromHex(v.toText().toLatin1()));
   else {
     switch (v.kind()) {
       case Value::Kind::Int: p.setAsInt64(*v.asInt()); break;

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <future>
+#include <optional>
 
 using namespace BasculaUnit;
 using ComPort::EComError;
@@ -270,6 +271,32 @@ private Q_SLOTS:
     scale->write("00 kg\r");
     QTRY_COMPARE(b.Weight(), QByteArray("  4.000 kg\r"));
     QCOMPARE(got.size(), 4);
+  }
+
+  // A weight request open while the scale's frame broke off: its start came, the main thread
+  // was then busy past the second a frame may take, and its rest came with the next frame.
+  // The request takes the next frame, never the rest ("50 kg") nor the two halves glued.
+  void aRequestTakesNoHalfOfABrokenFrame()
+  {
+    writeRez();
+    scale->setFrame(QByteArray());   // only what the test writes
+    TBascula b;
+    std::optional<QByteArray> pedido;   // the window takes the first text after its request
+    b.RegisterReceiveCallBack(QStringLiteral("Ventas"), [&](const QByteArray& d) {
+      if (!pedido)
+        pedido = d;
+    });
+    b.LoadConfigValues();
+    QVERIFY(b.Open());
+    b.Send(QStringLiteral("P"));
+    scale->write("  12.");
+    QTest::qWait(150);
+    QThread::msleep(1500);
+    scale->write("50 kg\r  13.000 kg\r");
+    QTRY_VERIFY(pedido.has_value());
+    QCOMPARE(*pedido, QByteArray("  13.000 kg\r"));
+    QCOMPARE(PesoLeido(QString::fromLatin1(*pedido)).value_or(money::Currency()).toString(),
+             money::Currency(13).toString());
   }
 
   void scanTypeOtherThanOneStillPollsEveryFiveSeconds()

@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QThread>
+#include <future>
 
 #include <fcntl.h>
 #include <termios.h>
@@ -165,6 +166,44 @@ private Q_SLOTS:
       QCOMPARE(t, QCoreApplication::instance()->thread());
   }
 
+  // A raw batch is what the device sent in one burst: a frame the cable hands over in two
+  // pieces a few milliseconds apart still reaches the callback whole, since a window takes
+  // each text as one reading ("  12." would read 12). Frames sent apart stay apart.
+  void rawModeDeliversABurstWhole_data()
+  {
+    QTest::addColumn<QList<QByteArray>>("pieces");
+    QTest::addColumn<int>("gapMs");
+    QTest::addColumn<QList<QByteArray>>("batches");
+    QTest::newRow("a frame in two pieces") << QList<QByteArray>{"  12.", "50 kg\r"} << 8
+                                           << QList<QByteArray>{"  12.50 kg\r"};
+    QTest::newRow("a frame in three pieces") << QList<QByteArray>{"  1", "2.5", "0 kg\r"} << 8
+                                             << QList<QByteArray>{"  12.50 kg\r"};
+    QTest::newRow("two frames apart") << QList<QByteArray>{"  1.000 kg\r", "  2.000 kg\r"} << 300
+                                      << QList<QByteArray>{"  1.000 kg\r", "  2.000 kg\r"};
+  }
+
+  void rawModeDeliversABurstWhole()
+  {
+    QFETCH(QList<QByteArray>, pieces);
+    QFETCH(int, gapMs);
+    QFETCH(QList<QByteArray>, batches);
+    QList<QByteArray> got;
+    auto p = port(&got);
+    p->ReceiveMode = rmRAW;
+    QVERIFY(p->Open());
+    // Written from a thread of its own: the main thread is free to take each piece at once.
+    auto device = std::async(std::launch::async, [&] {
+      for (const QByteArray& piece : pieces) {
+        peer->write(piece);
+        QThread::msleep(gapMs);
+      }
+    });
+    QTRY_COMPARE(got.join(), batches.join());
+    device.get();
+    QTest::qWait(300);
+    QCOMPARE(got, batches);
+  }
+
   void terminatorMode_data()
   {
     QTest::addColumn<QString>("terminator");
@@ -207,9 +246,11 @@ private Q_SLOTS:
     QCOMPARE(got, lines);
   }
 
-  // A line broken off (a frame cut short, a device opened mid-line) is not glued to the
-  // next one: bytes without their terminator that have waited a second are dropped when new
-  // bytes come. A scale's " 1" and then "  1.250 kg" would otherwise read 11.250.
+  // A line broken off (a frame cut short, a device that stalled mid-frame) is not glued to
+  // the next bytes: bytes without their terminator whose next bytes come more than a second
+  // later are dropped, and what comes up to the terminator with them, since it may be the
+  // broken frame's rest. A scale's " 1" and then "  1.250 kg" would otherwise read 11.250; the
+  // frame after them is read as it is.
   void aLineBrokenOffIsNotJoinedToTheNext()
   {
     QList<QByteArray> got;
@@ -219,8 +260,55 @@ private Q_SLOTS:
     peer->write("  1");
     QTest::qWait(1500);
     peer->write("  1.250 kg\r");
+    QTest::qWait(300);
+    peer->write("  1.300 kg\r");
     QTRY_COMPARE(got.size(), 1);
-    QCOMPARE(got.front(), QByteArray("  1.250 kg\r"));
+    QCOMPARE(got.front(), QByteArray("  1.300 kg\r"));
+  }
+
+  // How long a line took is counted from when its bytes came off the cable, not from when the
+  // main thread got to read them. "<leído>": the main thread reads what came; "<ocupado>": it
+  // is busy for 1.5 s, past the second a line may take, and reads nothing meanwhile.
+  void aLineIsTimedByWhenItsBytesCame_data()
+  {
+    QTest::addColumn<QString>("terminator");
+    QTest::addColumn<QList<QByteArray>>("steps");
+    QTest::addColumn<QList<QByteArray>>("lines");
+    // The frame came whole within a few milliseconds; only its reading was late.
+    QTest::newRow("rest in time, read late")
+        << "#13" << QList<QByteArray>{"  12.", "<leído>", "50 kg\r", "<ocupado>"} << QList<QByteArray>{"  12.50 kg\r"};
+    // The frame's rest came 1.5 s after its start: neither half is a reading; the frame after
+    // it is.
+    QTest::newRow("rest late, start read")
+        << "#13" << QList<QByteArray>{"  12.", "<leído>", "<ocupado>", "50 kg\r  13.000 kg\r"}
+        << QList<QByteArray>{"  13.000 kg\r"};
+    QTest::newRow("rest late, nothing read")
+        << "#13" << QList<QByteArray>{"  12.", "<ocupado>", "50 kg\r  13.000 kg\r"} << QList<QByteArray>{"  13.000 kg\r"};
+    QTest::newRow("rest late, its terminator split")
+        << "#13#10" << QList<QByteArray>{"  12.", "<leído>", "<ocupado>", "50 kg\r", "\n  13.000 kg\r\n"}
+        << QList<QByteArray>{"  13.000 kg\r\n"};
+  }
+
+  void aLineIsTimedByWhenItsBytesCame()
+  {
+    QFETCH(QString, terminator);
+    QFETCH(QList<QByteArray>, steps);
+    QFETCH(QList<QByteArray>, lines);
+    QList<QByteArray> got;
+    auto p = port(&got);
+    p->SetTerminator(terminator);
+    QVERIFY(p->Open());
+    for (const QByteArray& step : steps) {
+      if (step == "<leído>")
+        QTest::qWait(150);
+      else if (step == "<ocupado>")
+        QThread::msleep(1500);
+      else
+        peer->write(step);
+    }
+    QTRY_COMPARE(got.size(), lines.size());
+    QTest::qWait(300);
+    QCOMPARE(got, lines);
   }
 
   void sendWritesTheBytesAsTheyAre()

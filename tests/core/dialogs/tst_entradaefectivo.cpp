@@ -351,6 +351,37 @@ private Q_SLOTS:
              QDateTime(kAhora.date(), QTime(9, 40, 16)));
   }
 
+  // Amounts of one register stored in the same second (a deposit right after the opening cash,
+  // or every row stamped in the second after a cut stored by a clock that ran ahead): each slip
+  // shows its own amount only, and every row keeps the stamp it was stored with, so the cut
+  // that follows counts them all.
+  void slipOfEachAmountInOneSecond_data() { trasCorteAdelantado_data(); }
+  void slipOfEachAmountInOneSecond() {
+    QFETCH(bool, inicial);
+    if (!inicial) corte(1, kAhora.addSecs(600));
+    ini().WriteString(QStringLiteral("Config"), QStringLiteral("TipoPrinter"), QStringLiteral("tpPrnWindows"));
+    responde(QStringLiteral("500"));
+    QVERIFY(EntradaEfectivo::VerificaEfectivoInicial(1, 1, rezFunc::tpPrnWindows, false));
+    responde(QStringLiteral("40"), QStringLiteral("fondo"));
+    QVERIFY(EntradaEfectivo::DepositoEfectivo());
+    responde(QStringLiteral("7.25"), QStringLiteral("cambio"));
+    QVERIFY(EntradaEfectivo::DepositoEfectivo());
+    QCOMPARE(impresora_->sink().jobs().size(), 3);
+    const QStringList importes{QStringLiteral("Importe: $500.00"), QStringLiteral("Importe: $40.00"),
+                               QStringLiteral("Importe: $7.25")};
+    for (int job = 0; job < 3; ++job)
+      for (int i = 0; i < 3; ++i)
+        QVERIFY2(textoImpreso(job).contains(importes[i]) == (i == job), qPrintable(textoImpreso(job)));
+    QVERIFY2(textoImpreso(0).contains(QStringLiteral("DINERO INICIAL EN CAJA")), qPrintable(textoImpreso(0)));
+    QVERIFY2(textoImpreso(2).contains(QStringLiteral("Comentario: CAMBIO")), qPrintable(textoImpreso(2)));
+    const QDateTime sello = inicial ? QDateTime(kAhora.date(), QTime(9, 30, 15)) : QDateTime(kAhora.date(), QTime(9, 40, 16));
+    QCOMPARE(db::TSql(conn(), QStringLiteral("SELECT COUNT(*) FROM entradaefectivo WHERE FechaHora = :s"))
+                 .p(QStringLiteral("s"), sello)
+                 .Escalar()
+                 .toInt(),
+             3);
+  }
+
   // The box's lock held by a cut or a sale at another workstation: the opening cash or the
   // deposit waits for it; held the whole wait, the cashier is told and nothing is stored, so a
   // cut that fixed its end meanwhile never misses a row stamped before it. Let go, it is stored.

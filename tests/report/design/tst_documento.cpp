@@ -467,7 +467,7 @@ private Q_SLOTS:
   void variables() {
     abre(lee(plantilla(QStringLiteral("Deposito.fr3"))));
     auto vs = doc_->Variables();
-    QCOMPARE(vs.size(), size_t(3));
+    QCOMPARE(vs.size(), size_t(4));
     QCOMPARE(vs[0].Nombre, QStringLiteral("Fecha"));
     QCOMPARE(vs[0].Expresion, QStringLiteral("Now"));
     QCOMPARE(vs[0].Categoria, QStringLiteral("Deposito"));
@@ -476,13 +476,14 @@ private Q_SLOTS:
     doc_->PonVariable(QStringLiteral("Otra"), QStringLiteral("1"), QStringLiteral("Nueva"));
     doc_->EliminaVariable(QStringLiteral("Hora"));
     auto t = report::ParseTemplate(doc_->Bytes(), QStringLiteral("x.fr3"));
-    QCOMPARE(t->Variables.size(), size_t(4));
+    QCOMPARE(t->Variables.size(), size_t(5));
     QCOMPARE(t->Variables[1].Name, QStringLiteral("Caja"));
     QCOMPARE(t->Variables[1].Value, QStringLiteral("7"));
-    QCOMPARE(t->Variables[2].Name, QStringLiteral("Tienda"));
-    QCOMPARE(t->Variables[2].Category, QStringLiteral("Deposito"));
-    QCOMPARE(t->Variables[3].Name, QStringLiteral("Otra"));
-    QCOMPARE(t->Variables[3].Category, QStringLiteral("Nueva"));
+    QCOMPARE(t->Variables[2].Name, QStringLiteral("Clave"));
+    QCOMPARE(t->Variables[3].Name, QStringLiteral("Tienda"));
+    QCOMPARE(t->Variables[3].Category, QStringLiteral("Deposito"));
+    QCOMPARE(t->Variables[4].Name, QStringLiteral("Otra"));
+    QCOMPARE(t->Variables[4].Category, QStringLiteral("Nueva"));
   }
 
   void datos() {
@@ -511,7 +512,7 @@ private Q_SLOTS:
     QCOMPARE(arbol.Datasets.size(), size_t(2));
     QCOMPARE(arbol.Datasets[1].Nombre, QStringLiteral("qryEntrada"));
     QCOMPARE(arbol.Datasets[1].Campos, (QStringList{QStringLiteral("TIPO"), QStringLiteral("IMPORTE")}));
-    QCOMPARE(arbol.Variables.size(), size_t(3));
+    QCOMPARE(arbol.Variables.size(), size_t(4));
     QVERIFY(arbol.Funciones.contains(QStringLiteral("FormatDateTime")));
     doc_->EliminaConsulta(doc_->Consultas().front().Nodo);
     QCOMPARE(doc_->Consultas().size(), size_t(1));
