@@ -1268,8 +1268,10 @@ EVendedorSinPermiso::EVendedorSinPermiso(bool Activo)
                                   "abierta. La venta no se guardó y sigue en pantalla.") {}
 
 void VerificaVendedor(db::TZConnection& conn, int Usuario) {
-  if (!Autoriza::UsuarioActivo(conn, Usuario)) throw EVendedorSinPermiso(false);
-  if (!MenuPermisos::OpcionDeUsuario(conn, Usuario, QStringLiteral("mnuVentas"))) throw EVendedorSinPermiso(true);
+  // The option is read from an active user's rows only: granted, the user is active. The
+  // user's own row is read only to tell the cashier which of the two he lost.
+  if (MenuPermisos::OpcionDeUsuario(conn, Usuario, QStringLiteral("mnuVentas"))) return;
+  throw EVendedorSinPermiso(Autoriza::UsuarioActivo(conn, Usuario));
 }
 
 TGuardado GuardaDatos(db::TZConnection& conn, TVenta& Venta, const TPagosManager& Pagos,
