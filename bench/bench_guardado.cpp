@@ -291,7 +291,7 @@ void BM_PaginasPorTabla(benchmark::State& state) {
   }
   for (const auto& [que, n] : suma) state.counters[que.toStdString()] = n / double(state.iterations());
 }
-BENCHMARK(BM_PaginasPorTabla)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PaginasPorTabla)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 

@@ -12,7 +12,8 @@ namespace bench {
 namespace {
 
 // The engine's page header (on-disk structure 12): the type first; a data page has its table
-// at byte 20; an index page its table at byte 28 and its index (RDB$INDEX_ID - 1) at byte 32.
+// at byte 20; a pointer page its table at byte 26; an index page its table at byte 28 and its
+// index (RDB$INDEX_ID - 1) at byte 32.
 enum : unsigned char {
   kCabecera = 1, kInventarioPaginas = 2, kInventarioTransacciones = 3, kPunteros = 4, kDatos = 5,
   kRaizIndices = 6, kIndice = 7, kBlob = 8, kGeneradores = 9,
@@ -58,7 +59,7 @@ QString PaginasPorTabla::Nombre(const char* p) const {
     case kCabecera: return QStringLiteral("(cabecera)");
     case kInventarioPaginas: return QStringLiteral("(PIP)");
     case kInventarioTransacciones: return QStringLiteral("(TIP)");
-    case kPunteros: return QStringLiteral("(punteros)");
+    case kPunteros: return QStringLiteral("(punteros %1)").arg(tablas_.value(Corto(p, 26), QString::number(Corto(p, 26))));
     case kDatos: return tablas_.value(Corto(p, 20), QStringLiteral("(tabla %1)").arg(Corto(p, 20)));
     case kRaizIndices: return QStringLiteral("(raíz de índices)");
     case kIndice: {

@@ -266,7 +266,22 @@ bool RedondeoDeVenta(db::TZConnection& conn, int Venta) {
   return VentasTypes::RedondeoGuardado(lineas, suma, ahora);
 }
 
+TLineasLeidas LeeLineas(db::TZConnection& conn, const TVenta& Venta) {
+  const bool devolucion = EsTipo(Venta, kDevolucion);
+  TLineasLeidas leidas;
+  for (const auto& l : Venta.List()) {
+    leidas.Factores.push_back(FactorLinea(conn, Venta, *l, devolucion));
+    leidas.Componentes.push_back(l->Tipo == 1 ? ComponentesLinea(conn, Venta, *l) : std::vector<TComponente>());
+  }
+  return leidas;
+}
+
 void GuardaDetalleVenta(db::TZConnection& conn, const TVenta& Venta, int cveAlmacen, bool MueveExistencia) {
+  GuardaDetalleVenta(conn, Venta, cveAlmacen, MueveExistencia, LeeLineas(conn, Venta));
+}
+
+void GuardaDetalleVenta(db::TZConnection& conn, const TVenta& Venta, int cveAlmacen, bool MueveExistencia,
+                        const TLineasLeidas& Leidas) {
   synlog::Log(synlog::sllInfo, QStringLiteral("procedure TfrmVentas.GuardaDetalleVenta;"));
   const money::RoundingMode modo = money::threadRoundingMode();
   const int venta = Venta.Venta.toInt();
@@ -299,7 +314,7 @@ void GuardaDetalleVenta(db::TZConnection& conn, const TVenta& Venta, int cveAlma
                        .p(QStringLiteral("comentario"), l.Comentario)
                        .Escalar();
 
-    const Currency factor = FactorLinea(conn, Venta, l, devolucion);
+    const Currency factor = Leidas.Factores.at(size_t(i));
     const Currency cantidadExistencia = CantidadExistencia(factor, l.Cantidad, devolucion);
     const Currency costo = CostoLinea(l, factor, devolucion);
     Currency utilidad = ImporteNeto(l, modo) - costo.multiply(l.Cantidad, modo);
@@ -358,7 +373,7 @@ void GuardaDetalleVenta(db::TZConnection& conn, const TVenta& Venta, int cveAlma
     if (l.Tipo == 1) {
       // Each component gets a row of its own after the kit line, juego 1, 2, ...
       int k = 0;
-      for (const TComponente& c : ComponentesLinea(conn, Venta, l)) {
+      for (const TComponente& c : Leidas.Componentes.at(size_t(i))) {
         const Currency cantidad = c.Cantidad;
         if (MueveExistencia) Existencias::Suma(conn, cveAlmacen, c.Articulo, devolucion ? cantidad : -cantidad);
         // Price and taxes stay on the kit line, so sums over a sale's rows count them once.
@@ -379,19 +394,20 @@ void GuardaDetalleVenta(db::TZConnection& conn, const TVenta& Venta, int cveAlma
   ActualizaUltVenta(conn, ultimaVenta, venta);
 }
 
-std::map<int, Currency> MovimientosExistencia(db::TZConnection& conn, const TVenta& Venta) {
+std::map<int, Currency> MovimientosExistencia(db::TZConnection& conn, const TVenta& Venta, const TLineasLeidas& Leidas) {
   std::map<int, Currency> movimientos;
   if (!SeMueveExistencia(Venta)) return movimientos;
   const bool devolucion = EsTipo(Venta, kDevolucion);
-  for (const auto& linea : Venta.List()) {
-    const TArticuloItem& l = *linea;
+  const auto& lineas = Venta.List();
+  for (size_t i = 0; i < lineas.size(); ++i) {
+    const TArticuloItem& l = *lineas[i];
     if (devolucion && l.Cantidad.isZero()) continue;
     if (l.Tipo != 1 && l.Tipo != 2) {
-      const Currency cantidad = CantidadExistencia(FactorLinea(conn, Venta, l, devolucion), l.Cantidad, devolucion);
+      const Currency cantidad = CantidadExistencia(Leidas.Factores.at(i), l.Cantidad, devolucion);
       movimientos[l.Clave] += devolucion ? cantidad : -cantidad;
     }
     if (l.Tipo == 1)
-      for (const TComponente& c : ComponentesLinea(conn, Venta, l))
+      for (const TComponente& c : Leidas.Componentes.at(i))
         movimientos[c.Articulo] += devolucion ? c.Cantidad : -c.Cantidad;
   }
   return movimientos;

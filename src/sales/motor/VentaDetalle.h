@@ -40,11 +40,6 @@ namespace VentaDetalle {
 void GuardaDetalleVenta(db::TZConnection& conn, const VentasTypes::TVenta& Venta, int cveAlmacen,
                         bool MueveExistencia = true);
 
-// The stock the lines of Venta move, per article, in its base units (a kit by its components,
-// a service not at all): negative for a sale, positive for a return; nothing for a sale that
-// moves no stock. GuardaDetalleVenta moves the same amounts.
-std::map<int, money::Currency> MovimientosExistencia(db::TZConnection& conn, const VentasTypes::TVenta& Venta);
-
 // The components a kit line moves, each in its base units: the kit's make-up today times the
 // line's quantity; for a line of a return that names its sold line, the component rows stored
 // with that sale, in the share of the sold kits the line gives back (the make-up it was sold
@@ -56,6 +51,32 @@ struct TComponente {
 };
 std::vector<TComponente> ComponentesLinea(db::TZConnection& conn, const VentasTypes::TVenta& Venta,
                                           const VentasTypes::TArticuloItem& Linea);
+
+// What each line of Venta moves, as stored now, in ticket order: the base units in one unit of
+// it (1 for a line in its base unit; for a return line that names its sold line, what that
+// line took) and, for a kit line, its components (ComponentesLinea; empty for any other line).
+// A sale line in a unit its article no longer has is refused (EUnidadEliminada). A save reads
+// them once and hands them to every step below, so its stock movement, its rows and its stock
+// history take the same figures even when another workstation changes the unit or the kit
+// meanwhile.
+struct TLineasLeidas {
+  std::vector<money::Currency> Factores;
+  std::vector<std::vector<TComponente>> Componentes;
+};
+TLineasLeidas LeeLineas(db::TZConnection& conn, const VentasTypes::TVenta& Venta);
+
+// As above, with what LeeLineas read for Venta.
+void GuardaDetalleVenta(db::TZConnection& conn, const VentasTypes::TVenta& Venta, int cveAlmacen,
+                        bool MueveExistencia, const TLineasLeidas& Leidas);
+
+
+// The stock the lines of Venta move, per article, in its base units (a kit by its components,
+// a service not at all): negative for a sale, positive for a return; nothing for a sale that
+// moves no stock. GuardaDetalleVenta moves the same amounts.
+// Leidas: what LeeLineas read for Venta.
+std::map<int, money::Currency> MovimientosExistencia(db::TZConnection& conn, const VentasTypes::TVenta& Venta,
+                                                     const TLineasLeidas& Leidas);
+
 
 // The base units per unit that the sold line a return line names took (ventasdet.cantidadequi
 // of that line of sale Venta.VentaRef): the box the customer brings back holds what it held

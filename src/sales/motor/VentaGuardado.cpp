@@ -1187,7 +1187,8 @@ TControlExistencia ControlExistencia(db::TZConnection& conn, int almacen, int ar
 
 // ProhibeNegativa: a movement that takes out more of a controlled article than the warehouse
 // holds, as its row's lock returns it, is refused (ESinExistencia).
-TExistencias MueveExistencias(db::TZConnection& conn, const TVenta& Venta, int almacen, bool ProhibeNegativa) {
+TExistencias MueveExistencias(db::TZConnection& conn, const TVenta& Venta, const VentaDetalle::TLineasLeidas& Leidas,
+                              int almacen, bool ProhibeNegativa) {
   TExistencias existencias;
   const bool devolucion = Venta.Comprobante == kDevolucion;
   const bool mueve = Venta.Comprobante != kCotizacion && (Venta.ClavePedido.trimmed().isEmpty() || Venta.Comprobante == kPedido);
@@ -1207,7 +1208,7 @@ TExistencias MueveExistencias(db::TZConnection& conn, const TVenta& Venta, int a
   const int msEspera = std::max(conn.LockTimeout, 0) * 1000;
   auto conEspera = [msEspera](auto&& bloquea) { return db::ConEspera(bloquea, msEspera); };
   // The map runs in article order.
-  for (const auto& [articulo, cantidad] : VentaDetalle::MovimientosExistencia(conn, Venta)) {
+  for (const auto& [articulo, cantidad] : VentaDetalle::MovimientosExistencia(conn, Venta, Leidas)) {
     const Existencias::TMovimiento m =
         conEspera([&] { return Existencias::SumaConAntes(conn, almacen, articulo, cantidad); });
     // What the lines take of it, against the stock as this lock finds it (the check when the
@@ -1268,8 +1269,10 @@ EVendedorSinPermiso::EVendedorSinPermiso(bool Activo)
                                   "abierta. La venta no se guardó y sigue en pantalla.") {}
 
 void VerificaVendedor(db::TZConnection& conn, int Usuario) {
-  if (!Autoriza::UsuarioActivo(conn, Usuario)) throw EVendedorSinPermiso(false);
-  if (!MenuPermisos::OpcionDeUsuario(conn, Usuario, QStringLiteral("mnuVentas"))) throw EVendedorSinPermiso(true);
+  // The option is read from an active user's rows only: granted, the user is active. The
+  // user's own row is read only to tell the cashier which of the two he lost.
+  if (MenuPermisos::OpcionDeUsuario(conn, Usuario, QStringLiteral("mnuVentas"))) return;
+  throw EVendedorSinPermiso(Autoriza::UsuarioActivo(conn, Usuario));
 }
 
 TGuardado GuardaDatos(db::TZConnection& conn, TVenta& Venta, const TPagosManager& Pagos,
@@ -1301,11 +1304,15 @@ TGuardado GuardaDatos(db::TZConnection& conn, TVenta& Venta, const TPagosManager
     VentaDetalle::ReleeArticulos(conn, Venta);
     // The figures the header stores: a return's total as what is left of its sale allows.
     const TParametros p = ParametrosGuardados(conn, Venta, Config, P);
+    // What each line moves (the base units its unit holds, a kit's components), read once: the
+    // stock movement, the lines' rows and the stock history take the same figures.
+    const VentaDetalle::TLineasLeidas leidas = VentaDetalle::LeeLineas(conn, Venta);
     // 1. Stock history: the ticket as it is handed over (the header is written with the sale's
     // key once there is one, and the before snapshot under the stock locks, below).
     TVenta VentaLog;
     VentaLog.Assign(&Venta);
     VentasLogHistory::TMonitorLog MonitorLog(conn);
+    MonitorLog.UsaLineas(&leidas);
     const QDateTime ahora = QDateTime::currentDateTime();
     paso(1);
     // 2. Header.
@@ -1355,12 +1362,12 @@ TGuardado GuardaDatos(db::TZConnection& conn, TVenta& Venta, const TPagosManager
     // stock's lock. Returns put stock back; an order is not checked.
     const bool prohibeNegativa = Config.MsgBajoInventario && Config.sCantidadNegativa == QLatin1String("N") &&
                                  Venta.Comprobante != kPedido;
-    const TExistencias existencias = MueveExistencias(conn, Venta, almacen, prohibeNegativa);
+    const TExistencias existencias = MueveExistencias(conn, Venta, leidas, almacen, prohibeNegativa);
     MonitorLog.UsaExistencias(&existencias.antes, &existencias.sinFila);
     MonitorLog.SaveHistoryData(&VentaLog, almacen, 0, rezConsts::seBeforeChange, rezConsts::eVenta,
                                HoraTexto(ahora.time()), FechaTexto(ahora.date()));
     // 7. Lines (their stock moved just above).
-    VentaDetalle::GuardaDetalleVenta(conn, Venta, almacen, false);
+    VentaDetalle::GuardaDetalleVenta(conn, Venta, almacen, false, leidas);
     // A return that takes back the last pieces of a layaway ends it.
     CierraApartadoDevuelto(conn, Venta);
     paso(7);

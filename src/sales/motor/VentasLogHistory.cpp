@@ -195,11 +195,16 @@ void TMonitorLog::SaveHistoryVenta() {
   if (!FVenta) return;
   // The phase's rows go in one statement (per 50 articles).
   AbreLote();
-  for (const auto& l : FVenta->List()) {
+  const auto& lineas = FVenta->List();
+  for (size_t i = 0; i < lineas.size(); ++i) {
+    const auto& l = lineas[i];
     if (l->Tipo == 1) {
       // A kit moves no stock of its own: its components do, each with its rows under the kit's
       // position (for a return, the make-up the kit was sold with).
-      for (const VentaDetalle::TComponente& c : VentaDetalle::ComponentesLinea(FConn, *FVenta, *l)) {
+      const std::vector<VentaDetalle::TComponente> componentes =
+          FLeidas && i < FLeidas->Componentes.size() ? FLeidas->Componentes[i]
+                                                     : VentaDetalle::ComponentesLinea(FConn, *FVenta, *l);
+      for (const VentaDetalle::TComponente& c : componentes) {
         if (FStatusEvent == rezConsts::seOnChange) {
           const QVariant unidad = Sentencia(QStringLiteral("SELECT a.unidade FROM articulos a WHERE a.clave = :articulo"))
                                       .p(QStringLiteral("articulo"), c.Articulo)
@@ -215,6 +220,10 @@ void TMonitorLog::SaveHistoryVenta() {
       // The quantity moved, in the unit of the line, with the base units of that unit: for a
       // return line, those its sold line took. Sold in its base unit, one unit is one base
       // unit: nothing to look up.
+      if (FLeidas && i < FLeidas->Factores.size()) {
+        InsertaDetalle(l->Clave, l->ClaveUnidad, l->Cantidad, FLeidas->Factores[i], l->Orden);
+        continue;
+      }
       const bool unidadBase = !l->IsEquivalencia && l->UnidadBase > 0 && l->ClaveUnidad == l->UnidadBase;
       const std::optional<Currency> vendido = VentaDetalle::FactorVendido(FConn, *FVenta, *l);
       InsertaDetalle(l->Clave, l->ClaveUnidad, l->Cantidad,

@@ -43,6 +43,9 @@ class TVenta;
 namespace db {
 class TSql;
 }
+namespace VentaDetalle {
+struct TLineasLeidas;
+}
 
 namespace VentasLogHistory {
 
@@ -143,11 +146,18 @@ public:
   // Venta is not owned; it may be null for eCancelarVenta.
   void SaveHistoryData(const VentasTypes::TVenta* Venta, int cveAlmacen, int Documento, TStatusEvent StatusEvent,
                        TModuloEvent Evento, const QString& Hora, const QString& Fecha);
+
+  // What each line of the ticket moves (the base units per unit, a kit's components), as the
+  // save read it for its stock movement and its rows: the rows of eVenta take it from here
+  // instead of reading it again. Not owned; null reads it.
+  void UsaLineas(const VentaDetalle::TLineasLeidas* Leidas) { FLeidas = Leidas; }
+
 private:
   void SaveHistoryVenta();
   void SaveHistoryCancelVenta();
 
   const VentasTypes::TVenta* FVenta = nullptr;
+  const VentaDetalle::TLineasLeidas* FLeidas = nullptr;
 };
 
 } // namespace VentasLogHistory

@@ -2459,6 +2459,98 @@ private Q_SLOTS:
              qPrintable(sello.toString(Qt::ISODateWithMs)));
   }
 
+  // Another workstation makes the pencils' box one of 10 instead of 12 while a sale of 2 boxes
+  // is being saved: the stock moved, the line's row (factor and cost) and the stock history's
+  // quantity moved take the one factor the save read, 12.
+  void unFactorPorGuardado_data() {
+    QTest::addColumn<int>("paso");
+    QTest::newRow("tras el historial del movimiento") << 4;
+    QTest::newRow("antes de mover la existencia") << 13;
+  }
+  void unFactorPorGuardado() {
+    QFETCH(int, paso);
+    const int lapiz = articulo(kLapiz);
+    const int caja = testenv::UnidadDe(conn(), QStringLiteral("CAJA"));
+    QVERIFY(caja > 0);
+    db::TSql(conn(), QStringLiteral("INSERT INTO equivalencias (articulo, unidad_equi, cantidad_base, unidad_base) "
+                                    "VALUES (:a, :u, 12, (SELECT unidade FROM articulos WHERE clave = :a))"))
+        .p(QStringLiteral("a"), lapiz)
+        .p(QStringLiteral("u"), caja)
+        .Ejecuta();
+    const Currency costo = dinero(QStringLiteral("SELECT ult_costo FROM articulos WHERE clave = :p0"), {lapiz});
+    const Currency stock0 = Existencias::Existencia(conn(), tienda_, lapiz);
+    TVenta v;
+    v.Comprobante = QStringLiteral("TICKET");
+    v.TipoComprobante = VentaGuardado::LetraComprobante(v.Comprobante);
+    v.VentaRef = QStringLiteral("null");
+    v.Ticket = 3;
+    testenv::AgregaLinea(conn(), v, testenv::CodigoDe(conn(), QString::fromUtf8(kLapiz)), c("2"), caja, c("100"));
+    TPagosManager pagos;
+    pago(pagos, 1, PagoTypes::kModoContado, c("200"));
+    TParametros p = parametrosDe(v, tienda_);
+    auto otra = folder_->connect();
+    p.DespuesDePaso = [&](int n) {
+      if (n != paso) return;
+      db::TSql(*otra, QStringLiteral("UPDATE equivalencias SET cantidad_base = 10 WHERE articulo = :a AND unidad_equi = :u"))
+          .p(QStringLiteral("a"), lapiz)
+          .p(QStringLiteral("u"), caja)
+          .Ejecuta();
+    };
+    guarda(v, pagos, p);
+    QCOMPARE(valor(QStringLiteral("SELECT cantidad_base FROM equivalencias WHERE articulo = :p0"), {lapiz}).toString(),
+             QStringLiteral("10"));
+
+    const int venta = v.Venta.toInt();
+    QCOMPARE(stock0 - Existencias::Existencia(conn(), tienda_, lapiz), c("24"));
+    QCOMPARE(dinero(QStringLiteral("SELECT cantidadequi FROM ventasdet WHERE venta = :p0"), {venta}), c("12"));
+    QCOMPARE(dinero(QStringLiteral("SELECT costo FROM ventasdet WHERE venta = :p0"), {venta}), costo * 12);
+    QCOMPARE(dinero(QStringLiteral("SELECT d.cantidadequi FROM historialexistenciadet d "
+                                   "JOIN historialexistencia h ON (h.clave = d.historial) "
+                                   "WHERE h.cvemovto = :p0 AND d.modulo = :p1"),
+                    {venta, int(rezConsts::seOnChange)}),
+             c("12"));
+  }
+
+  // Another workstation makes the school kit one of 3 pencils instead of 2 while a sale of one
+  // kit is being saved: the pencils' stock moved, the kit's component row and the stock
+  // history's quantity moved take the one make-up the save read, 2 pencils.
+  void unaComposicionPorGuardado_data() { unFactorPorGuardado_data(); }
+  void unaComposicionPorGuardado() {
+    QFETCH(int, paso);
+    const int lapiz = articulo(kLapiz);
+    const int kit = articulo(kKit);
+    QCOMPARE(dinero(QStringLiteral("SELECT cantidad FROM juegos WHERE clave = :p0 AND articulo = :p1"), {kit, lapiz}),
+             c("2"));
+    const Currency stock0 = Existencias::Existencia(conn(), tienda_, lapiz);
+    TVenta v;
+    llena(conn(), v, QStringLiteral("TICKET"), "50", "1", kKit);
+    TPagosManager pagos;
+    pago(pagos, 1, PagoTypes::kModoContado, c("50"));
+    TParametros p = parametrosDe(v, tienda_);
+    auto otra = folder_->connect();
+    p.DespuesDePaso = [&](int n) {
+      if (n != paso) return;
+      db::TSql(*otra, QStringLiteral("UPDATE juegos SET cantidad = 3 WHERE clave = :k AND articulo = :a"))
+          .p(QStringLiteral("k"), kit)
+          .p(QStringLiteral("a"), lapiz)
+          .Ejecuta();
+    };
+    guarda(v, pagos, p);
+    QCOMPARE(dinero(QStringLiteral("SELECT cantidad FROM juegos WHERE clave = :p0 AND articulo = :p1"), {kit, lapiz}),
+             c("3"));
+
+    const int venta = v.Venta.toInt();
+    QCOMPARE(stock0 - Existencias::Existencia(conn(), tienda_, lapiz), c("2"));
+    QCOMPARE(dinero(QStringLiteral("SELECT cantidad FROM ventasdet WHERE venta = :p0 AND juego > 0 AND articulo = :p1"),
+                    {venta, lapiz}),
+             c("2"));
+    QCOMPARE(dinero(QStringLiteral("SELECT d.existencia FROM historialexistenciadet d "
+                                   "JOIN historialexistencia h ON (h.clave = d.historial) "
+                                   "WHERE h.cvemovto = :p0 AND d.modulo = :p1 AND d.articulo = :p2"),
+                    {venta, int(rezConsts::seOnChange), lapiz}),
+             c("2"));
+  }
+
   // A numbering conflict met once makes the save run again: one sale, one document.
   void reintentaTrasConflicto() {
     const auto antes = conteos();
