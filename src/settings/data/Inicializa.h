@@ -8,9 +8,10 @@
 // checked group is deleted in one transaction (all or none; a register saving rows it changes
 // is waited for and the whole run made again over what that one stored), and after the commit the key
 // generators of those groups restart just above the largest key still named by a row the
-// reset kept (sale and purchase lines, stock history, receivables, discounts, ...): new rows
-// are numbered from 1 again when nothing names the old keys, and a new row never takes over
-// what still points at an old one.
+// reset kept (sale and purchase lines, stock history, receivables, discounts, ...), and never
+// below a key the generator gave while the reset ran (another register's row committed after
+// it): new rows are numbered from 1 again when nothing names the old keys, and a new row never
+// takes over what still points at an old one.
 //
 // What each group deletes, beyond its own table: "&Artículos" also the articles' codes, stock
 // rows, taxes, kit components, supplier links, unit equivalences, prices, quantity tiers,

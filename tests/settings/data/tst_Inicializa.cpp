@@ -588,6 +588,65 @@ private Q_SLOTS:
     QCOMPARE(entero(QStringLiteral("SELECT COUNT(*) FROM arteliminados")), 0);
   }
 
+  // Another register adds a row of a group being reset (a customer, a user) while the reset
+  // runs and commits it only after the reset has committed: the reset does not see that row,
+  // yet its key came from the generator. The generator restarts above it, so the new rows
+  // numbered after the reset never run into it.
+  void otraCajaDaAltaDurante_data() {
+    QTest::addColumn<QString>("casilla");
+    QTest::addColumn<QString>("tabla");
+    QTest::addColumn<QString>("valores");
+    QTest::addColumn<bool>("repite");   // the run meets a conflict afterwards and is made again
+    QTest::newRow("clientes") << "chkClientes" << "clientes" << "DEFAULT VALUES" << false;
+    QTest::newRow("categorias") << "chkCategorias" << "categorias" << "DEFAULT VALUES" << false;
+    QTest::newRow("usuarios") << "chkUsuarios" << "usuarios"
+                              << "(login, nombre, tipousuario, estatus) VALUES ('OTRA', 'OTRA', 2, 'A')" << false;
+    QTest::newRow("clientes, corrida repetida") << "chkClientes" << "clientes" << "DEFAULT VALUES" << true;
+  }
+  void otraCajaDaAltaDurante() {
+    QFETCH(QString, casilla);
+    QFETCH(QString, tabla);
+    QFETCH(QString, valores);
+    QFETCH(bool, repite);
+    gbakRapido();
+    abre();
+    w_->findChild<QCheckBox*>(casilla)->click();
+    std::unique_ptr<db::TZConnection> otra;
+    int suya = 0;
+    w_->DespuesDeGrupo = [&](int) {
+      if (otra) return;
+      otra = folder_->connect();
+      otra->StartTransaction();
+      db::TSql alta(*otra, QStringLiteral("INSERT INTO ") + tabla + QLatin1Char(' ') + valores +
+                               QStringLiteral(" RETURNING clave"));
+      alta.Ejecuta();
+      suya = alta.q.FieldByName(QStringLiteral("clave")).AsInteger();
+      if (repite)
+        throw db::EZDatabaseError(QStringLiteral("update conflicts with concurrent update"), 335544451);
+    };
+    DialogTester::queueAnswer(ui::IDOK);
+    w_->btnAceptar->click();
+    QCOMPARE(mensajes(), (QStringList{Inicializa::kPregunta, Inicializa::kFinalizo}));
+    QVERIFY(otra);
+    otra->Commit();
+    QVERIFY(suya > 0);
+    // This register adds rows of that kind until it passes the other's key.
+    for (int clave = 0; clave <= suya;) {
+      db::TSql alta(conn(), QStringLiteral("INSERT INTO ") + tabla + QLatin1Char(' ') +
+                                QString(valores).replace(QStringLiteral("OTRA"), QStringLiteral("N%1").arg(clave)) +
+                                QStringLiteral(" RETURNING clave"));
+      try {
+        alta.Ejecuta();
+      } catch (const db::EZDatabaseError& e) {
+        QFAIL(qPrintable(QStringLiteral("la clave %1 ya era de otra caja: %2").arg(suya).arg(e.Message())));
+      }
+      clave = alta.q.FieldByName(QStringLiteral("clave")).AsInteger();
+    }
+    QCOMPARE(entero(QStringLiteral("SELECT COUNT(*) FROM ") + tabla + QStringLiteral(" WHERE clave = ") +
+                    QString::number(suya)),
+             1);
+  }
+
   // A group failing midway: every table as before, generators untouched, and the backup
   // taken first restores the data.
   void falloAMitad() {
