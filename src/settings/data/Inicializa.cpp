@@ -321,8 +321,21 @@ void TfrmInicializa::btnAceptarClick() {
     for (int i : marcados)
       if (!grupos[size_t(i)].generador.isEmpty()) alEmpezar[i] = ValorGenerador(conn, grupos[size_t(i)].generador);
     // One transaction for every group. A register saving rows the reset changes (a sale's
-    // stock) is waited for, and the whole reset runs again over what that one committed.
-    db::ConReintentos(conn, db::TReintentos(), [&] {
+    // stock) is waited for, and the whole reset runs again over what that one committed. A
+    // register adding rows of a group (a customer) when the reset starts is waited for too,
+    // and its rows go with the others: left behind, one would keep a key the restarted
+    // generator gives again.
+    struct TEspera {
+      db::TZConnection& c;
+      ~TEspera() { c.EsperaPendientes = false; }
+    } espera{conn};
+    conn.EsperaPendientes = true;
+    db::TReintentos reintentos = Reintentos;
+    reintentos.Agotado = [&log](const std::string& causa) {
+      log.Log(synlog::sllError, QStringLiteral("Inicializar: ") + QString::fromStdString(causa));
+      throw std::runtime_error(kOcupada.toStdString());
+    };
+    db::ConReintentos(conn, reintentos, [&] {
       for (int i : marcados) {
         for (const QString& sql : grupos[size_t(i)].sentencias) {
           TSql s(conn, sql);
@@ -333,6 +346,7 @@ void TfrmInicializa::btnAceptarClick() {
         if (DespuesDeGrupo) DespuesDeGrupo(i + 1);
       }
     });
+    conn.EsperaPendientes = false;
     // Generators live outside transactions: restarted only once the rows are gone for good,
     // and never below a key that a kept row still names. Nor below a key the generator gave
     // while the reset ran: another register's row that the reset did not see, because that

@@ -591,12 +591,14 @@ private Q_SLOTS:
   // Another register adds a row of a group being reset (a customer, a user) while the reset
   // runs and commits it only after the reset has committed: the reset does not see that row,
   // yet its key came from the generator. The generator restarts above it, so the new rows
-  // numbered after the reset never run into it.
+  // numbered after the reset never run into it. When the reset meets a conflict afterwards and
+  // runs again, the other register commits meanwhile: the run made again waits for it and
+  // deletes that row as well.
   void otraCajaDaAltaDurante_data() {
     QTest::addColumn<QString>("casilla");
     QTest::addColumn<QString>("tabla");
     QTest::addColumn<QString>("valores");
-    QTest::addColumn<bool>("repite");   // the run meets a conflict afterwards and is made again
+    QTest::addColumn<bool>("repite");
     QTest::newRow("clientes") << "chkClientes" << "clientes" << "DEFAULT VALUES" << false;
     QTest::newRow("categorias") << "chkCategorias" << "categorias" << "DEFAULT VALUES" << false;
     QTest::newRow("usuarios") << "chkUsuarios" << "usuarios"
@@ -611,40 +613,100 @@ private Q_SLOTS:
     gbakRapido();
     abre();
     w_->findChild<QCheckBox*>(casilla)->click();
-    std::unique_ptr<db::TZConnection> otra;
+    const QString alta = QStringLiteral("INSERT INTO ") + tabla + QLatin1Char(' ') + valores;
+    std::unique_ptr<db::TZConnection> otra;          // commits after the reset
+    std::unique_ptr<testenv::OtraCaja> otraHilo;     // commits while the reset runs again
     int suya = 0;
     w_->DespuesDeGrupo = [&](int) {
-      if (otra) return;
+      if (otra || otraHilo) return;
+      if (repite) {
+        const int antes = entero(QStringLiteral("SELECT MAX(clave) FROM ") + tabla);
+        otraHilo = std::make_unique<testenv::OtraCaja>(
+            *folder_, QStringLiteral("EXECUTE BLOCK (otro INTEGER = :otro) AS BEGIN ") + alta + QStringLiteral("; END"),
+            0, 1500, false);
+        suya = std::max(antes, entero(QStringLiteral("SELECT GEN_ID(") + tabla + QStringLiteral(", 0) FROM rdb$database")));
+        throw db::EZDatabaseError(QStringLiteral("update conflicts with concurrent update"), 335544451);
+      }
       otra = folder_->connect();
       otra->StartTransaction();
-      db::TSql alta(*otra, QStringLiteral("INSERT INTO ") + tabla + QLatin1Char(' ') + valores +
-                               QStringLiteral(" RETURNING clave"));
-      alta.Ejecuta();
-      suya = alta.q.FieldByName(QStringLiteral("clave")).AsInteger();
-      if (repite)
-        throw db::EZDatabaseError(QStringLiteral("update conflicts with concurrent update"), 335544451);
+      db::TSql s(*otra, alta + QStringLiteral(" RETURNING clave"));
+      s.Ejecuta();
+      suya = s.q.FieldByName(QStringLiteral("clave")).AsInteger();
     };
     DialogTester::queueAnswer(ui::IDOK);
     w_->btnAceptar->click();
     QCOMPARE(mensajes(), (QStringList{Inicializa::kPregunta, Inicializa::kFinalizo}));
-    QVERIFY(otra);
-    otra->Commit();
+    if (otraHilo) otraHilo->Termina();
+    if (otra) otra->Commit();
     QVERIFY(suya > 0);
     // This register adds rows of that kind until it passes the other's key.
     for (int clave = 0; clave <= suya;) {
-      db::TSql alta(conn(), QStringLiteral("INSERT INTO ") + tabla + QLatin1Char(' ') +
-                                QString(valores).replace(QStringLiteral("OTRA"), QStringLiteral("N%1").arg(clave)) +
-                                QStringLiteral(" RETURNING clave"));
+      db::TSql s(conn(), QStringLiteral("INSERT INTO ") + tabla + QLatin1Char(' ') +
+                             QString(valores).replace(QStringLiteral("OTRA"), QStringLiteral("N%1").arg(clave)) +
+                             QStringLiteral(" RETURNING clave"));
       try {
-        alta.Ejecuta();
+        s.Ejecuta();
       } catch (const db::EZDatabaseError& e) {
         QFAIL(qPrintable(QStringLiteral("la clave %1 ya era de otra caja: %2").arg(suya).arg(e.Message())));
       }
+      clave = s.q.FieldByName(QStringLiteral("clave")).AsInteger();
+    }
+    // The other's row: kept when committed after the reset, deleted when the reset waited for it.
+    QCOMPARE(entero(QStringLiteral("SELECT COUNT(*) FROM ") + tabla + QStringLiteral(" WHERE ") +
+                    (repite ? QStringLiteral("nombre IS NULL AND clave <= ") + QString::number(suya)
+                            : QStringLiteral("clave = ") + QString::number(suya))),
+             repite ? 0 : 1);
+  }
+
+  // Another register is saving a customer when the reset starts, and commits it while the
+  // reset runs: the reset waits for that save and deletes its customer too, as it deletes
+  // every customer committed before it; no customer is left behind whose key the restarted
+  // generator gives again.
+  void otraCajaGuardandoAlEmpezar() {
+    gbakRapido();
+    abre();
+    w_->chkClientes->click();
+    const int antes = entero(QStringLiteral("SELECT GEN_ID(CLIENTES, 0) FROM rdb$database"));
+    testenv::OtraCaja otra(*folder_,
+                           QStringLiteral("EXECUTE BLOCK (otro INTEGER = :otro) AS BEGIN "
+                                          "INSERT INTO clientes (nombre) VALUES ('OTRA CAJA'); END"),
+                           0, 2000, false);
+    DialogTester::queueAnswer(ui::IDOK);
+    w_->btnAceptar->click();
+    otra.Termina();
+    QCOMPARE(mensajes(), (QStringList{Inicializa::kPregunta, Inicializa::kFinalizo}));
+    QCOMPARE(entero(QStringLiteral("SELECT COUNT(*) FROM clientes")), 0);
+    // New customers up to past the key the other register took: none meets a taken key.
+    for (int clave = 0; clave <= antes + 1;) {
+      db::TSql alta(conn(), QStringLiteral("INSERT INTO clientes (nombre) VALUES ('NUEVO') RETURNING clave"));
+      try {
+        alta.Ejecuta();
+      } catch (const db::EZDatabaseError& e) {
+        QFAIL(qPrintable(e.Message()));
+      }
       clave = alta.q.FieldByName(QStringLiteral("clave")).AsInteger();
     }
-    QCOMPARE(entero(QStringLiteral("SELECT COUNT(*) FROM ") + tabla + QStringLiteral(" WHERE clave = ") +
-                    QString::number(suya)),
-             1);
+  }
+
+  // Another register's save holds the customers longer than the reset waits: the reset says
+  // so in Spanish and deletes nothing.
+  void otraCajaNoTermina() {
+    gbakRapido();
+    abre();
+    w_->chkClientes->click();
+    w_->chkArtEliminados->click();
+    w_->Reintentos.MsMaximo = 1500;
+    conn().LockTimeout = 1;
+    const auto antes = cuentas();
+    testenv::OtraCaja otra(*folder_,
+                           QStringLiteral("EXECUTE BLOCK (otro INTEGER = :otro) AS BEGIN "
+                                          "INSERT INTO clientes (nombre) VALUES ('OTRA CAJA'); END"),
+                           0, 6000, false);
+    DialogTester::queueAnswer(ui::IDOK);
+    w_->btnAceptar->click();
+    QCOMPARE(mensajes(), (QStringList{Inicializa::kPregunta, Inicializa::kOcupada}));
+    QVERIFY(cuentas() == antes);
+    otra.Termina();
   }
 
   // A group failing midway: every table as before, generators untouched, and the backup
