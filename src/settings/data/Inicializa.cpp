@@ -317,7 +317,7 @@ void TfrmInicializa::btnAceptarClick() {
     db::TZConnection& conn = dm::dmDatos->sqlBase;
     // Each restarted generator's value before the first run: a key given after it, also
     // during a run rolled back and made again, may belong to a row the reset never saw.
-    std::map<int, qint64> alEmpezar;
+    std::map<int, qint64> alEmpezar, nombradas;
     for (int i : marcados)
       if (!grupos[size_t(i)].generador.isEmpty()) alEmpezar[i] = ValorGenerador(conn, grupos[size_t(i)].generador);
     // One transaction for every group. A register saving rows the reset changes (a sale's
@@ -345,6 +345,10 @@ void TfrmInicializa::btnAceptarClick() {
         }
         if (DespuesDeGrupo) DespuesDeGrupo(i + 1);
       }
+      // The keys still named, read in this transaction: a register saving a row that names
+      // one (a sale of a customer) is waited for, and its row counts.
+      for (int i : marcados)
+        if (!grupos[size_t(i)].generador.isEmpty()) nombradas[i] = ClaveMasAlta(conn, grupos[size_t(i)]);
     });
     conn.EsperaPendientes = false;
     // Generators live outside transactions: restarted only once the rows are gone for good,
@@ -354,7 +358,8 @@ void TfrmInicializa::btnAceptarClick() {
     for (int i : marcados) {
       const TGrupo& g = grupos[size_t(i)];
       if (g.generador.isEmpty()) continue;
-      qint64 desde = ClaveMasAlta(conn, g);
+      // Read again once committed: what was saved meanwhile counts too.
+      qint64 desde = std::max(nombradas[i], ClaveMasAlta(conn, g));
       const qint64 ahora = ValorGenerador(conn, g.generador);
       if (ahora > alEmpezar[i]) desde = std::max(desde, ahora);
       conn.ExecuteDirect(QStringLiteral("ALTER SEQUENCE ") + g.generador + QStringLiteral(" RESTART WITH ") +

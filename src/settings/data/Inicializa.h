@@ -9,7 +9,8 @@
 // or adds is waited for and the whole run made again over what that one stored; one that
 // does not finish in time fails the reset with kOcupada), and after the commit the key
 // generators of those groups restart just above the largest key still named by a row the
-// reset kept (sale and purchase lines, stock history, receivables, discounts, ...), and never
+// reset kept (sale and purchase lines, stock history, receivables, discounts, ...; read in the
+// reset's transaction, a register saving such a row waited for, and again once committed), and never
 // below a key the generator gave while the reset ran (another register's row committed after
 // it): new rows are numbered from 1 again when nothing names the old keys, and a new row never
 // takes over what still points at an old one.

@@ -589,11 +589,10 @@ private Q_SLOTS:
   }
 
   // Another register adds a row of a group being reset (a customer, a user) while the reset
-  // runs and commits it only after the reset has committed: the reset does not see that row,
-  // yet its key came from the generator. The generator restarts above it, so the new rows
-  // numbered after the reset never run into it. When the reset meets a conflict afterwards and
-  // runs again, the other register commits meanwhile: the run made again waits for it and
-  // deletes that row as well.
+  // runs, after the reset deleted that group, and commits it a moment later: the reset waits
+  // for it and keeps it (it came after the deletion), and the generator restarts above its key,
+  // so the new rows numbered after the reset never run into it. When the reset meets a
+  // conflict afterwards and runs again, the run made again deletes that row as well.
   void otraCajaDaAltaDurante_data() {
     QTest::addColumn<QString>("casilla");
     QTest::addColumn<QString>("tabla");
@@ -613,31 +612,25 @@ private Q_SLOTS:
     gbakRapido();
     abre();
     w_->findChild<QCheckBox*>(casilla)->click();
-    const QString alta = QStringLiteral("INSERT INTO ") + tabla + QLatin1Char(' ') + valores;
-    std::unique_ptr<db::TZConnection> otra;          // commits after the reset
-    std::unique_ptr<testenv::OtraCaja> otraHilo;     // commits while the reset runs again
+    std::unique_ptr<testenv::OtraCaja> otra;
     int suya = 0;
     w_->DespuesDeGrupo = [&](int) {
-      if (otra || otraHilo) return;
-      if (repite) {
-        const int antes = entero(QStringLiteral("SELECT MAX(clave) FROM ") + tabla);
-        otraHilo = std::make_unique<testenv::OtraCaja>(
-            *folder_, QStringLiteral("EXECUTE BLOCK (otro INTEGER = :otro) AS BEGIN ") + alta + QStringLiteral("; END"),
-            0, 1500, false);
-        suya = std::max(antes, entero(QStringLiteral("SELECT GEN_ID(") + tabla + QStringLiteral(", 0) FROM rdb$database")));
+      if (otra) return;
+      otra = std::make_unique<testenv::OtraCaja>(
+          *folder_,
+          QStringLiteral("EXECUTE BLOCK (otro INTEGER = :otro) AS BEGIN INSERT INTO ") + tabla + QLatin1Char(' ') +
+              valores + QStringLiteral("; END"),
+          0, 1500, false);
+      // Its key: the generator's last, as nothing else here takes one.
+      suya = entero(QStringLiteral("SELECT GEN_ID(") + tabla + QStringLiteral(", 0) FROM rdb$database"));
+      if (repite)
         throw db::EZDatabaseError(QStringLiteral("update conflicts with concurrent update"), 335544451);
-      }
-      otra = folder_->connect();
-      otra->StartTransaction();
-      db::TSql s(*otra, alta + QStringLiteral(" RETURNING clave"));
-      s.Ejecuta();
-      suya = s.q.FieldByName(QStringLiteral("clave")).AsInteger();
     };
     DialogTester::queueAnswer(ui::IDOK);
     w_->btnAceptar->click();
+    QVERIFY(otra);
+    otra->Termina();
     QCOMPARE(mensajes(), (QStringList{Inicializa::kPregunta, Inicializa::kFinalizo}));
-    if (otraHilo) otraHilo->Termina();
-    if (otra) otra->Commit();
     QVERIFY(suya > 0);
     // This register adds rows of that kind until it passes the other's key.
     for (int clave = 0; clave <= suya;) {
@@ -651,10 +644,9 @@ private Q_SLOTS:
       }
       clave = s.q.FieldByName(QStringLiteral("clave")).AsInteger();
     }
-    // The other's row: kept when committed after the reset, deleted when the reset waited for it.
-    QCOMPARE(entero(QStringLiteral("SELECT COUNT(*) FROM ") + tabla + QStringLiteral(" WHERE ") +
-                    (repite ? QStringLiteral("nombre IS NULL AND clave <= ") + QString::number(suya)
-                            : QStringLiteral("clave = ") + QString::number(suya))),
+    // The other's row: kept when added after the deletion, deleted by the run made again.
+    QCOMPARE(entero(QStringLiteral("SELECT COUNT(*) FROM ") + tabla + QStringLiteral(" WHERE clave = ") +
+                    QString::number(suya)),
              repite ? 0 : 1);
   }
 
@@ -685,6 +677,33 @@ private Q_SLOTS:
         QFAIL(qPrintable(e.Message()));
       }
       clave = alta.q.FieldByName(QStringLiteral("clave")).AsInteger();
+    }
+  }
+
+  // Another register is saving a sale of the newest customer when the reset of the customers
+  // starts, and commits it while the reset runs: the generator restarts above that customer's
+  // key, so no new customer takes over that sale.
+  void otraCajaVendeAlClienteAlEmpezar() {
+    gbakRapido();
+    db::TSql nuevo(conn(), QStringLiteral("INSERT INTO clientes (nombre) VALUES ('EL MAS NUEVO') RETURNING clave"));
+    nuevo.Ejecuta();
+    const int suyo = nuevo.q.FieldByName(QStringLiteral("clave")).AsInteger();
+    abre();
+    w_->chkClientes->click();
+    testenv::OtraCaja otra(*folder_,
+                           QStringLiteral("INSERT INTO ventas (caja, fecha, cliente, total) "
+                                          "VALUES (2, CURRENT_DATE, :otro, 100)"),
+                           suyo, 1500, false);
+    DialogTester::queueAnswer(ui::IDOK);
+    w_->btnAceptar->click();
+    otra.Termina();
+    QCOMPARE(mensajes(), (QStringList{Inicializa::kPregunta, Inicializa::kFinalizo}));
+    QCOMPARE(entero(QStringLiteral("SELECT COUNT(*) FROM ventas WHERE cliente = %1").arg(suyo)), 1);
+    for (int clave = 0; clave < suyo;) {
+      db::TSql alta(conn(), QStringLiteral("INSERT INTO clientes (nombre) VALUES ('NUEVO') RETURNING clave"));
+      alta.Ejecuta();
+      clave = alta.q.FieldByName(QStringLiteral("clave")).AsInteger();
+      QVERIFY2(clave != suyo, "un cliente nuevo toma la venta de otro");
     }
   }
 
