@@ -403,7 +403,7 @@ void TZConnection::CheckThread() const {
 ITransaction* TZConnection::beginTransaction() {
   if (!attachment_) throw EZDatabaseError(QStringLiteral("No hay conexión con la base de datos"));
   Xpb tpb(IXpbBuilder::TPB);
-  tpb.tag(isc_tpb_write).tag(isc_tpb_read_committed).tag(isc_tpb_rec_version);
+  tpb.tag(isc_tpb_write).tag(isc_tpb_read_committed).tag(EsperaPendientes ? isc_tpb_no_rec_version : isc_tpb_rec_version);
   if (LockTimeout > 0) {
     tpb.tag(isc_tpb_wait).num(isc_tpb_lock_timeout, LockTimeout);
   } else {

@@ -33,6 +33,11 @@ public:
   QString Password;
   // Seconds a statement waits for a row another transaction holds before failing.
   int LockTimeout = 10;
+  // Transactions started while set wait (up to LockTimeout) for rows other transactions have
+  // changed or added and not committed yet, and then see them as committed, instead of reading
+  // the last committed version past them: for a statement that must also reach the rows a
+  // save in progress elsewhere is adding.
+  bool EsperaPendientes = false;
   // Seconds a server has to answer a new connection before Connect fails: a server that
   // takes the connection and never answers (hung, stopped) otherwise holds the caller for
   // the client library's three minutes.

@@ -8,6 +8,7 @@
 #include "platform/db/Sql.h"
 #include "platform/db/Reintentos.h"
 #include "platform/ini/IniFiles.h"
+#include "platform/log/SynLog.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Posicion.h"
 #include "sales/motor/VentaGuardado.h"
@@ -109,6 +110,13 @@ TResultado GuardaUnaVez(db::TZConnection& conn, TNumeracion n, int caja, int Nue
   const int actual = Actual(conn, n);
   if (Nuevo < actual) return TResultado::Menor;
   if (Nuevo == actual) return TResultado::Igual;
+  TSql(conn, QStringLiteral("INSERT INTO consecutivos (comprobante, numero, caja) VALUES (:letra, :numero, :caja)"))
+      .p(QStringLiteral("letra"), n.Letra)
+      .p(QStringLiteral("numero"), Nuevo)
+      .p(QStringLiteral("caja"), *n.Caja)
+      .Ejecuta();
+  // The number is taken last: the counter row's trigger moves the key generator, which no
+  // rollback moves back, so nothing after it may fail.
   if (n.Contador) {
     TSql(conn, QStringLiteral("INSERT INTO ") + TablaContador(n.Letra) +
                    QStringLiteral(" (clave, fecha, hora, caja) VALUES (:n, :fecha, :hora, :caja)"))
@@ -120,11 +128,6 @@ TResultado GuardaUnaVez(db::TZConnection& conn, TNumeracion n, int caja, int Nue
   } else {
     VentaGuardado::TomaFolio(conn, n.Letra, caja, Nuevo);
   }
-  TSql(conn, QStringLiteral("INSERT INTO consecutivos (comprobante, numero, caja) VALUES (:letra, :numero, :caja)"))
-      .p(QStringLiteral("letra"), n.Letra)
-      .p(QStringLiteral("numero"), Nuevo)
-      .p(QStringLiteral("caja"), *n.Caja)
-      .Ejecuta();
   return TResultado::Guardado;
 }
 
@@ -281,6 +284,11 @@ void TfrmConsecutivos::GuardaConsecutivo() {
     ui::MessageBox(QString::fromUtf8(e.what()) + kNoGuardado, QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
   } catch (const VentaGuardado::EConflictoFolio& e) {
     ui::MessageBox(QString::fromStdString(e.what()), QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
+  } catch (const db::EZDatabaseError& e) {
+    // The window closes next: the user is told, in his words, that the number was not stored.
+    synlog::Log(synlog::sllError, QStringLiteral("Consecutivos: ") + e.Message());
+    ui::MessageBox(kNoSeGuardo + QLatin1Char('\n') + (db::EsConflicto(e) ? kNumeracionOcupada : e.Message()),
+                   QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
   }
 }
 

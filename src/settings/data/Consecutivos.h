@@ -45,6 +45,11 @@ inline const QString kNumeroMayor =
 inline constexpr int kMaximo = 2147483646;
 // Added to the refusal of a leave taken away after the window opened (Autoriza::EAutorizacionRetirada).
 inline const QString kNoGuardado = QStringLiteral(" El número consecutivo nuevo no se guardó.");
+// The save failed in the database (the engine's reason follows on the next line) or met
+// another register's save of the numbering for longer than it waits.
+inline const QString kNoSeGuardo = QStringLiteral("No se pudo guardar el número consecutivo nuevo.");
+inline const QString kNumeracionOcupada =
+    QStringLiteral("Otra caja está guardando un documento de esta numeración; intente de nuevo.");
 inline const QString kSeleccionaCaja = QStringLiteral("Seleccione la caja del consecutivo");
 
 // The numbering a document letter follows at a box (nullopt: none chosen).

@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <map>
 
 namespace Inicializa {
 
@@ -192,6 +193,13 @@ qint64 ClaveMasAlta(db::TZConnection& conn, const TGrupo& g) {
   return r;
 }
 
+// The last key the generator gave.
+qint64 ValorGenerador(db::TZConnection& conn, const QString& generador) {
+  return TSql(conn, QStringLiteral("SELECT GEN_ID(") + generador + QStringLiteral(", 0) FROM rdb$database"))
+      .Escalar()
+      .toLongLong();
+}
+
 } // namespace
 
 TfrmInicializa::TfrmInicializa(QWidget* owner) : QDialog(owner) {
@@ -307,9 +315,27 @@ void TfrmInicializa::btnAceptarClick() {
     log.Log(synlog::sllInfo, QStringLiteral("Respaldo antes de inicializar: ") + respaldo.Archivo);
 
     db::TZConnection& conn = dm::dmDatos->sqlBase;
+    // Each restarted generator's value before the first run: a key given after it, also
+    // during a run rolled back and made again, may belong to a row the reset never saw.
+    std::map<int, qint64> alEmpezar, nombradas;
+    for (int i : marcados)
+      if (!grupos[size_t(i)].generador.isEmpty()) alEmpezar[i] = ValorGenerador(conn, grupos[size_t(i)].generador);
     // One transaction for every group. A register saving rows the reset changes (a sale's
-    // stock) is waited for, and the whole reset runs again over what that one committed.
-    db::ConReintentos(conn, db::TReintentos(), [&] {
+    // stock) is waited for, and the whole reset runs again over what that one committed. A
+    // register adding rows of a group (a customer) when the reset starts is waited for too,
+    // and its rows go with the others: left behind, one would keep a key the restarted
+    // generator gives again.
+    struct TEspera {
+      db::TZConnection& c;
+      ~TEspera() { c.EsperaPendientes = false; }
+    } espera{conn};
+    conn.EsperaPendientes = true;
+    db::TReintentos reintentos = Reintentos;
+    reintentos.Agotado = [&log](const std::string& causa) {
+      log.Log(synlog::sllError, QStringLiteral("Inicializar: ") + QString::fromStdString(causa));
+      throw std::runtime_error(kOcupada.toStdString());
+    };
+    db::ConReintentos(conn, reintentos, [&] {
       for (int i : marcados) {
         for (const QString& sql : grupos[size_t(i)].sentencias) {
           TSql s(conn, sql);
@@ -319,13 +345,23 @@ void TfrmInicializa::btnAceptarClick() {
         }
         if (DespuesDeGrupo) DespuesDeGrupo(i + 1);
       }
+      // The keys still named, read in this transaction: a register saving a row that names
+      // one (a sale of a customer) is waited for, and its row counts.
+      for (int i : marcados)
+        if (!grupos[size_t(i)].generador.isEmpty()) nombradas[i] = ClaveMasAlta(conn, grupos[size_t(i)]);
     });
+    conn.EsperaPendientes = false;
     // Generators live outside transactions: restarted only once the rows are gone for good,
-    // and never below a key that a kept row still names.
+    // and never below a key that a kept row still names. Nor below a key the generator gave
+    // while the reset ran: another register's row that the reset did not see, because that
+    // register had not committed it yet, still takes that key.
     for (int i : marcados) {
       const TGrupo& g = grupos[size_t(i)];
       if (g.generador.isEmpty()) continue;
-      const qint64 desde = ClaveMasAlta(conn, g);
+      // Read again once committed: what was saved meanwhile counts too.
+      qint64 desde = std::max(nombradas[i], ClaveMasAlta(conn, g));
+      const qint64 ahora = ValorGenerador(conn, g.generador);
+      if (ahora > alEmpezar[i]) desde = std::max(desde, ahora);
       conn.ExecuteDirect(QStringLiteral("ALTER SEQUENCE ") + g.generador + QStringLiteral(" RESTART WITH ") +
                          QString::number(desde));
       log.Log(synlog::sllInfo, QStringLiteral("Generador %1 desde %2").arg(g.generador).arg(desde));

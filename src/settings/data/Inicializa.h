@@ -6,11 +6,14 @@
 // reasons), while the window's Cancelar ends it; a failed or cancelled backup stops the reset
 // with its reason. A database opened in-process is let go while gbak reads it. Then every
 // checked group is deleted in one transaction (all or none; a register saving rows it changes
-// is waited for and the whole run made again over what that one stored), and after the commit the key
+// or adds is waited for and the whole run made again over what that one stored; one that
+// does not finish in time fails the reset with kOcupada), and after the commit the key
 // generators of those groups restart just above the largest key still named by a row the
-// reset kept (sale and purchase lines, stock history, receivables, discounts, ...): new rows
-// are numbered from 1 again when nothing names the old keys, and a new row never takes over
-// what still points at an old one.
+// reset kept (sale and purchase lines, stock history, receivables, discounts, ...; read in the
+// reset's transaction, a register saving such a row waited for, and again once committed), and never
+// below a key the generator gave while the reset ran (another register's row committed after
+// it): new rows are numbered from 1 again when nothing names the old keys, and a new row never
+// takes over what still points at an old one.
 //
 // What each group deletes, beyond its own table: "&Artículos" also the articles' codes, stock
 // rows, taxes, kit components, supplier links, unit equivalences, prices, quantity tiers,
@@ -26,6 +29,7 @@
 // the dates. "&Usuarios" keeps the active administrators (with their permissions), so the
 // shop can still log in, and takes the others' open tickets and purchases; without one the
 // reset is refused.
+#include "platform/db/Reintentos.h"
 #include "settings/Respaldo.h"
 
 #include <QDialog>
@@ -50,6 +54,9 @@ inline const QString kCierreVentanas =
 inline const QString kFinalizo = QStringLiteral("Finalizó la operación");
 inline const QString kSinAdministrador =
     QStringLiteral("No se pueden inicializar los usuarios: no hay un administrador activo con el que volver a entrar.");
+inline const QString kOcupada = QStringLiteral(
+    "Otra caja está guardando datos que la inicialización borra y no terminó a tiempo; no se borró nada. "
+    "Intente de nuevo.");
 inline const QString kSinRespaldo = QStringLiteral("No se pudo respaldar la base de datos; no se borró nada.");
 
 class TfrmInicializa : public QDialog {
@@ -74,6 +81,9 @@ public:
   // Called inside the transaction after each group deleted, with its table order (tests make
   // a group fail with it).
   std::function<void(int Orden)> DespuesDeGrupo;
+  // How long the reset waits for other registers' saves, run again after each (tests
+  // shorten it); past it the reset fails with kOcupada and deletes nothing.
+  db::TReintentos Reintentos;
   // The backup file made before the last reset; empty when none.
   QString ArchivoRespaldo;
 

@@ -312,6 +312,41 @@ private Q_SLOTS:
     QCOMPARE(VentaGuardado::SiguienteFolio(conn(), QStringLiteral("N"), 2), 11);
   }
 
+  // The database refuses the save (here a trigger of the test stands for any engine failure):
+  // the window says in Spanish that the new number was not stored, with the engine's reason,
+  // and the numbering goes on as before.
+  void laBaseRechaza_data() {
+    QTest::addColumn<int>("fila");
+    QTest::addColumn<QString>("letra");
+    QTest::newRow("nota") << 3 << "N";
+    QTest::newRow("ticket") << 4 << "T";
+  }
+  void laBaseRechaza() {
+    QFETCH(int, fila);
+    QFETCH(QString, letra);
+    // The next number of that numbering: a note's FOLIOS, the ticket counter's generator.
+    const auto siguiente = [&] {
+      if (letra == QLatin1String("T"))
+        return entero(QStringLiteral("SELECT GEN_ID(GEN_COMPROBANTETICKET, 0) + 1 FROM rdb$database"));
+      db::TTransaccion tr(conn());
+      return VentaGuardado::SiguienteFolio(conn(), letra, 2);
+    };
+    const int esperado = siguiente();
+    ejecuta(QStringLiteral("CREATE EXCEPTION EX_PRUEBA_CONSEC 'consecutivos fuera de servicio'"));
+    ejecuta(QStringLiteral("CREATE TRIGGER TR_PRUEBA_CONSEC FOR consecutivos BEFORE INSERT AS "
+                           "BEGIN EXCEPTION EX_PRUEBA_CONSEC; END"));
+    abre(fila, QStringLiteral("2"), [&](TfrmConsecutivos& w) {
+      w.txtConsecNuevo->selectAll();
+      QTest::keyClicks(w.txtConsecNuevo, QStringLiteral("500"));
+      w.btnAceptar->click();
+    });
+    QCOMPARE(mensajes().size(), 1);
+    QVERIFY2(mensajes().at(0).startsWith(Consecutivos::kNoSeGuardo), qPrintable(mensajes().at(0)));
+    QVERIFY2(mensajes().at(0).contains(QStringLiteral("consecutivos fuera de servicio")), qPrintable(mensajes().at(0)));
+    QCOMPARE(guardados(), QString());
+    QCOMPARE(siguiente(), esperado);
+  }
+
   // Another workstation switches the notes between per register and shared, and commits, after
   // the window read the scope and before the new number locks the numbering: the number is
   // checked and recorded in the scope as stored under the lock (the row the sales of that scope

@@ -588,6 +588,146 @@ private Q_SLOTS:
     QCOMPARE(entero(QStringLiteral("SELECT COUNT(*) FROM arteliminados")), 0);
   }
 
+  // Another register adds a row of a group being reset (a customer, a user) while the reset
+  // runs, after the reset deleted that group, and commits it a moment later: the reset waits
+  // for it and keeps it (it came after the deletion), and the generator restarts above its key,
+  // so the new rows numbered after the reset never run into it. When the reset meets a
+  // conflict afterwards and runs again, the run made again deletes that row as well.
+  void otraCajaDaAltaDurante_data() {
+    QTest::addColumn<QString>("casilla");
+    QTest::addColumn<QString>("tabla");
+    QTest::addColumn<QString>("valores");
+    QTest::addColumn<bool>("repite");
+    QTest::newRow("clientes") << "chkClientes" << "clientes" << "DEFAULT VALUES" << false;
+    QTest::newRow("categorias") << "chkCategorias" << "categorias" << "DEFAULT VALUES" << false;
+    QTest::newRow("usuarios") << "chkUsuarios" << "usuarios"
+                              << "(login, nombre, tipousuario, estatus) VALUES ('OTRA', 'OTRA', 2, 'A')" << false;
+    QTest::newRow("clientes, corrida repetida") << "chkClientes" << "clientes" << "DEFAULT VALUES" << true;
+  }
+  void otraCajaDaAltaDurante() {
+    QFETCH(QString, casilla);
+    QFETCH(QString, tabla);
+    QFETCH(QString, valores);
+    QFETCH(bool, repite);
+    gbakRapido();
+    abre();
+    w_->findChild<QCheckBox*>(casilla)->click();
+    std::unique_ptr<testenv::OtraCaja> otra;
+    int suya = 0;
+    w_->DespuesDeGrupo = [&](int) {
+      if (otra) return;
+      otra = std::make_unique<testenv::OtraCaja>(
+          *folder_,
+          QStringLiteral("EXECUTE BLOCK (otro INTEGER = :otro) AS BEGIN INSERT INTO ") + tabla + QLatin1Char(' ') +
+              valores + QStringLiteral("; END"),
+          0, 1500, false);
+      // Its key: the generator's last, as nothing else here takes one.
+      suya = entero(QStringLiteral("SELECT GEN_ID(") + tabla + QStringLiteral(", 0) FROM rdb$database"));
+      if (repite)
+        throw db::EZDatabaseError(QStringLiteral("update conflicts with concurrent update"), 335544451);
+    };
+    DialogTester::queueAnswer(ui::IDOK);
+    w_->btnAceptar->click();
+    QVERIFY(otra);
+    otra->Termina();
+    QCOMPARE(mensajes(), (QStringList{Inicializa::kPregunta, Inicializa::kFinalizo}));
+    QVERIFY(suya > 0);
+    // This register adds rows of that kind until it passes the other's key.
+    for (int clave = 0; clave <= suya;) {
+      db::TSql s(conn(), QStringLiteral("INSERT INTO ") + tabla + QLatin1Char(' ') +
+                             QString(valores).replace(QStringLiteral("OTRA"), QStringLiteral("N%1").arg(clave)) +
+                             QStringLiteral(" RETURNING clave"));
+      try {
+        s.Ejecuta();
+      } catch (const db::EZDatabaseError& e) {
+        QFAIL(qPrintable(QStringLiteral("la clave %1 ya era de otra caja: %2").arg(suya).arg(e.Message())));
+      }
+      clave = s.q.FieldByName(QStringLiteral("clave")).AsInteger();
+    }
+    // The other's row: kept when added after the deletion, deleted by the run made again.
+    QCOMPARE(entero(QStringLiteral("SELECT COUNT(*) FROM ") + tabla + QStringLiteral(" WHERE clave = ") +
+                    QString::number(suya)),
+             repite ? 0 : 1);
+  }
+
+  // Another register is saving a customer when the reset starts, and commits it while the
+  // reset runs: the reset waits for that save and deletes its customer too, as it deletes
+  // every customer committed before it; no customer is left behind whose key the restarted
+  // generator gives again.
+  void otraCajaGuardandoAlEmpezar() {
+    gbakRapido();
+    abre();
+    w_->chkClientes->click();
+    const int antes = entero(QStringLiteral("SELECT GEN_ID(CLIENTES, 0) FROM rdb$database"));
+    testenv::OtraCaja otra(*folder_,
+                           QStringLiteral("EXECUTE BLOCK (otro INTEGER = :otro) AS BEGIN "
+                                          "INSERT INTO clientes (nombre) VALUES ('OTRA CAJA'); END"),
+                           0, 2000, false);
+    DialogTester::queueAnswer(ui::IDOK);
+    w_->btnAceptar->click();
+    otra.Termina();
+    QCOMPARE(mensajes(), (QStringList{Inicializa::kPregunta, Inicializa::kFinalizo}));
+    QCOMPARE(entero(QStringLiteral("SELECT COUNT(*) FROM clientes")), 0);
+    // New customers up to past the key the other register took: none meets a taken key.
+    for (int clave = 0; clave <= antes + 1;) {
+      db::TSql alta(conn(), QStringLiteral("INSERT INTO clientes (nombre) VALUES ('NUEVO') RETURNING clave"));
+      try {
+        alta.Ejecuta();
+      } catch (const db::EZDatabaseError& e) {
+        QFAIL(qPrintable(e.Message()));
+      }
+      clave = alta.q.FieldByName(QStringLiteral("clave")).AsInteger();
+    }
+  }
+
+  // Another register is saving a sale of the newest customer when the reset of the customers
+  // starts, and commits it while the reset runs: the generator restarts above that customer's
+  // key, so no new customer takes over that sale.
+  void otraCajaVendeAlClienteAlEmpezar() {
+    gbakRapido();
+    db::TSql nuevo(conn(), QStringLiteral("INSERT INTO clientes (nombre) VALUES ('EL MAS NUEVO') RETURNING clave"));
+    nuevo.Ejecuta();
+    const int suyo = nuevo.q.FieldByName(QStringLiteral("clave")).AsInteger();
+    abre();
+    w_->chkClientes->click();
+    testenv::OtraCaja otra(*folder_,
+                           QStringLiteral("INSERT INTO ventas (caja, fecha, cliente, total) "
+                                          "VALUES (2, CURRENT_DATE, :otro, 100)"),
+                           suyo, 1500, false);
+    DialogTester::queueAnswer(ui::IDOK);
+    w_->btnAceptar->click();
+    otra.Termina();
+    QCOMPARE(mensajes(), (QStringList{Inicializa::kPregunta, Inicializa::kFinalizo}));
+    QCOMPARE(entero(QStringLiteral("SELECT COUNT(*) FROM ventas WHERE cliente = %1").arg(suyo)), 1);
+    for (int clave = 0; clave < suyo;) {
+      db::TSql alta(conn(), QStringLiteral("INSERT INTO clientes (nombre) VALUES ('NUEVO') RETURNING clave"));
+      alta.Ejecuta();
+      clave = alta.q.FieldByName(QStringLiteral("clave")).AsInteger();
+      QVERIFY2(clave != suyo, "un cliente nuevo toma la venta de otro");
+    }
+  }
+
+  // Another register's save holds the customers longer than the reset waits: the reset says
+  // so in Spanish and deletes nothing.
+  void otraCajaNoTermina() {
+    gbakRapido();
+    abre();
+    w_->chkClientes->click();
+    w_->chkArtEliminados->click();
+    w_->Reintentos.MsMaximo = 1500;
+    conn().LockTimeout = 1;
+    const auto antes = cuentas();
+    testenv::OtraCaja otra(*folder_,
+                           QStringLiteral("EXECUTE BLOCK (otro INTEGER = :otro) AS BEGIN "
+                                          "INSERT INTO clientes (nombre) VALUES ('OTRA CAJA'); END"),
+                           0, 6000, false);
+    DialogTester::queueAnswer(ui::IDOK);
+    w_->btnAceptar->click();
+    QCOMPARE(mensajes(), (QStringList{Inicializa::kPregunta, Inicializa::kOcupada}));
+    QVERIFY(cuentas() == antes);
+    otra.Termina();
+  }
+
   // A group failing midway: every table as before, generators untouched, and the backup
   // taken first restores the data.
   void falloAMitad() {
