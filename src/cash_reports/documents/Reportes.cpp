@@ -438,6 +438,7 @@ TResultado PrintRecargaTicket(const QString& TransId) {
   }
   t.EnHilo = true;
   t.Conexion = ref ? ref->Connection() : nullptr;
+  t.Preparado = [&ref] { ref.reset(); };
   return t.Ejecuta();
 }
 
@@ -487,9 +488,8 @@ void TPrintThread::run() {
       FResultado = TResultado::NoPreparado;
     }
   }
-  // The connection goes back to the pool as soon as the job ends.
-  qryConsulta.reset();
-  Connections.reset();
+  // The connection goes back to the pool when the job ends, if it did not at the printer.
+  SueltaConexion();
   // A printer that refused the document is told on the main thread (the dialog service
   // takes it there), after the connection went back.
   try {
@@ -499,12 +499,19 @@ void TPrintThread::run() {
   }
 }
 
-TTrabajo TPrintThread::Trabajo() const {
+TTrabajo TPrintThread::Trabajo() {
   TTrabajo t;
   t.EnHilo = true;
   t.Conexion = Conexion();
   t.Impresora = FImpresoraTicket;
+  // The prepared pages need no database: the printer, however slow, holds no connection.
+  t.Preparado = [this] { SueltaConexion(); };
   return t;
+}
+
+void TPrintThread::SueltaConexion() {
+  qryConsulta.reset();
+  Connections.reset();
 }
 
 std::function<QString(money::Currency)> TPrintThread::LetraPropia() {

@@ -8,7 +8,8 @@
 // A database error of a lookup goes to the caller (the sales screen runs them under
 // rezFunc::ProtegeAccion); the job's copy and report object are released all the same.
 //
-// Threads (own pooled connection taken when created, values copied then):
+// Threads (own pooled connection, values copied when created; the connection is given back
+// as soon as the document is prepared, so a slow printer holds none):
 //   auto* h = new Reportes::TNotaThread("NOTA", "1", "7", 0);
 //   h->start();   // frees itself when it ends; keep no reference
 // A thread that is created must be started: only its end frees it. An error inside a thread
@@ -167,8 +168,10 @@ protected:
   void run() final;
   virtual void Execute() = 0;
   void CreaConsulta();
-  // A job with the thread's engine options and connection.
-  ImpresionComun::TTrabajo Trabajo() const;
+  // A job with the thread's engine options and connection; the connection goes back to the
+  // pool once the document is prepared, before it is printed.
+  ImpresionComun::TTrabajo Trabajo();
+  void SueltaConexion();
   void Termina(ImpresionComun::TTrabajo& t);
   // NumLetra in this thread's own words, in capitals.
   std::function<QString(money::Currency)> LetraPropia();

@@ -15,6 +15,7 @@
 #include "platform/db/Sql.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSemaphore>
 #include <QTemporaryDir>
@@ -292,6 +293,40 @@ private Q_SLOTS:
     QCOMPARE(textos.size(), 1);
     QVERIFY(textos.at(0).startsWith(QStringLiteral("TICKET 6401 CAJA 1")));
     report::SetPrinterSink(nullptr);
+  }
+
+  // The connection goes back to the pool once the document is prepared: a printer that takes
+  // its time (a print server slow to accept) holds no connection, so the next sale's print
+  // thread or a cash total gets one at once, also from a pool of one.
+  void sueltaConexionAntesDeImprimir() {
+    delete rezConsts::PoolConexiones;
+    rezConsts::PoolConexiones = new FixedConnPool::TFixedConnectionPool(1, 2000, 5);
+    auto destino = std::make_shared<fakes::RecordingPrinterSink>();
+    auto detenida = std::make_shared<ImpresoraDetenida>(destino);
+    report::SetPrinterSink(detenida);
+    documento(QStringLiteral("T"), 6451, 1, "33");
+    documento(QStringLiteral("T"), 6452, 1, "44");
+    TPrintThread::Create<Reportes::TTicketThread>("TICKET", "1", "6451", 0)->start();
+    QVERIFY(detenida->llegaron_.tryAcquire(1, 30000));   // the first ticket is at the printer
+    QElapsedTimer reloj;
+    reloj.start();
+    {
+      FixedConnPool::TConnectionRef libre = rezConsts::PoolConexiones->GetConnection();
+      QVERIFY(libre);
+    }
+    QVERIFY2(reloj.elapsed() < 1000, qPrintable(QString::number(reloj.elapsed())));
+    // The next ticket reads its sale meanwhile and waits at the printer behind the first.
+    TPrintThread::Create<Reportes::TTicketThread>("TICKET", "1", "6452", 0)->start();
+    detenida->suelta_.release();
+    QVERIFY(detenida->llegaron_.tryAcquire(1, 30000));
+    detenida->suelta_.release();
+    QVERIFY(TPrintThread::EsperaHilos(30000));
+    report::SetPrinterSink(nullptr);
+    const QStringList textos = testenv::TextosImpresos(*destino);
+    QCOMPARE(textos.size(), 2);
+    QVERIFY(textos.at(0).startsWith(QStringLiteral("TICKET 6451 CAJA 1")));
+    QVERIFY(textos.at(1).startsWith(QStringLiteral("TICKET 6452 CAJA 1")));
+    QVERIFY(ui::DialogTester::records().isEmpty());
   }
 
   // Several threads at once, each with its own connection; the pool gets every one back.
