@@ -449,7 +449,6 @@ TPrintThread::TPrintThread(const QString& Comprobante, const QString& Caja, cons
       FImpresoraTicket(rezConsts::sPrinterTicketName) {
   ++gVivos;
   connect(this, &QThread::finished, this, &QObject::deleteLater);
-  CreaConsulta();
 }
 
 TPrintThread::~TPrintThread() {
@@ -478,6 +477,9 @@ void TPrintThread::CreaConsulta() {
 db::TZConnection* TPrintThread::Conexion() const { return Connections ? Connections->Connection() : nullptr; }
 
 void TPrintThread::run() {
+  // The connection is waited for here, never on the caller's thread: with the pool busy the
+  // sales screen goes on, and the document prints once a connection frees up in time.
+  CreaConsulta();
   if (qryConsulta) {
     try {
       Execute();

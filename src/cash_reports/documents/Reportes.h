@@ -8,8 +8,8 @@
 // A database error of a lookup goes to the caller (the sales screen runs them under
 // rezFunc::ProtegeAccion); the job's copy and report object are released all the same.
 //
-// Threads (own pooled connection, values copied when created; the connection is given back
-// as soon as the document is prepared, so a slow printer holds none):
+// Threads (values copied when created; an own pooled connection taken on the thread, given
+// back as soon as the document is prepared, so a slow printer holds none):
 //   auto* h = new Reportes::TNotaThread("NOTA", "1", "7", 0);
 //   h->start();   // frees itself when it ends; keep no reference
 // A thread that is created must be started: only its end frees it. An error inside a thread
@@ -137,8 +137,8 @@ class TPrintThread : public QThread {
   Q_OBJECT
 
 public:
-  // Copies the values and takes the pooled connection on the calling thread; the caller
-  // starts the thread, which frees itself when it ends.
+  // Copies the values; the caller starts the thread, which takes its pooled connection,
+  // prints, and frees itself when it ends.
   TPrintThread(const QString& Comprobante, const QString& Caja, const QString& Numero, int CveCard);
   ~TPrintThread() override;
 
@@ -153,6 +153,7 @@ public:
   // when none is left. For shutdown and tests; call it on the main thread.
   static bool EsperaHilos(int ms);
 
+  // Whether it holds a pooled connection: only while it reads its document.
   bool TieneConexion() const { return bool(Connections); }
   // The connection the thread's queries and template run on (null without one).
   db::TZConnection* Conexion() const;

@@ -156,7 +156,7 @@ private Q_SLOTS:
       db::TSql(conn(), QStringLiteral("INSERT INTO apartados (venta, cliente, total, estatus) VALUES (:v, 1, 121, 'A')"))
           .p(QStringLiteral("v"), venta).Ejecuta();
     TPrintThread* h = crea(tipo, caja, numero, 5);
-    QVERIFY(h->TieneConexion());
+    QVERIFY(!h->TieneConexion());   // taken on the thread
     corre(h);
     QVERIFY(ui::DialogTester::records().isEmpty());
     const QStringList textos = testenv::TextosImpresos(sink());
@@ -329,12 +329,35 @@ private Q_SLOTS:
     QVERIFY(ui::DialogTester::records().isEmpty());
   }
 
+  // The connection is taken on the thread, never on the caller's: with every pooled
+  // connection busy the sales screen goes on at once, and the ticket prints as soon as one
+  // frees up within the pool's wait.
+  void tomaConexionEnElHilo() {
+    delete rezConsts::PoolConexiones;
+    rezConsts::PoolConexiones = new FixedConnPool::TFixedConnectionPool(1, 3000, 5);
+    documento(QStringLiteral("T"), 6471, 1, "33");
+    FixedConnPool::TConnectionRef ocupada = rezConsts::PoolConexiones->GetConnection();
+    QElapsedTimer reloj;
+    reloj.start();
+    TPrintThread* h = TPrintThread::Create<Reportes::TTicketThread>("TICKET", "1", "6471", 0);
+    QVERIFY2(reloj.elapsed() < 1000, qPrintable(QString::number(reloj.elapsed())));
+    QVERIFY(!h->TieneConexion());
+    h->start();
+    QTest::qWait(300);
+    ocupada.reset();
+    QVERIFY(TPrintThread::EsperaHilos(30000));
+    const QStringList textos = testenv::TextosImpresos(sink());
+    QCOMPARE(textos.size(), 1);
+    QVERIFY(textos.at(0).startsWith(QStringLiteral("TICKET 6471 CAJA 1")));
+    QVERIFY(ui::DialogTester::records().isEmpty());
+  }
+
   // Several threads at once, each with its own connection; the pool gets every one back.
   void variosALaVez() {
     for (int i = 0; i < 6; ++i) documento(QStringLiteral("T"), 6501 + i, 1, "10");
     for (int i = 0; i < 6; ++i) {
       TPrintThread* h = TPrintThread::Create<Reportes::TTicketThread>("TICKET", "1", QString::number(6501 + i), 0);
-      QVERIFY(h->TieneConexion());   // the pool has three: a later one waits for a free one
+      QVERIFY(!h->TieneConexion());   // the pool has three: a later thread waits for a free one
       h->start();
     }
     QVERIFY(TPrintThread::EsperaHilos(60000));
