@@ -258,9 +258,9 @@ void Termina()
   // So do the look-ups of a line's weekly sales: one waits at most the pool's wait for its
   // turn and as long again for a connection, then runs one short query.
   VentasThreads::TQryComun::EsperaHilos(2 * int(rezConsts::kPoolTimeoutMs) + 5000);
-  // An article saved just before the exit still tells the shared catalogue about itself;
-  // each call has its own network time limit, and the exit waits no longer than this.
-  ArticulosNube::EsperaNotificaciones(10000);
+  // An article saved just before the exit still tells the shared catalogue about itself; a
+  // service that does not answer in a moment is broken off, so no call outlives the exit.
+  ArticulosNube::DetieneNotificaciones();
   Sat::Nombres::EsperaCarga();
   // So does the check of pending top-ups, stopped after the status call under way.
   TaecelApi::Request::DetieneConciliacion();

@@ -20,6 +20,7 @@
 
 #include <QtTest>
 #include <QtWidgets>
+#include <QTcpServer>
 
 namespace {
 
@@ -376,9 +377,20 @@ private Q_SLOTS:
   }
 
   // An article saved just before the exit: the program ends after the shared catalogue was
-  // told about it, even when the service takes a while to answer.
+  // told about it, even when the service takes a while to answer; a service that never
+  // answers is broken off, and the exit neither waits out the network's limits nor leaves the
+  // notification running.
+  void terminaTrasAvisarAlCatalogo_data()
+  {
+    QTest::addColumn<bool>("mudo");
+    QTest::addColumn<int>("enviadas");
+    QTest::newRow("servicio lento") << false << 1;
+    QTest::newRow("servicio que no contesta") << true << 0;
+  }
   void terminaTrasAvisarAlCatalogo()
   {
+    QFETCH(bool, mudo);
+    QFETCH(int, enviadas);
     testenv::ProgramFolder carpeta(QStringLiteral("demo"));
     fakes::CatalogoNubeFake nube;
     const fakes::NombresNube nombres = fakes::CatalogoNubeFake::nombres();
@@ -386,18 +398,26 @@ private Q_SLOTS:
     lento.demoraMs = 800;
     lento.cuerpo = R"({"status":200,"result":"ok"})";
     nube.setGuion(nombres.Pendiente, lento);
-    ArticulosNube::ConfiguraServicio(nube.servicio());
+    QTcpServer sordo;
+    QVERIFY(sordo.listen(QHostAddress::LocalHost, 0));
+    ArticulosNube::ConfiguraServicio(
+        mudo ? fakes::CatalogoNubeFake::servicioEn(QStringLiteral("https://127.0.0.1:%1/api/").arg(sordo.serverPort()))
+             : nube.servicio());
     rezConsts::Inicializacion();
     ArticulosNube::TDatosNube datos;
     QCOMPARE(int(ArticulosNube::NotificaGuardado(datos, QStringLiteral("7501112223334"), QStringLiteral("ATOLE"),
                                                  QStringLiteral("ATOLE DE VAINILLA"))),
              int(ArticulosNube::nfPendiente));
+    QElapsedTimer reloj;
+    reloj.start();
     Programa::Termina();
+    const qint64 tardo = reloj.elapsed();
     const bool ninguna = ArticulosNube::EsperaNotificaciones(0);
     ArticulosNube::QuitaServicio();
-    QVERIFY(ArticulosNube::EsperaNotificaciones(10000));
+    QVERIFY(ArticulosNube::EsperaNotificaciones(30000));
     QVERIFY(ninguna);
-    QCOMPARE(nube.peticiones(nombres.Pendiente).size(), 1);
+    QVERIFY2(tardo < 7000, qPrintable(QString::number(tardo)));
+    QCOMPARE(nube.peticiones(nombres.Pendiente).size(), enviadas);
   }
 
   // The program's application object is the last guard: an exception that escapes a slot or
