@@ -252,9 +252,11 @@ MainForm::TfrmMainForm* Inicia(int& codigoSalida)
 
 void Termina()
 {
-  // Print threads still at work hold pooled connections and may show a message: they end
-  // before the data module and the pool go.
-  Reportes::TPrintThread::EsperaHilos(10000);
+  // Print threads still at work may hold pooled connections and show a message: they end
+  // before the data module and the pool go. The wait outlasts the pool's, so none is still
+  // waiting for a connection when the pool goes; one whose printer has not answered by then
+  // is left behind with a log line, and it shows nothing once the printer answers.
+  Reportes::TPrintThread::TerminaHilos(int(rezConsts::kPoolTimeoutMs) + 2000);
   // So do the look-ups of a line's weekly sales: one waits at most the pool's wait for its
   // turn and as long again for a connection, then runs one short query.
   VentasThreads::TQryComun::EsperaHilos(2 * int(rezConsts::kPoolTimeoutMs) + 5000);

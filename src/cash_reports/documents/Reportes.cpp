@@ -6,6 +6,7 @@
 #include "platform/db/ZConnection.h"
 #include "platform/db/ZQuery.h"
 #include "platform/ini/IniFiles.h"
+#include "platform/log/SynLog.h"
 #include "platform/os/Espera.h"
 #include "platform/report/Output.h"
 #include "platform/ui/Dialogs.h"
@@ -138,6 +139,8 @@ void PreparaApartado(TTrabajo& t, db::TZQuery& q, const QString& Caja, const QSt
 }
 
 std::atomic<int> gVivos{0};
+// How many times the exit stopped waiting for print threads still at work.
+std::atomic<int> gAbandonos{0};
 
 } // namespace
 
@@ -446,7 +449,7 @@ TResultado PrintRecargaTicket(const QString& TransId) {
 
 TPrintThread::TPrintThread(const QString& Comprobante, const QString& Caja, const QString& Numero, int CveCard)
     : FComprobante(Comprobante), FCaja(Caja), FNumero(Numero), FCveCard(CveCard),
-      FImpresoraTicket(rezConsts::sPrinterTicketName) {
+      FImpresoraTicket(rezConsts::sPrinterTicketName), FSalida(gAbandonos.load()) {
   ++gVivos;
   connect(this, &QThread::finished, this, &QObject::deleteLater);
 }
@@ -460,6 +463,16 @@ TPrintThread::~TPrintThread() {
 int TPrintThread::Vivos() { return gVivos.load(); }
 
 bool TPrintThread::EsperaHilos(int ms) { return os::EsperaHasta([] { return Vivos() == 0; }, ms); }
+
+bool TPrintThread::TerminaHilos(int ms) {
+  if (EsperaHilos(ms)) return true;
+  ++gAbandonos;
+  synlog::Log(synlog::sllWarning, QStringLiteral("Al salir, %1 impresiones seguían en curso tras %2 segundos de espera; "
+                                                 "el programa termina sin ellas")
+                                      .arg(Vivos())
+                                      .arg((ms + 999) / 1000));
+  return false;
+}
 
 void TPrintThread::CreaConsulta() {
   if (!rezConsts::PoolConexiones) return;
@@ -492,6 +505,13 @@ void TPrintThread::run() {
   }
   // The connection goes back to the pool when the job ends, if it did not at the printer.
   SueltaConexion();
+  // Left behind by the exit: the program that would show it is ending.
+  if (FSalida != gAbandonos.load()) {
+    if (FResultado != TResultado::Hecho && FResultado != TResultado::NoEncontrado)
+      synlog::Log(synlog::sllWarning, QStringLiteral("Al salir no se imprimió el %1 %2 de la caja %3")
+                                          .arg(FComprobante.trimmed(), FNumero.trimmed(), FCaja.trimmed()));
+    return;
+  }
   // A printer that refused the document is told on the main thread (the dialog service
   // takes it there), after the connection went back.
   try {

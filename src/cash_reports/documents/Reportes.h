@@ -152,6 +152,11 @@ public:
   // Runs the main thread's events until every print thread is freed or ms have passed; true
   // when none is left. For shutdown and tests; call it on the main thread.
   static bool EsperaHilos(int ms);
+  // For the exit: EsperaHilos, and the threads still printing after ms (a printer that does
+  // not answer) are left to end on their own. They no longer tell anything through the
+  // dialog service, nor read the program's settings, once their printer answers: what they
+  // would have told goes to the log. Logs how many were left; true when none was.
+  static bool TerminaHilos(int ms);
 
   // Whether it holds a pooled connection: only while it reads its document.
   bool TieneConexion() const { return bool(Connections); }
@@ -183,6 +188,7 @@ protected:
   QString FNumero;
   int FCveCard = 0;
   QString FImpresoraTicket;   // the settings' ticket printer when the thread was created
+  int FSalida = 0;            // TerminaHilos calls that had given up when it was created
   std::unique_ptr<db::TZQuery> qryConsulta;
   QString sUnidades[31];   // 1..29 (30 stays empty)
   QString sDecenas[10];    // 3..9

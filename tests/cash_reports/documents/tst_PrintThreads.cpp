@@ -352,6 +352,36 @@ private Q_SLOTS:
     QVERIFY(ui::DialogTester::records().isEmpty());
   }
 
+  // The exit waits for a print under way only so long: a printer that has not answered by
+  // then is left to answer on its own, and what its thread would have told (here that the
+  // ticket did not print) goes to the log, not to a dialog the ending program no longer
+  // shows. Threads created afterwards tell as ever.
+  void salidaNoEsperaAImpresoraLenta() {
+    auto destino = std::make_shared<fakes::RecordingPrinterSink>();
+    destino->setMissingPrinters({QStringLiteral("TICKET")});
+    auto detenida = std::make_shared<ImpresoraDetenida>(destino);
+    report::SetPrinterSink(detenida);
+    documento(QStringLiteral("T"), 6481, 1, "33");
+    documento(QStringLiteral("T"), 6482, 1, "44");
+    TPrintThread::Create<Reportes::TTicketThread>("TICKET", "1", "6481", 0)->start();
+    QVERIFY(detenida->llegaron_.tryAcquire(1, 30000));
+    QElapsedTimer reloj;
+    reloj.start();
+    QVERIFY(!TPrintThread::TerminaHilos(300));
+    QVERIFY2(reloj.elapsed() < 3000, qPrintable(QString::number(reloj.elapsed())));
+    detenida->suelta_.release();
+    QTRY_COMPARE_WITH_TIMEOUT(TPrintThread::Vivos(), 0, 30000);
+    QCOMPARE(testenv::textos(), QStringList{});
+
+    TPrintThread::Create<Reportes::TTicketThread>("TICKET", "1", "6482", 0)->start();
+    QVERIFY(detenida->llegaron_.tryAcquire(1, 30000));
+    detenida->suelta_.release();
+    QVERIFY(TPrintThread::EsperaHilos(30000));
+    report::SetPrinterSink(nullptr);
+    QCOMPARE(testenv::textos(), QStringList{"Error: No se pudo imprimir el TICKET 6482 de la caja 1; el documento "
+                                            "quedó guardado y puede reimprimirse."});
+  }
+
   // Several threads at once, each with its own connection; the pool gets every one back.
   void variosALaVez() {
     for (int i = 0; i < 6; ++i) documento(QStringLiteral("T"), 6501 + i, 1, "10");
