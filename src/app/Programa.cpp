@@ -3,6 +3,7 @@
 #include "catalogue/articles/ArticulosNube.h"
 
 #include "cash_reports/Functions.h"
+#include "cash_reports/cut/ValuesInBoxUnit.h"
 #include "cash_reports/documents/Reportes.h"
 #include "catalogue/sat/Datos.h"
 #include "catalogue/sat/Nombres.h"
@@ -18,6 +19,7 @@
 #include "online/cloud/dmWebUpdate.h"
 #include "platform/db/ZDbError.h"
 #include "platform/log/SynLog.h"
+#include "platform/os/Espera.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Senales.h"
 #include "platform/ui/Dialogs.h"
@@ -266,6 +268,11 @@ void Termina()
   Sat::Nombres::EsperaCarga();
   // So does the check of pending top-ups, stopped after the status call under way.
   TaecelApi::Request::DetieneConciliacion();
+  // A cash-in-drawer total (started by the last sale or by the watcher's timer) may still be
+  // waiting for a pooled connection: the pool goes only after that wait, which ends within
+  // the pool's own limit; its sums, if still running then, keep the connection they hold.
+  if (!os::EsperaHasta([] { return ValuesInBoxUnit::TCajaThread::Vivos() == 0; }, int(rezConsts::kPoolTimeoutMs) + 5000))
+    synlog::Log(synlog::sllWarning, QStringLiteral("Al salir, el cálculo del efectivo en caja seguía en curso"));
   delete TaecelApi::DM::DmTaecel;
   delete Sat::Datos::SatDmDatos;
   Sat::Datos::SatDmDatos = nullptr;

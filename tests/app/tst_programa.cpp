@@ -15,6 +15,8 @@
 #include "support/Arranque.h"
 #include "fakes/CatalogoNubeFake.h"
 #include "catalogue/articles/ArticulosNube.h"
+#include "cash_reports/cut/ValuesInBoxUnit.h"
+#include "core/data/FixedConnPool.h"
 #include "support/TestEnv.h"
 #include "support/Ventanas.h"
 
@@ -418,6 +420,28 @@ private Q_SLOTS:
     QVERIFY(ninguna);
     QVERIFY2(tardo < 7000, qPrintable(QString::number(tardo)));
     QCOMPARE(nube.peticiones(nombres.Pendiente).size(), enviadas);
+  }
+
+  // A cash-in-drawer total started by the last sale is still waiting for a pooled connection
+  // when the program ends: the exit waits for it (at most the pool's wait and a little more)
+  // before the pool goes, so no thread is left waiting on a pool that is gone.
+  void terminaTrasElTotalDeCaja()
+  {
+    testenv::ProgramFolder carpeta(QStringLiteral("demo"));
+    rezConsts::Inicializacion();
+    delete rezConsts::PoolConexiones;
+    rezConsts::PoolConexiones = new FixedConnPool::TFixedConnectionPool(1, 1500, 5);
+    FixedConnPool::TConnectionRef ocupada = rezConsts::PoolConexiones->GetConnection();
+    QVERIFY(ocupada);
+    auto* hilo = new ValuesInBoxUnit::TCajaThread(nullptr);
+    hilo->start();
+    QTest::qWait(100);
+    QCOMPARE(ValuesInBoxUnit::TCajaThread::Vivos(), 1);
+    Programa::Termina();
+    const bool ninguno = ValuesInBoxUnit::TCajaThread::Vivos() == 0;
+    ocupada.reset();
+    QTRY_COMPARE_WITH_TIMEOUT(ValuesInBoxUnit::TCajaThread::Vivos(), 0, 10000);
+    QVERIFY(ninguno);
   }
 
   // The program's application object is the last guard: an exception that escapes a slot or
