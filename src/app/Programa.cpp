@@ -3,6 +3,7 @@
 #include "catalogue/articles/ArticulosNube.h"
 
 #include "cash_reports/Functions.h"
+#include "cash_reports/cut/ValuesInBoxUnit.h"
 #include "cash_reports/documents/Reportes.h"
 #include "catalogue/sat/Datos.h"
 #include "catalogue/sat/Nombres.h"
@@ -18,6 +19,7 @@
 #include "online/cloud/dmWebUpdate.h"
 #include "platform/db/ZDbError.h"
 #include "platform/log/SynLog.h"
+#include "platform/os/Espera.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Senales.h"
 #include "platform/ui/Dialogs.h"
@@ -252,18 +254,25 @@ MainForm::TfrmMainForm* Inicia(int& codigoSalida)
 
 void Termina()
 {
-  // Print threads still at work hold pooled connections and may show a message: they end
-  // before the data module and the pool go.
-  Reportes::TPrintThread::EsperaHilos(10000);
+  // Print threads still at work may hold pooled connections and show a message: they end
+  // before the data module and the pool go. The wait outlasts the pool's, so none is still
+  // waiting for a connection when the pool goes; one whose printer has not answered by then
+  // is left behind with a log line, and it shows nothing once the printer answers.
+  Reportes::TPrintThread::TerminaHilos(int(rezConsts::kPoolTimeoutMs) + 2000);
   // So do the look-ups of a line's weekly sales: one waits at most the pool's wait for its
   // turn and as long again for a connection, then runs one short query.
   VentasThreads::TQryComun::EsperaHilos(2 * int(rezConsts::kPoolTimeoutMs) + 5000);
-  // An article saved just before the exit still tells the shared catalogue about itself;
-  // each call has its own network time limit, and the exit waits no longer than this.
-  ArticulosNube::EsperaNotificaciones(10000);
+  // An article saved just before the exit still tells the shared catalogue about itself; a
+  // service that does not answer in a moment is broken off, so no call outlives the exit.
+  ArticulosNube::DetieneNotificaciones();
   Sat::Nombres::EsperaCarga();
   // So does the check of pending top-ups, stopped after the status call under way.
   TaecelApi::Request::DetieneConciliacion();
+  // A cash-in-drawer total (started by the last sale or by the watcher's timer) may still be
+  // waiting for a pooled connection: the pool goes only after that wait, which ends within
+  // the pool's own limit; its sums, if still running then, keep the connection they hold.
+  if (!os::EsperaHasta([] { return ValuesInBoxUnit::TCajaThread::Vivos() == 0; }, int(rezConsts::kPoolTimeoutMs) + 5000))
+    synlog::Log(synlog::sllWarning, QStringLiteral("Al salir, el cálculo del efectivo en caja seguía en curso"));
   delete TaecelApi::DM::DmTaecel;
   delete Sat::Datos::SatDmDatos;
   Sat::Datos::SatDmDatos = nullptr;

@@ -24,7 +24,7 @@ void RegistraDestinosVentas()
   GanchosVenta::PreguntaImpresion() = [](QWidget* Padre) {
     return DlgImpresion::Pregunta(Padre, QStringLiteral("Desea imprimir el Ticket de venta?"));
   };
-  // The thread takes its pooled connection when created; started here and then left to free
+  // The thread takes its pooled connection on its own; started here and then left to free
   // itself when it ends.
   d.IniciaHilo = [](TDestino Hilo, const QString& Comprobante, const QString& Caja, const QString& Numero,
                     int CveCard) {

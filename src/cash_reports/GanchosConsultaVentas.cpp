@@ -8,7 +8,7 @@ namespace GanchosConsultaVentas {
 void RegistraGanchosConsulta()
 {
   auto& g = ConsulVenta::Ganchos();
-  // A reprint starts its thread, which takes its pooled connection when created and frees
+  // A reprint starts its thread, which takes its pooled connection on its own and frees
   // itself when it ends; the window does not wait for it.
   g.Reimprime = [](const QString& Comprobante, const QString& Caja, const QString& Numero, int CveCard) {
     using Reportes::TPrintThread;

@@ -153,6 +153,10 @@ TResultado TTrabajo::Ejecuta() {
   bool ok = true;
   switch (Salida) {
   case TSalida::Imprime:
+    if (Preparado) {
+      rpt.Connection = nullptr;
+      Preparado();
+    }
     ok = rpt.Print();
     break;
   case TSalida::Vista:

@@ -32,7 +32,8 @@
 //  6. Variables fills the report variables through TVariables: texts always go in quoted,
 //     numbers typed; never a raw expression.
 //  7. Print options: ShowDialog as MuestraDialogo (off by default), printer Impresora.
-//  8. Prepare; then print the copies (0 prints nothing), show the preview, or export.
+//  8. Prepare; then print the copies (0 prints nothing), show the preview, or export. A print
+//     runs Preparado first, and the report no longer reaches Conexion.
 //  9. The copy and the report object go on every path, exceptions included.
 // The engine's own failures (template that does not load, query or expression that fails,
 // printer missing) print nothing and show nothing; Resultado() and Error() tell what happened.
@@ -150,6 +151,10 @@ struct TTrabajo {
   std::function<bool()> Busca;                             // step 2
   std::function<void(TVariables&)> Variables;              // step 6
   std::function<void(report::TfrxReport&)> Ajusta;        // last touch before step 8
+  // TSalida::Imprime: called once the report is prepared, before the pages go to the printer,
+  // which may take long (a print server slow to accept). The pages need no database from
+  // then on: a print thread gives its pooled connection back here.
+  std::function<void()> Preparado;
 
   TResultado Ejecuta();
 

@@ -15,11 +15,14 @@
 #include "support/Arranque.h"
 #include "fakes/CatalogoNubeFake.h"
 #include "catalogue/articles/ArticulosNube.h"
+#include "cash_reports/cut/ValuesInBoxUnit.h"
+#include "core/data/FixedConnPool.h"
 #include "support/TestEnv.h"
 #include "support/Ventanas.h"
 
 #include <QtTest>
 #include <QtWidgets>
+#include <QTcpServer>
 
 namespace {
 
@@ -376,9 +379,20 @@ private Q_SLOTS:
   }
 
   // An article saved just before the exit: the program ends after the shared catalogue was
-  // told about it, even when the service takes a while to answer.
+  // told about it, even when the service takes a while to answer; a service that never
+  // answers is broken off, and the exit neither waits out the network's limits nor leaves the
+  // notification running.
+  void terminaTrasAvisarAlCatalogo_data()
+  {
+    QTest::addColumn<bool>("mudo");
+    QTest::addColumn<int>("enviadas");
+    QTest::newRow("servicio lento") << false << 1;
+    QTest::newRow("servicio que no contesta") << true << 0;
+  }
   void terminaTrasAvisarAlCatalogo()
   {
+    QFETCH(bool, mudo);
+    QFETCH(int, enviadas);
     testenv::ProgramFolder carpeta(QStringLiteral("demo"));
     fakes::CatalogoNubeFake nube;
     const fakes::NombresNube nombres = fakes::CatalogoNubeFake::nombres();
@@ -386,18 +400,48 @@ private Q_SLOTS:
     lento.demoraMs = 800;
     lento.cuerpo = R"({"status":200,"result":"ok"})";
     nube.setGuion(nombres.Pendiente, lento);
-    ArticulosNube::ConfiguraServicio(nube.servicio());
+    QTcpServer sordo;
+    QVERIFY(sordo.listen(QHostAddress::LocalHost, 0));
+    ArticulosNube::ConfiguraServicio(
+        mudo ? fakes::CatalogoNubeFake::servicioEn(QStringLiteral("https://127.0.0.1:%1/api/").arg(sordo.serverPort()))
+             : nube.servicio());
     rezConsts::Inicializacion();
     ArticulosNube::TDatosNube datos;
     QCOMPARE(int(ArticulosNube::NotificaGuardado(datos, QStringLiteral("7501112223334"), QStringLiteral("ATOLE"),
                                                  QStringLiteral("ATOLE DE VAINILLA"))),
              int(ArticulosNube::nfPendiente));
+    QElapsedTimer reloj;
+    reloj.start();
     Programa::Termina();
+    const qint64 tardo = reloj.elapsed();
     const bool ninguna = ArticulosNube::EsperaNotificaciones(0);
     ArticulosNube::QuitaServicio();
-    QVERIFY(ArticulosNube::EsperaNotificaciones(10000));
+    QVERIFY(ArticulosNube::EsperaNotificaciones(30000));
     QVERIFY(ninguna);
-    QCOMPARE(nube.peticiones(nombres.Pendiente).size(), 1);
+    QVERIFY2(tardo < 7000, qPrintable(QString::number(tardo)));
+    QCOMPARE(nube.peticiones(nombres.Pendiente).size(), enviadas);
+  }
+
+  // A cash-in-drawer total started by the last sale is still waiting for a pooled connection
+  // when the program ends: the exit waits for it (at most the pool's wait and a little more)
+  // before the pool goes, so no thread is left waiting on a pool that is gone.
+  void terminaTrasElTotalDeCaja()
+  {
+    testenv::ProgramFolder carpeta(QStringLiteral("demo"));
+    rezConsts::Inicializacion();
+    delete rezConsts::PoolConexiones;
+    rezConsts::PoolConexiones = new FixedConnPool::TFixedConnectionPool(1, 1500, 5);
+    FixedConnPool::TConnectionRef ocupada = rezConsts::PoolConexiones->GetConnection();
+    QVERIFY(ocupada);
+    auto* hilo = new ValuesInBoxUnit::TCajaThread(nullptr);
+    hilo->start();
+    QTest::qWait(100);
+    QCOMPARE(ValuesInBoxUnit::TCajaThread::Vivos(), 1);
+    Programa::Termina();
+    const bool ninguno = ValuesInBoxUnit::TCajaThread::Vivos() == 0;
+    ocupada.reset();
+    QTRY_COMPARE_WITH_TIMEOUT(ValuesInBoxUnit::TCajaThread::Vivos(), 0, 10000);
+    QVERIFY(ninguno);
   }
 
   // The program's application object is the last guard: an exception that escapes a slot or

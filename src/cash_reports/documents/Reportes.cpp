@@ -6,6 +6,7 @@
 #include "platform/db/ZConnection.h"
 #include "platform/db/ZQuery.h"
 #include "platform/ini/IniFiles.h"
+#include "platform/log/SynLog.h"
 #include "platform/os/Espera.h"
 #include "platform/report/Output.h"
 #include "platform/ui/Dialogs.h"
@@ -138,6 +139,8 @@ void PreparaApartado(TTrabajo& t, db::TZQuery& q, const QString& Caja, const QSt
 }
 
 std::atomic<int> gVivos{0};
+// How many times the exit stopped waiting for print threads still at work.
+std::atomic<int> gAbandonos{0};
 
 } // namespace
 
@@ -438,6 +441,7 @@ TResultado PrintRecargaTicket(const QString& TransId) {
   }
   t.EnHilo = true;
   t.Conexion = ref ? ref->Connection() : nullptr;
+  t.Preparado = [&ref] { ref.reset(); };
   return t.Ejecuta();
 }
 
@@ -445,10 +449,9 @@ TResultado PrintRecargaTicket(const QString& TransId) {
 
 TPrintThread::TPrintThread(const QString& Comprobante, const QString& Caja, const QString& Numero, int CveCard)
     : FComprobante(Comprobante), FCaja(Caja), FNumero(Numero), FCveCard(CveCard),
-      FImpresoraTicket(rezConsts::sPrinterTicketName) {
+      FImpresoraTicket(rezConsts::sPrinterTicketName), FSalida(gAbandonos.load()) {
   ++gVivos;
   connect(this, &QThread::finished, this, &QObject::deleteLater);
-  CreaConsulta();
 }
 
 TPrintThread::~TPrintThread() {
@@ -460,6 +463,16 @@ TPrintThread::~TPrintThread() {
 int TPrintThread::Vivos() { return gVivos.load(); }
 
 bool TPrintThread::EsperaHilos(int ms) { return os::EsperaHasta([] { return Vivos() == 0; }, ms); }
+
+bool TPrintThread::TerminaHilos(int ms) {
+  if (EsperaHilos(ms)) return true;
+  ++gAbandonos;
+  synlog::Log(synlog::sllWarning, QStringLiteral("Al salir, %1 impresiones seguían en curso tras %2 segundos de espera; "
+                                                 "el programa termina sin ellas")
+                                      .arg(Vivos())
+                                      .arg((ms + 999) / 1000));
+  return false;
+}
 
 void TPrintThread::CreaConsulta() {
   if (!rezConsts::PoolConexiones) return;
@@ -477,6 +490,9 @@ void TPrintThread::CreaConsulta() {
 db::TZConnection* TPrintThread::Conexion() const { return Connections ? Connections->Connection() : nullptr; }
 
 void TPrintThread::run() {
+  // The connection is waited for here, never on the caller's thread: with the pool busy the
+  // sales screen goes on, and the document prints once a connection frees up in time.
+  CreaConsulta();
   if (qryConsulta) {
     try {
       Execute();
@@ -487,9 +503,15 @@ void TPrintThread::run() {
       FResultado = TResultado::NoPreparado;
     }
   }
-  // The connection goes back to the pool as soon as the job ends.
-  qryConsulta.reset();
-  Connections.reset();
+  // The connection goes back to the pool when the job ends, if it did not at the printer.
+  SueltaConexion();
+  // Left behind by the exit: the program that would show it is ending.
+  if (FSalida != gAbandonos.load()) {
+    if (FResultado != TResultado::Hecho && FResultado != TResultado::NoEncontrado)
+      synlog::Log(synlog::sllWarning, QStringLiteral("Al salir no se imprimió el %1 %2 de la caja %3")
+                                          .arg(FComprobante.trimmed(), FNumero.trimmed(), FCaja.trimmed()));
+    return;
+  }
   // A printer that refused the document is told on the main thread (the dialog service
   // takes it there), after the connection went back.
   try {
@@ -499,12 +521,19 @@ void TPrintThread::run() {
   }
 }
 
-TTrabajo TPrintThread::Trabajo() const {
+TTrabajo TPrintThread::Trabajo() {
   TTrabajo t;
   t.EnHilo = true;
   t.Conexion = Conexion();
   t.Impresora = FImpresoraTicket;
+  // The prepared pages need no database: the printer, however slow, holds no connection.
+  t.Preparado = [this] { SueltaConexion(); };
   return t;
+}
+
+void TPrintThread::SueltaConexion() {
+  qryConsulta.reset();
+  Connections.reset();
 }
 
 std::function<QString(money::Currency)> TPrintThread::LetraPropia() {

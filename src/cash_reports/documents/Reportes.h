@@ -8,7 +8,8 @@
 // A database error of a lookup goes to the caller (the sales screen runs them under
 // rezFunc::ProtegeAccion); the job's copy and report object are released all the same.
 //
-// Threads (own pooled connection taken when created, values copied then):
+// Threads (values copied when created; an own pooled connection taken on the thread, given
+// back as soon as the document is prepared, so a slow printer holds none):
 //   auto* h = new Reportes::TNotaThread("NOTA", "1", "7", 0);
 //   h->start();   // frees itself when it ends; keep no reference
 // A thread that is created must be started: only its end frees it. An error inside a thread
@@ -136,8 +137,8 @@ class TPrintThread : public QThread {
   Q_OBJECT
 
 public:
-  // Copies the values and takes the pooled connection on the calling thread; the caller
-  // starts the thread, which frees itself when it ends.
+  // Copies the values; the caller starts the thread, which takes its pooled connection,
+  // prints, and frees itself when it ends.
   TPrintThread(const QString& Comprobante, const QString& Caja, const QString& Numero, int CveCard);
   ~TPrintThread() override;
 
@@ -151,7 +152,13 @@ public:
   // Runs the main thread's events until every print thread is freed or ms have passed; true
   // when none is left. For shutdown and tests; call it on the main thread.
   static bool EsperaHilos(int ms);
+  // For the exit: EsperaHilos, and the threads still printing after ms (a printer that does
+  // not answer) are left to end on their own. They no longer tell anything through the
+  // dialog service, nor read the program's settings, once their printer answers: what they
+  // would have told goes to the log. Logs how many were left; true when none was.
+  static bool TerminaHilos(int ms);
 
+  // Whether it holds a pooled connection: only while it reads its document.
   bool TieneConexion() const { return bool(Connections); }
   // The connection the thread's queries and template run on (null without one).
   db::TZConnection* Conexion() const;
@@ -167,8 +174,10 @@ protected:
   void run() final;
   virtual void Execute() = 0;
   void CreaConsulta();
-  // A job with the thread's engine options and connection.
-  ImpresionComun::TTrabajo Trabajo() const;
+  // A job with the thread's engine options and connection; the connection goes back to the
+  // pool once the document is prepared, before it is printed.
+  ImpresionComun::TTrabajo Trabajo();
+  void SueltaConexion();
   void Termina(ImpresionComun::TTrabajo& t);
   // NumLetra in this thread's own words, in capitals.
   std::function<QString(money::Currency)> LetraPropia();
@@ -179,6 +188,7 @@ protected:
   QString FNumero;
   int FCveCard = 0;
   QString FImpresoraTicket;   // the settings' ticket printer when the thread was created
+  int FSalida = 0;            // TerminaHilos calls that had given up when it was created
   std::unique_ptr<db::TZQuery> qryConsulta;
   QString sUnidades[31];   // 1..29 (30 stays empty)
   QString sDecenas[10];    // 3..9

@@ -32,16 +32,23 @@ bool HayConexion(const TServicio& s) { return s.HayConexion ? s.HayConexion() : 
 std::mutex gHilosMutex;
 std::condition_variable gHilosFin;
 int gHilosActivos = 0;
+// The cancel flag of the notifications started since the last DetieneNotificaciones.
+std::shared_ptr<std::atomic<bool>> gCancela = std::make_shared<std::atomic<bool>>(false);
 
-// Runs trabajo on a thread of its own; it owns everything it uses.
-void Lanza(std::function<void()> trabajo) {
+using TTrabajo = std::function<void(const std::atomic<bool>* cancela)>;
+
+// Runs trabajo on a thread of its own; it owns everything it uses, and its calls watch the
+// cancel flag of the moment it started.
+void Lanza(TTrabajo trabajo) {
+  std::shared_ptr<std::atomic<bool>> cancela;
   {
     std::lock_guard<std::mutex> lock(gHilosMutex);
     ++gHilosActivos;
+    cancela = gCancela;
   }
-  QThread* hilo = QThread::create([trabajo = std::move(trabajo)] {
+  QThread* hilo = QThread::create([trabajo = std::move(trabajo), cancela] {
     try {
-      trabajo();
+      trabajo(cancela.get());
     } catch (const ENube& e) {
       // A failed notification ends its thread with one log line; the user is not told.
       synlog::Log(synlog::sllError, QStringLiteral("Catálogo en la nube: %1").arg(e.Mensaje()));
@@ -66,8 +73,9 @@ void GuardaArticuloSugerenciaNube(const TServicio& servicio, const TDatosNube& d
   sugerencia.descLargaSugerida = datos.DescLargaLocal;
   sugerencia.descCortaAnterior = datos.DescCortaCloud;
   sugerencia.descLargaAnterior = datos.DescLargaCloud;
-  Lanza([crea = servicio.CreaCliente, sugerencia] {
+  Lanza([crea = servicio.CreaCliente, sugerencia](const std::atomic<bool>* cancela) {
     std::unique_ptr<TClienteCatalogo> cliente = crea();
+    cliente->Cancela = cancela;
     const TRespuestaToken token = cliente->GenerateToken();
     if (token.status != 200) {
       synlog::Log(synlog::sllInfo, token.result);
@@ -82,8 +90,9 @@ void GuardaArticuloPendienteNube(const TServicio& servicio, const TDatosNube& da
   pendiente.codigo = datos.CodigoLocal;
   pendiente.descCorta = datos.DescCortaLocal;
   pendiente.descLarga = datos.DescLargaLocal;
-  Lanza([crea = servicio.CreaCliente, pendiente] {
+  Lanza([crea = servicio.CreaCliente, pendiente](const std::atomic<bool>* cancela) {
     std::unique_ptr<TClienteCatalogo> cliente = crea();
+    cliente->Cancela = cancela;
     const TRespuestaToken token = cliente->GenerateToken();
     if (token.status != 200) return;
     cliente->AddPendiente(token.result, pendiente);
@@ -189,6 +198,22 @@ TNotificacion NotificaGuardado(TDatosNube& Datos, const QString& Codigo, const Q
 bool EsperaNotificaciones(int EsperaMs) {
   std::unique_lock<std::mutex> lock(gHilosMutex);
   return gHilosFin.wait_for(lock, std::chrono::milliseconds(EsperaMs), [] { return gHilosActivos == 0; });
+}
+
+bool DetieneNotificaciones(int GraciaMs, int EsperaMs) {
+  if (EsperaNotificaciones(GraciaMs)) return true;
+  std::shared_ptr<std::atomic<bool>> cancela;
+  int quedan = 0;
+  {
+    std::lock_guard<std::mutex> lock(gHilosMutex);
+    cancela = gCancela;
+    gCancela = std::make_shared<std::atomic<bool>>(false);
+    quedan = gHilosActivos;
+  }
+  synlog::Log(synlog::sllWarning,
+              QStringLiteral("Catálogo en la nube: se cortan %1 avisos que seguían sin respuesta al salir").arg(quedan));
+  cancela->store(true);
+  return EsperaNotificaciones(EsperaMs);
 }
 
 } // namespace ArticulosNube

@@ -12,6 +12,7 @@
 // local table works regardless.
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -62,6 +63,8 @@ public:
 class TClienteCatalogo {
 public:
   virtual ~TClienteCatalogo() = default;
+  // When set, a call under way is broken off (ENube) as soon as it turns true.
+  const std::atomic<bool>* Cancela = nullptr;
   virtual TRespuestaToken GenerateToken() = 0;
   virtual TProductoNube GetProduct(const QString& Token, const QString& Codigo) = 0;
   virtual void AddSugerencia(const QString& Token, const TSugerencia& Sugerencia) = 0;
@@ -120,5 +123,9 @@ TNotificacion NotificaGuardado(TDatosNube& Datos, const QString& Codigo, const Q
                                const QString& DescLarga);
 // Waits for the notification threads still running; true when none is left.
 bool EsperaNotificaciones(int EsperaMs = 30000);
+// For the exit: gives the notifications under way GraciaMs to finish, then breaks off the
+// calls of those still running (a service that does not answer) and waits up to EsperaMs for
+// their threads to end; true when none is left. Notifications started afterwards run as ever.
+bool DetieneNotificaciones(int GraciaMs = 3000, int EsperaMs = 5000);
 
 } // namespace ArticulosNube

@@ -11,22 +11,22 @@ QString Url() { return Transporte::UrlBase() + QStringLiteral("articulossync/");
 
 void TManagerArticuloSync::SendProduct() {
   FRequestAdd->name() = Constantes::NombreAdd();
-  Transporte::Llama(*FRequestAdd, Url(), &FToken, FResponseAdd);
+  Transporte::Llama(*FRequestAdd, Url(), &FToken, FResponseAdd, Cancela);
 }
 
 void TManagerArticuloSync::GetProduct() {
   FRequestGet->name() = Constantes::NombreGet();
-  Transporte::Llama(*FRequestGet, Url(), &FToken, FResponseGet);
+  Transporte::Llama(*FRequestGet, Url(), &FToken, FResponseGet, Cancela);
 }
 
 void TManagerArticuloSync::AddSugerencia() {
   FRequestAddSugerencia->name() = Constantes::NombreSugerencia();
-  Transporte::Llama(*FRequestAddSugerencia, Url(), &FToken, FResponseAddSugerencia);
+  Transporte::Llama(*FRequestAddSugerencia, Url(), &FToken, FResponseAddSugerencia, Cancela);
 }
 
 void TManagerArticuloSync::AddPendiente() {
   FRequestAddPendiente->name() = Constantes::NombrePendiente();
-  Transporte::Llama(*FRequestAddPendiente, Url(), &FToken, FResponseAddPendiente);
+  Transporte::Llama(*FRequestAddPendiente, Url(), &FToken, FResponseAddPendiente, Cancela);
 }
 
 } // namespace ApiRest::ArticulosSync

@@ -4,6 +4,8 @@
 // reads the reply. Every call POSTs to the base address + "articulossync/" as a bearer call.
 #include "online/cloud/ApiRestArticulosSyncMensajes.h"
 
+#include <atomic>
+
 namespace ApiRest::ArticulosSync {
 
 class TManagerArticuloSync {
@@ -17,6 +19,8 @@ public:
   AddSugerencia::TRequestAddSugerencia* RequestAddSugerencia() const { return FRequestAddSugerencia.get(); }
   AddSugerencia::TResponseAddSugerencia* ResponseAddSugerencia() const { return FResponseAddSugerencia.get(); }
   QString& Token() { return FToken; }
+  // When set, a call under way is broken off as soon as it turns true.
+  const std::atomic<bool>* Cancela = nullptr;
 
   // Each reply replaces its object (null after an empty reply); a failed call throws and
   // leaves it as it was.

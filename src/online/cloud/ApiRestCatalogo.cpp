@@ -36,6 +36,7 @@ void Protege(F llamada) {
 
 ArticulosNube::TRespuestaToken TClienteApiRest::GenerateToken() {
   Cliente::Token::TManagerToken token;
+  token.Cancela = Cancela;
   Protege([&] { token.GenerateToken(); });
   ArticulosNube::TRespuestaToken r;
   if (auto* respuesta = token.ResponseGenerateToken()) {
@@ -50,6 +51,7 @@ ArticulosNube::TRespuestaToken TClienteApiRest::GenerateToken() {
 ArticulosNube::TProductoNube TClienteApiRest::GetProduct(const QString& Token, const QString& Codigo) {
   ArticulosSync::TManagerArticuloSync sync;
   sync.Token() = Token;
+  sync.Cancela = Cancela;
   sync.RequestGet()->param()->codigo() = Codigo;
   Protege([&] { sync.GetProduct(); });
   ArticulosNube::TProductoNube p;
@@ -70,6 +72,7 @@ ArticulosNube::TProductoNube TClienteApiRest::GetProduct(const QString& Token, c
 void TClienteApiRest::AddSugerencia(const QString& Token, const ArticulosNube::TSugerencia& s) {
   ArticulosSync::TManagerArticuloSync sync;
   sync.Token() = Token;
+  sync.Cancela = Cancela;
   auto* p = sync.RequestAddSugerencia()->param();
   p->codigo() = s.codigo;
   p->descCortaAnterior() = s.descCortaAnterior;
@@ -83,6 +86,7 @@ void TClienteApiRest::AddSugerencia(const QString& Token, const ArticulosNube::T
 void TClienteApiRest::AddPendiente(const QString& Token, const ArticulosNube::TPendiente& s) {
   ArticulosSync::TManagerArticuloSync sync;
   sync.Token() = Token;
+  sync.Cancela = Cancela;
   auto* p = sync.RequestAddPendiente()->param();
   p->codigo() = s.codigo;
   p->descCorta() = s.descCorta;

@@ -15,6 +15,7 @@
 #include "platform/db/Sql.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSemaphore>
 #include <QTemporaryDir>
@@ -155,7 +156,7 @@ private Q_SLOTS:
       db::TSql(conn(), QStringLiteral("INSERT INTO apartados (venta, cliente, total, estatus) VALUES (:v, 1, 121, 'A')"))
           .p(QStringLiteral("v"), venta).Ejecuta();
     TPrintThread* h = crea(tipo, caja, numero, 5);
-    QVERIFY(h->TieneConexion());
+    QVERIFY(!h->TieneConexion());   // taken on the thread
     corre(h);
     QVERIFY(ui::DialogTester::records().isEmpty());
     const QStringList textos = testenv::TextosImpresos(sink());
@@ -294,12 +295,99 @@ private Q_SLOTS:
     report::SetPrinterSink(nullptr);
   }
 
+  // The connection goes back to the pool once the document is prepared: a printer that takes
+  // its time (a print server slow to accept) holds no connection, so the next sale's print
+  // thread or a cash total gets one at once, also from a pool of one.
+  void sueltaConexionAntesDeImprimir() {
+    delete rezConsts::PoolConexiones;
+    rezConsts::PoolConexiones = new FixedConnPool::TFixedConnectionPool(1, 2000, 5);
+    auto destino = std::make_shared<fakes::RecordingPrinterSink>();
+    auto detenida = std::make_shared<ImpresoraDetenida>(destino);
+    report::SetPrinterSink(detenida);
+    documento(QStringLiteral("T"), 6451, 1, "33");
+    documento(QStringLiteral("T"), 6452, 1, "44");
+    TPrintThread::Create<Reportes::TTicketThread>("TICKET", "1", "6451", 0)->start();
+    QVERIFY(detenida->llegaron_.tryAcquire(1, 30000));   // the first ticket is at the printer
+    QElapsedTimer reloj;
+    reloj.start();
+    {
+      FixedConnPool::TConnectionRef libre = rezConsts::PoolConexiones->GetConnection();
+      QVERIFY(libre);
+    }
+    QVERIFY2(reloj.elapsed() < 1000, qPrintable(QString::number(reloj.elapsed())));
+    // The next ticket reads its sale meanwhile and waits at the printer behind the first.
+    TPrintThread::Create<Reportes::TTicketThread>("TICKET", "1", "6452", 0)->start();
+    detenida->suelta_.release();
+    QVERIFY(detenida->llegaron_.tryAcquire(1, 30000));
+    detenida->suelta_.release();
+    QVERIFY(TPrintThread::EsperaHilos(30000));
+    report::SetPrinterSink(nullptr);
+    const QStringList textos = testenv::TextosImpresos(*destino);
+    QCOMPARE(textos.size(), 2);
+    QVERIFY(textos.at(0).startsWith(QStringLiteral("TICKET 6451 CAJA 1")));
+    QVERIFY(textos.at(1).startsWith(QStringLiteral("TICKET 6452 CAJA 1")));
+    QVERIFY(ui::DialogTester::records().isEmpty());
+  }
+
+  // The connection is taken on the thread, never on the caller's: with every pooled
+  // connection busy the sales screen goes on at once, and the ticket prints as soon as one
+  // frees up within the pool's wait.
+  void tomaConexionEnElHilo() {
+    delete rezConsts::PoolConexiones;
+    rezConsts::PoolConexiones = new FixedConnPool::TFixedConnectionPool(1, 3000, 5);
+    documento(QStringLiteral("T"), 6471, 1, "33");
+    FixedConnPool::TConnectionRef ocupada = rezConsts::PoolConexiones->GetConnection();
+    QElapsedTimer reloj;
+    reloj.start();
+    TPrintThread* h = TPrintThread::Create<Reportes::TTicketThread>("TICKET", "1", "6471", 0);
+    QVERIFY2(reloj.elapsed() < 1000, qPrintable(QString::number(reloj.elapsed())));
+    QVERIFY(!h->TieneConexion());
+    h->start();
+    QTest::qWait(300);
+    ocupada.reset();
+    QVERIFY(TPrintThread::EsperaHilos(30000));
+    const QStringList textos = testenv::TextosImpresos(sink());
+    QCOMPARE(textos.size(), 1);
+    QVERIFY(textos.at(0).startsWith(QStringLiteral("TICKET 6471 CAJA 1")));
+    QVERIFY(ui::DialogTester::records().isEmpty());
+  }
+
+  // The exit waits for a print under way only so long: a printer that has not answered by
+  // then is left to answer on its own, and what its thread would have told (here that the
+  // ticket did not print) goes to the log, not to a dialog the ending program no longer
+  // shows. Threads created afterwards tell as ever.
+  void salidaNoEsperaAImpresoraLenta() {
+    auto destino = std::make_shared<fakes::RecordingPrinterSink>();
+    destino->setMissingPrinters({QStringLiteral("TICKET")});
+    auto detenida = std::make_shared<ImpresoraDetenida>(destino);
+    report::SetPrinterSink(detenida);
+    documento(QStringLiteral("T"), 6481, 1, "33");
+    documento(QStringLiteral("T"), 6482, 1, "44");
+    TPrintThread::Create<Reportes::TTicketThread>("TICKET", "1", "6481", 0)->start();
+    QVERIFY(detenida->llegaron_.tryAcquire(1, 30000));
+    QElapsedTimer reloj;
+    reloj.start();
+    QVERIFY(!TPrintThread::TerminaHilos(300));
+    QVERIFY2(reloj.elapsed() < 3000, qPrintable(QString::number(reloj.elapsed())));
+    detenida->suelta_.release();
+    QTRY_COMPARE_WITH_TIMEOUT(TPrintThread::Vivos(), 0, 30000);
+    QCOMPARE(testenv::textos(), QStringList{});
+
+    TPrintThread::Create<Reportes::TTicketThread>("TICKET", "1", "6482", 0)->start();
+    QVERIFY(detenida->llegaron_.tryAcquire(1, 30000));
+    detenida->suelta_.release();
+    QVERIFY(TPrintThread::EsperaHilos(30000));
+    report::SetPrinterSink(nullptr);
+    QCOMPARE(testenv::textos(), QStringList{"Error: No se pudo imprimir el TICKET 6482 de la caja 1; el documento "
+                                            "quedó guardado y puede reimprimirse."});
+  }
+
   // Several threads at once, each with its own connection; the pool gets every one back.
   void variosALaVez() {
     for (int i = 0; i < 6; ++i) documento(QStringLiteral("T"), 6501 + i, 1, "10");
     for (int i = 0; i < 6; ++i) {
       TPrintThread* h = TPrintThread::Create<Reportes::TTicketThread>("TICKET", "1", QString::number(6501 + i), 0);
-      QVERIFY(h->TieneConexion());   // the pool has three: a later one waits for a free one
+      QVERIFY(!h->TieneConexion());   // the pool has three: a later thread waits for a free one
       h->start();
     }
     QVERIFY(TPrintThread::EsperaHilos(60000));

@@ -13,6 +13,7 @@
 #include "platform/log/SynLog.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QThread>
 
@@ -322,6 +323,51 @@ private Q_SLOTS:
     QStringList tokens = nube_->tokens();
     tokens.sort();
     QCOMPARE(usados, tokens);
+  }
+
+  // At the exit a notification still under way gets a moment to finish; one whose service
+  // does not answer is then broken off, so the exit neither waits out the network's limits
+  // nor leaves a thread running. Notifications after that run as ever.
+  void salidaCortaLaNotificacion_data() {
+    QTest::addColumn<bool>("mudo");   // the service accepts the connection and never answers
+    QTest::addColumn<int>("enviadas");
+    QTest::newRow("servicio que no contesta") << true << 0;
+    QTest::newRow("servicio lento que contesta") << false << 1;
+  }
+  void salidaCortaLaNotificacion() {
+    QFETCH(bool, mudo);
+    QFETCH(int, enviadas);
+    QTcpServer sordo;
+    QVERIFY(sordo.listen(QHostAddress::LocalHost, 0));
+    if (mudo) {
+      ArticulosNube::ConfiguraServicio(
+          fakes::CatalogoNubeFake::servicioEn(QStringLiteral("https://127.0.0.1:%1/api/").arg(sordo.serverPort())));
+    } else {
+      fakes::GuionNube lento;
+      lento.demoraMs = 400;
+      lento.cuerpo = QByteArrayLiteral("{\"response\":{\"message\":\"ok\",\"status\":200}}");
+      nube_->setGuion(nombres_.Pendiente, lento);
+    }
+    TDatosNube datos;
+    QCOMPARE(ArticulosNube::NotificaGuardado(datos, QStringLiteral("7501112223334"), QStringLiteral("GALLETA"),
+                                             QStringLiteral("GALLETA MARIA 200 G")),
+             ArticulosNube::nfPendiente);
+    QTest::qWait(200);
+    QVERIFY(!ArticulosNube::EsperaNotificaciones(0));   // under way
+    QElapsedTimer reloj;
+    reloj.start();
+    QVERIFY(ArticulosNube::DetieneNotificaciones(3000));
+    QVERIFY2(reloj.elapsed() < 5000, qPrintable(QString::number(reloj.elapsed())));
+    QCOMPARE(nube_->peticiones(nombres_.Pendiente).size(), enviadas);
+
+    // The next one is sent as ever.
+    nube_->quitaGuiones();
+    ArticulosNube::ConfiguraServicio(nube_->servicio());
+    QCOMPARE(ArticulosNube::NotificaGuardado(datos, QStringLiteral("7501112223335"), QStringLiteral("GALLETA"),
+                                             QStringLiteral("GALLETA MARIA 400 G")),
+             ArticulosNube::nfPendiente);
+    QVERIFY(ArticulosNube::EsperaNotificaciones(10000));
+    QCOMPARE(nube_->peticiones(nombres_.Pendiente).size(), enviadas + 1);
   }
 
   void sinServicioNoHaceNada() {

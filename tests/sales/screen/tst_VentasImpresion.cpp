@@ -400,8 +400,8 @@ private slots:
     QCOMPARE(frm->CurrentTicket->Count(), 0);
   }
 
-  // PrintMode is read at every sale: 1 sends the ticket to a print thread, which holds the
-  // pool's connection and prints while the cashier scans the next article.
+  // PrintMode is read at every sale: 1 sends the ticket to a print thread, which reads the
+  // sale on a pooled connection and prints while the cashier scans the next article.
   void ticketEnHilo()
   {
     rezConsts::PoolConexiones = new FixedConnPool::TFixedConnectionPool(1, 200, 5);
@@ -416,8 +416,8 @@ private slots:
     QCOMPARE(Reportes::TPrintThread::Vivos(), 1);
     testenv::Escanea(*frm, testenv::CodigoDe(kAtun));
     QCOMPARE(frm->CurrentTicket->Count(), 1);
-    // Its connection is the pool's only one, taken for the thread.
-    QVERIFY_THROWS_EXCEPTION(FixedConnPool::EConnPoolException, rezConsts::PoolConexiones->GetConnection());
+    // Waiting at the printer it holds no connection: the pool's only one is free.
+    QVERIFY(rezConsts::PoolConexiones->GetConnection());
 
     impresora_->suelta.release();
     QVERIFY(Reportes::TPrintThread::EsperaHilos(30000));
