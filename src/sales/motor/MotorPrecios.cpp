@@ -109,6 +109,7 @@ void TMotorPrecios::AplicaMultiPrecio(TArticuloItem& Item) {
 
   Currency umbral = Item.Tipo == 0 ? Currency() : Currency(1);
   const Currency cantidad = Item.Cantidad;
+  bool excluye = false;
   for (const TTramo& t : leidos->tramos) {
     if (t.minimo >= umbral) {
       umbral = t.minimo;
@@ -118,12 +119,19 @@ void TMotorPrecios::AplicaMultiPrecio(TArticuloItem& Item) {
                                       : (t.minimo <= cantidad && cantidad <= t.maximo);
     if (entra) {
       precio = t.precio;
-      if (t.orden != 0) {
-        Item.IsExcluido = true;
-        Item.IsExcluidoMultiPrecio = true;
-      }
+      excluye = t.orden != 0;
       break;
     }
+  }
+  // The no-points mark of a tier is the tier's that prices the line now: a quantity back in a
+  // tier that earns points earns them again, as the ticket taken up after a restart does. A
+  // mark the line has by its unit (or a promotion's) is not the tier's to take.
+  if (excluye && !Item.IsExcluido) {
+    Item.IsExcluido = true;
+    Item.IsExcluidoMultiPrecio = true;
+  } else if (!excluye && Item.IsExcluidoMultiPrecio) {
+    Item.IsExcluidoMultiPrecio = false;
+    Item.IsExcluido = false;
   }
   Item.PrecioMultiPrecio = precio;
   Item.Precio = precio;

@@ -125,6 +125,43 @@ private Q_SLOTS:
     QTEST(l->Precio, "precio");
   }
 
+  // The tier that prices the line now gives its no-points mark: 6 pieces (second tier) earn
+  // none, back to 5 (first tier) or on to 1000 (third tier, fallback for 0.5) they earn them
+  // again, as the ticket taken up after a restart does. A line its unit keeps out of points
+  // stays out whatever its tier.
+  void escalasMarcaSigueAlTramo_data() {
+    QTest::addColumn<Currency>("despues");
+    QTest::addColumn<bool>("porUnidad");
+    QTest::addColumn<bool>("excluido");
+    QTest::newRow("6 a 5") << c("5") << false << false;
+    QTest::newRow("6 a 1000") << c("1000") << false << false;
+    QTest::newRow("6 a 0.5, tramo de respaldo") << c("0.5") << false << false;
+    QTest::newRow("6 a 7") << c("7") << false << true;
+    QTest::newRow("6 a 5, sin puntos por su unidad") << c("5") << true << true;
+  }
+  void escalasMarcaSigueAlTramo() {
+    QFETCH(Currency, despues);
+    QFETCH(bool, porUnidad);
+    Tienda t;
+    t.escalas();
+    t.motor.AutoPrecio = true;
+    TVenta v;
+    TArticuloItem* l = linea(v, 500, "12", "6");
+    l->IsExcluido = porUnidad;
+    t.motor.AplicaMultiPrecio(*l);
+    QVERIFY(l->IsExcluido);
+    l->Cantidad = despues;
+    t.motor.AplicaMultiPrecio(*l);
+    QTEST(l->IsExcluido, "excluido");
+    // The same line as a restart prices it.
+    TArticuloItem* r = linea(v, 500, "12", "1");
+    r->Cantidad = despues;
+    r->IsExcluido = porUnidad;
+    t.motor.AplicaMultiPrecio(*r);
+    QCOMPARE(r->IsExcluido, l->IsExcluido);
+    QCOMPARE(r->Precio, l->Precio);
+  }
+
   void escalasEmpateYSinEscalas() {
     Tienda t;
     t.motor.AutoPrecio = true;
