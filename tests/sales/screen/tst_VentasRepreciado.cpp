@@ -105,6 +105,19 @@ void comoTicketNuevo(TfrmVentas& frm, const std::function<void()>& prepara = {})
   QCOMPARE(antes, renglones(frm));
 }
 
+// The pencils' box unit, sold at 70.00 a box.
+int cajaDeLapices()
+{
+  const int lapiz = testenv::ClaveDe(kLapiz);
+  const int caja = Valor(QStringLiteral("SELECT FIRST 1 unidad_equi FROM equivalencias WHERE articulo = :a"),
+                         {{QStringLiteral("a"), lapiz}})
+                       .toInt();
+  Ejecuta(QStringLiteral("UPDATE OR INSERT INTO precios (articulo, unidad, precio) VALUES (:a, :u, 70) "
+                         "MATCHING (articulo, unidad)"),
+          {{QStringLiteral("a"), lapiz}, {QStringLiteral("u"), caja}});
+  return caja;
+}
+
 void nivel(TfrmVentas& frm, int n)
 {
   const int i = frm.cmbPrecio->findData(n);
@@ -475,13 +488,8 @@ private slots:
     QFETCH(QString, antes);
     QFETCH(QString, despues);
     const int lapiz = testenv::ClaveDe(kLapiz);
-    const int caja = Valor(QStringLiteral("SELECT FIRST 1 unidad_equi FROM equivalencias WHERE articulo = :a"),
-                           {{QStringLiteral("a"), lapiz}})
-                         .toInt();
+    const int caja = cajaDeLapices();
     QVERIFY(caja > 0);
-    Ejecuta(QStringLiteral("UPDATE OR INSERT INTO precios (articulo, unidad, precio) VALUES (:a, :u, 70) "
-                           "MATCHING (articulo, unidad)"),
-            {{QStringLiteral("a"), lapiz}, {QStringLiteral("u"), caja}});
     Ejecuta(QStringLiteral("UPDATE articulos SET desc_auto = 'S' WHERE clave = :a"), {{QStringLiteral("a"), lapiz}});
     if (regla == QLatin1String("volumen"))
       volumen(lapiz, 1, 0, 2);
@@ -515,13 +523,8 @@ private slots:
     QFETCH(QString, cambio);
     QFETCH(bool, excluidoUnidad);
     const int lapiz = testenv::ClaveDe(kLapiz);
-    const int caja = Valor(QStringLiteral("SELECT FIRST 1 unidad_equi FROM equivalencias WHERE articulo = :a"),
-                           {{QStringLiteral("a"), lapiz}})
-                         .toInt();
+    const int caja = cajaDeLapices();
     QVERIFY(caja > 0);
-    Ejecuta(QStringLiteral("UPDATE OR INSERT INTO precios (articulo, unidad, precio) VALUES (:a, :u, 70) "
-                           "MATCHING (articulo, unidad)"),
-            {{QStringLiteral("a"), lapiz}, {QStringLiteral("u"), caja}});
     ini(QStringLiteral("Extra"), QStringLiteral("PuntosPromocion"), QStringLiteral("1"));
     if (excluidoUnidad)
       Ejecuta(QStringLiteral("INSERT INTO ArticulosExcluidosDE (articulo, unidad) VALUES (:a, :u)"),
