@@ -109,6 +109,7 @@ void TMotorPrecios::AplicaMultiPrecio(TArticuloItem& Item) {
 
   Currency umbral = Item.Tipo == 0 ? Currency() : Currency(1);
   const Currency cantidad = Item.Cantidad;
+  bool excluye = false;
   for (const TTramo& t : leidos->tramos) {
     if (t.minimo >= umbral) {
       umbral = t.minimo;
@@ -118,12 +119,19 @@ void TMotorPrecios::AplicaMultiPrecio(TArticuloItem& Item) {
                                       : (t.minimo <= cantidad && cantidad <= t.maximo);
     if (entra) {
       precio = t.precio;
-      if (t.orden != 0) {
-        Item.IsExcluido = true;
-        Item.IsExcluidoMultiPrecio = true;
-      }
+      excluye = t.orden != 0;
       break;
     }
+  }
+  // The no-points mark of a tier is the tier's that prices the line now: a quantity back in a
+  // tier that earns points earns them again, as the ticket taken up after a restart does. A
+  // mark the line has by its unit (or a promotion's) is not the tier's to take.
+  if (excluye && !Item.IsExcluido) {
+    Item.IsExcluido = true;
+    Item.IsExcluidoMultiPrecio = true;
+  } else if (!excluye && Item.IsExcluidoMultiPrecio) {
+    Item.IsExcluidoMultiPrecio = false;
+    Item.IsExcluido = false;
   }
   Item.PrecioMultiPrecio = precio;
   Item.Precio = precio;
@@ -158,6 +166,22 @@ Currency TMotorPrecios::PrecioUnidad(int Articulo, int Unidad) {
 
 // --- Promotions ------------------------------------------------------------------------------------
 
+// A line that meets a promotion earns no loyalty points while it does; the pass that finds it
+// meets none gives them back, unless its unit or its tier keeps it out of them too. A line of a
+// return that gives back a sold line is neither marked nor freed here: it gives back what the
+// sale charged, whatever today's promotions are.
+void TMotorPrecios::MarcaPromocion(TArticuloItem& Item) {
+  if (Item.OrdenVentaRef >= 0 || Item.IsExcluido) return;
+  Item.IsExcluido = true;
+  Item.IsExcluidoPromocion = true;
+}
+
+void TMotorPrecios::QuitaMarcaPromocion(TArticuloItem& Item) {
+  if (Item.OrdenVentaRef >= 0 || !Item.IsExcluidoPromocion) return;
+  Item.IsExcluidoPromocion = false;
+  if (!Item.IsExcluidoMultiPrecio) Item.IsExcluido = false;
+}
+
 void TMotorPrecios::AplicaPromociones(TVenta& Venta) {
   auto log = synlog::TSynLog::Enter(QStringLiteral("TMotorPrecios.AplicaPromociones"));
   FPromotionContainer.Clear();
@@ -165,6 +189,7 @@ void TMotorPrecios::AplicaPromociones(TVenta& Venta) {
   // another unit, priced by quantity tiers, or the promotion's hours or dates are over) takes
   // its own discount back, as a line that meets one whose set is not complete does below.
   const auto dejaPromocion = [this](TArticuloItem& l) {
+    QuitaMarcaPromocion(l);
     if (l.DescuentoUsuario == l.DescuentoManual && l.DescuentoEfectivo.isZero()) return;
     l.Descuento = l.DescuentoManual;
     l.DescuentoUsuario = l.DescuentoManual;
@@ -280,7 +305,7 @@ void TMotorPrecios::AplicaPromociones(TVenta& Venta) {
       PromotionGroups::SeleccionaPromocion(FPromotionContainer, l, bRedondeo);
     }
     q.Close();
-    l->IsExcluido = true;
+    MarcaPromocion(*l);
     conPromocion.push_back(l);
     PromotionGroups::AplicaPromocionActiva(PromotionGroups::PromocionActiva(FPromotionContainer, l), bRedondeo);
   }

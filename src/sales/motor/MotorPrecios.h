@@ -92,6 +92,11 @@ public:
   // The promotion pass over every line of the ticket (the caller checks bPromociones); while
   // FSinDescuento is set no promotion applies and every line goes back to its own discount.
   void AplicaPromociones(TVenta& Venta);
+  // The promotion's no-points mark (IsExcluido through IsExcluidoPromocion) put on a line the
+  // pass finds a promotion for, and taken off one it finds none for; a line of a return that
+  // gives back a sold line is left as the return made it.
+  static void MarcaPromocion(TArticuloItem& Item);
+  static void QuitaMarcaPromocion(TArticuloItem& Item);
   // The volume discount of a line: sets DescuentoFechas (0 when no row applies now) and
   // Descuento, not the prices. An amount off each unit is a percentage of the line's price
   // before card commission.

@@ -210,6 +210,7 @@ void TArticuloItem::Assign(const TArticuloItem* Source) {
   MultiPrecio = s.MultiPrecio;
   PrecioMultiPrecio = s.PrecioMultiPrecio;
   IsExcluidoMultiPrecio = s.IsExcluidoMultiPrecio;
+  IsExcluidoPromocion = s.IsExcluidoPromocion;
   FBaseNum = s.FBaseNum;
   FBaseDen = s.FBaseDen;
   FParte = s.FParte;

@@ -184,9 +184,12 @@ public:
   // The tier price chosen by the quantity tiers, without card commission: the base of
   // AplicaPrecio for a tier line, so recomputing never adds the commission twice.
   Currency PrecioMultiPrecio;
-  // IsExcluido was set by a tier (not by a promotion or a unit rule); a unit without tiers
-  // takes it back.
+  // IsExcluido was set by a tier (not by a promotion or a unit rule); a tier that earns points
+  // or a unit without tiers takes it back.
   bool IsExcluidoMultiPrecio = false;
+  // IsExcluido was set by the promotion pass (the line meets a promotion), not by its unit or
+  // its tier: a pass in which the line meets none takes it back.
+  bool IsExcluidoPromocion = false;
 
   TEquivalenciasManager& EqManager() { return *FEqManager; }
   const TEquivalenciasManager& EqManager() const { return *FEqManager; }

@@ -723,7 +723,11 @@ TArticuloItem* TfrmVentas::AgregaArticulo(const QString& Codigo, TArticuloItem* 
     r->CantidadPromocion = r->CantidadVendida = Currency();
     r->Promocion = -1;
     r->UseSN = a.UseSN;
+    // The line's no-points mark starts from its unit's rule; its tier and the promotion pass
+    // below add theirs.
     r->IsExcluido = excluido;
+    r->IsExcluidoMultiPrecio = false;
+    r->IsExcluidoPromocion = false;
     r->ComisionProveedor = r->ComisionLocal = Currency();
     r->cveCuenta = 0;
     r->ClaveSat = a.ClaveSat;

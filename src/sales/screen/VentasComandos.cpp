@@ -678,6 +678,9 @@ void TfrmVentas::mnuEliminarDescClick()
     r->DescuentoManual = Currency();
     PreciaRenglon(*r, false);
   }
+  // Off the promotions too, as at the ticket's next change: a line loses a promotion's
+  // no-points mark with its discount.
+  PreciaPromociones();
   RefrescaLista();
   SeleccionaRenglon();
   CalculaTotales();

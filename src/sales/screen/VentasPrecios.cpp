@@ -478,6 +478,7 @@ void TfrmVentas::CambiaUnidad(int Unidad)
   }
   r->IsExcluido = excluido;
   r->IsExcluidoMultiPrecio = false;
+  r->IsExcluidoPromocion = false;
 
   AplicaMultiPrecio(*r);
   // An amount off each unit is another percentage of the new unit's price.

@@ -125,6 +125,43 @@ private Q_SLOTS:
     QTEST(l->Precio, "precio");
   }
 
+  // The tier that prices the line now gives its no-points mark: 6 pieces (second tier) earn
+  // none, back to 5 (first tier) or on to 1000 (third tier, fallback for 0.5) they earn them
+  // again, as the ticket taken up after a restart does. A line its unit keeps out of points
+  // stays out whatever its tier.
+  void escalasMarcaSigueAlTramo_data() {
+    QTest::addColumn<Currency>("despues");
+    QTest::addColumn<bool>("porUnidad");
+    QTest::addColumn<bool>("excluido");
+    QTest::newRow("6 a 5") << c("5") << false << false;
+    QTest::newRow("6 a 1000") << c("1000") << false << false;
+    QTest::newRow("6 a 0.5, tramo de respaldo") << c("0.5") << false << false;
+    QTest::newRow("6 a 7") << c("7") << false << true;
+    QTest::newRow("6 a 5, sin puntos por su unidad") << c("5") << true << true;
+  }
+  void escalasMarcaSigueAlTramo() {
+    QFETCH(Currency, despues);
+    QFETCH(bool, porUnidad);
+    Tienda t;
+    t.escalas();
+    t.motor.AutoPrecio = true;
+    TVenta v;
+    TArticuloItem* l = linea(v, 500, "12", "6");
+    l->IsExcluido = porUnidad;
+    t.motor.AplicaMultiPrecio(*l);
+    QVERIFY(l->IsExcluido);
+    l->Cantidad = despues;
+    t.motor.AplicaMultiPrecio(*l);
+    QTEST(l->IsExcluido, "excluido");
+    // The same line as a restart prices it.
+    TArticuloItem* r = linea(v, 500, "12", "1");
+    r->Cantidad = despues;
+    r->IsExcluido = porUnidad;
+    t.motor.AplicaMultiPrecio(*r);
+    QCOMPARE(r->IsExcluido, l->IsExcluido);
+    QCOMPARE(r->Precio, l->Precio);
+  }
+
   void escalasEmpateYSinEscalas() {
     Tienda t;
     t.motor.AutoPrecio = true;
@@ -341,29 +378,40 @@ private Q_SLOTS:
   }
 
   // A line that had a promotion and meets none at all on the next pass (the promotion's hours
-  // are over, the line is sold in a unit the promotion is not for, or its unit now has quantity
-  // tiers) is charged as a new line would be: its own discount, not the promotion's.
+  // are over, the line is sold in a unit the promotion is not for, its unit now has quantity
+  // tiers, or the ticket's discounts were taken off) is charged as a new line would be: its own
+  // discount, not the promotion's; and it earns its loyalty points again, as it does once the
+  // ticket is taken up after a restart, unless its unit keeps it out of them anyway.
   void promocionQueYaNoAplica_data() {
     QTest::addColumn<QString>("cambio");
     QTest::addColumn<Currency>("propio");    // the cashier's discount on the line
     QTest::addColumn<Currency>("importe");   // after the change
-    QTest::newRow("acabó su horario") << "hora" << Currency() << c("30");
-    QTest::newRow("acabó su horario, con descuento propio") << "hora" << c("5") << c("28.5");
-    QTest::newRow("otra unidad") << "unidad" << Currency() << c("30");
-    QTest::newRow("su unidad tiene escalas") << "escalas" << Currency() << c("30");
+    QTest::addColumn<bool>("excluido");      // the line earns no points by its unit
+    QTest::newRow("acabó su horario") << "hora" << Currency() << c("30") << false;
+    QTest::newRow("acabó su horario, con descuento propio") << "hora" << c("5") << c("28.5") << false;
+    QTest::newRow("acabó su horario, sin puntos por su unidad") << "hora" << Currency() << c("30") << true;
+    QTest::newRow("otra unidad") << "unidad" << Currency() << c("30") << false;
+    QTest::newRow("su unidad tiene escalas") << "escalas" << Currency() << c("30") << false;
+    QTest::newRow("descuentos quitados") << "sin descuentos" << Currency() << c("30") << false;
+    QTest::newRow("descuentos quitados, sin puntos por su unidad") << "sin descuentos" << Currency() << c("30") << true;
   }
   void promocionQueYaNoAplica() {
     QFETCH(QString, cambio);
     QFETCH(Currency, propio);
+    QFETCH(bool, excluido);
     Tienda t;
     t.promocion(1, 0, 500, 1, "3", "2", 0, "10", 0, "2024-06-01", "2024-06-30", "00:00", "12:59");
     TVenta v;
     TArticuloItem* l = linea(v, 500, "10", "3");
     l->Descuento = l->DescuentoUsuario = l->DescuentoManual = propio;
+    l->IsExcluido = excluido;
     t.motor.AplicaPromociones(v);
     QCOMPARE(t.motor.CalculaTotales(v).rTotal, c("19.9998"));
+    QVERIFY(l->IsExcluido);
     if (cambio == QLatin1String("hora")) {
       t.motor.Ahora = [] { return kAhora.addSecs(3600); };
+    } else if (cambio == QLatin1String("sin descuentos")) {
+      t.motor.FSinDescuento = true;
     } else if (cambio == QLatin1String("unidad")) {
       l->ClaveUnidad = 2;
     } else {
@@ -380,6 +428,48 @@ private Q_SLOTS:
     QTEST(t.motor.CalculaTotales(v).rTotal, "importe");
     QCOMPARE(l->Descuento, propio);
     QCOMPARE(l->Precio, c("10"));
+    QCOMPARE(l->IsExcluido, excluido);
+    // The promotion back in force marks it again.
+    t.motor.Ahora = [] { return kAhora; };
+    t.motor.FSinDescuento = false;
+    l->ClaveUnidad = 1;
+    t.motor.AutoPrecio = false;
+    l->IsMultiPrecio = false;
+    t.motor.AplicaPromociones(v);
+    QVERIFY(l->IsExcluido);
+  }
+
+  // A line of a return that gives back a sold line keeps the no-points mark the return gave it,
+  // whatever promotions apply today: the pass neither marks nor frees it. The ticket's other
+  // lines follow the promotions.
+  void devolucionConservaMarca_data() {
+    QTest::addColumn<bool>("marcado");   // the mark the return line came with
+    QTest::addColumn<bool>("vigente");   // the promotion is in force at the pass
+    QTest::newRow("marcado, promoción vencida") << true << false;
+    QTest::newRow("marcado, promoción vigente") << true << true;
+    QTest::newRow("sin marca, promoción vigente") << false << true;
+    QTest::newRow("sin marca, promoción vencida") << false << false;
+  }
+  void devolucionConservaMarca() {
+    QFETCH(bool, marcado);
+    QFETCH(bool, vigente);
+    Tienda t;
+    t.promocion(1, 0, 500, 1, "3", "2", 0, "10", 0, "2024-06-01", "2024-06-30", "00:00", "12:59");
+    if (!vigente) t.motor.Ahora = [] { return kAhora.addSecs(3600); };
+    TVenta v;
+    TArticuloItem* devuelto = linea(v, 500, "10", "3");
+    devuelto->OrdenVentaRef = 2;
+    devuelto->IsExcluido = marcado;
+    TArticuloItem* nuevo = linea(v, 500, "10", "3");
+    nuevo->IsExcluido = !vigente;
+    nuevo->IsExcluidoPromocion = !vigente;
+    t.motor.AplicaPromociones(v);
+    QCOMPARE(devuelto->IsExcluido, marcado);
+    QCOMPARE(nuevo->IsExcluido, vigente);
+    t.motor.FSinDescuento = true;
+    t.motor.AplicaPromociones(v);
+    QCOMPARE(devuelto->IsExcluido, marcado);
+    QVERIFY(!nuevo->IsExcluido);
   }
 
   // --- Volume and ticket discounts ----------------------------------------------------------

@@ -329,6 +329,9 @@ private:
   struct TGanadoVenta {
     int tarjeta = 0;
     Currency ganado, total, devuelto, quitado;
+    // Electronic money is earned on cash: the cash the sale took, and what its returns handed
+    // back in cash (their totals less what went to the sale's debt).
+    Currency contado, efectivoDevuelto;
   };
   std::map<int, TGanadoVenta> ganados_;
   // The customers' money as the walker handed it over: balance in favour, credit owed, the
@@ -1208,7 +1211,7 @@ void TCajero::Paga(TFoto& f, const std::vector<TPagoPlan>& plan)
     if (ganado > Currency())
       ganados_[venta] = {f.tarjeta, ganado,
                          Dinero(QStringLiteral("SELECT total FROM ventas WHERE clave = :v"), {{QStringLiteral("v"), venta}}),
-                         Currency(), Currency()};
+                         Currency(), Currency(), contado, Currency()};
     if (const auto e = efectos_.find(venta); e != efectos_.end()) {
       e->second.tarjeta = f.tarjeta;
       e->second.ganado = ganado;
@@ -1696,10 +1699,18 @@ void TCajero::PasoGuardaDevolucion()
   cajonPesos_ -= cambioMostrado;   // the refund, in cash
   if (const auto gv = ganados_.find(f.ventaRef); gv != ganados_.end()) {
     TGanadoVenta& v = gv->second;
-    v.devuelto += Dinero(QStringLiteral("SELECT total FROM ventas WHERE clave = (SELECT MAX(clave) FROM ventas)"));
-    const Currency queda = std::clamp(v.total - v.devuelto, Currency(), v.total);
-    const Currency conserva = v.total > Currency() ? Currency::mulDiv(v.ganado.raw(), queda.raw(), v.total.raw(), RoundingMode::Down)
-                                                   : Currency();
+    const Currency total = Dinero(QStringLiteral("SELECT total FROM ventas WHERE clave = (SELECT MAX(clave) FROM ventas)"));
+    v.devuelto += total;
+    v.efectivoDevuelto += total - f.abonado;
+    // The card keeps the earning's share of what the customer still holds of the sale; for
+    // electronic money also no more than its share of the cash still paid: a return is handed
+    // back in cash whatever else paid the sale.
+    const auto parte = [&v](Currency tiene, Currency de) {
+      return de > Currency() ? Currency::mulDiv(v.ganado.raw(), tiene.raw(), de.raw(), RoundingMode::Down) : Currency();
+    };
+    Currency conserva = parte(std::clamp(v.total - v.devuelto, Currency(), v.total), v.total);
+    if (eleccion_ != 0)
+      conserva = qMin(conserva, parte(std::clamp(v.contado - v.efectivoDevuelto, Currency(), qMax(v.contado, Currency())), v.contado));
     Currency& saldo = tarjetasSaldo_[v.tarjeta];
     const Currency quita = qMin(qMax(saldo, Currency()), v.ganado - v.quitado - conserva);
     if (quita > Currency()) {

@@ -105,6 +105,19 @@ void comoTicketNuevo(TfrmVentas& frm, const std::function<void()>& prepara = {})
   QCOMPARE(antes, renglones(frm));
 }
 
+// The pencils' box unit, sold at 70.00 a box.
+int cajaDeLapices()
+{
+  const int lapiz = testenv::ClaveDe(kLapiz);
+  const int caja = Valor(QStringLiteral("SELECT FIRST 1 unidad_equi FROM equivalencias WHERE articulo = :a"),
+                         {{QStringLiteral("a"), lapiz}})
+                       .toInt();
+  Ejecuta(QStringLiteral("UPDATE OR INSERT INTO precios (articulo, unidad, precio) VALUES (:a, :u, 70) "
+                         "MATCHING (articulo, unidad)"),
+          {{QStringLiteral("a"), lapiz}, {QStringLiteral("u"), caja}});
+  return caja;
+}
+
 void nivel(TfrmVentas& frm, int n)
 {
   const int i = frm.cmbPrecio->findData(n);
@@ -475,13 +488,8 @@ private slots:
     QFETCH(QString, antes);
     QFETCH(QString, despues);
     const int lapiz = testenv::ClaveDe(kLapiz);
-    const int caja = Valor(QStringLiteral("SELECT FIRST 1 unidad_equi FROM equivalencias WHERE articulo = :a"),
-                           {{QStringLiteral("a"), lapiz}})
-                         .toInt();
+    const int caja = cajaDeLapices();
     QVERIFY(caja > 0);
-    Ejecuta(QStringLiteral("UPDATE OR INSERT INTO precios (articulo, unidad, precio) VALUES (:a, :u, 70) "
-                           "MATCHING (articulo, unidad)"),
-            {{QStringLiteral("a"), lapiz}, {QStringLiteral("u"), caja}});
     Ejecuta(QStringLiteral("UPDATE articulos SET desc_auto = 'S' WHERE clave = :a"), {{QStringLiteral("a"), lapiz}});
     if (regla == QLatin1String("volumen"))
       volumen(lapiz, 1, 0, 2);
@@ -494,6 +502,81 @@ private slots:
     QCOMPARE(frm->CurrentTicket->FocusedItem->ClaveUnidad, caja);
     QCOMPARE(frm->rTotal.toSqlText(), c(despues.toLatin1().constData()).toSqlText());
     comoTicketNuevo(*frm);
+  }
+
+  // Three pencils in a 3-for-2 earn no loyalty points. Once the promotion no longer applies to
+  // the line (the discounts taken off with Ctrl+E, the line sold by the box, the promotion's
+  // days over when the ticket is shown again, its quantity priced by tiers) the line earns them
+  // again at once, as it does after a restart; a line its unit keeps out of them stays out.
+  void marcaSinPuntosSigueALaPromocion_data()
+  {
+    QTest::addColumn<QString>("cambio");
+    QTest::addColumn<bool>("excluidoUnidad");   // the box earns no points by its own rule
+    QTest::newRow("Ctrl+E") << "elimina" << false;
+    QTest::newRow("por caja") << "caja" << false;
+    QTest::newRow("por caja, caja sin puntos") << "caja" << true;
+    QTest::newRow("promoción vencida al volver al ticket") << "vencida" << false;
+    QTest::newRow("escalas") << "escalas" << false;
+  }
+  void marcaSinPuntosSigueALaPromocion()
+  {
+    QFETCH(QString, cambio);
+    QFETCH(bool, excluidoUnidad);
+    const int lapiz = testenv::ClaveDe(kLapiz);
+    const int caja = cajaDeLapices();
+    QVERIFY(caja > 0);
+    ini(QStringLiteral("Extra"), QStringLiteral("PuntosPromocion"), QStringLiteral("1"));
+    if (excluidoUnidad)
+      Ejecuta(QStringLiteral("INSERT INTO ArticulosExcluidosDE (articulo, unidad) VALUES (:a, :u)"),
+              {{QStringLiteral("a"), lapiz}, {QStringLiteral("u"), caja}});
+    if (cambio == QLatin1String("escalas")) {
+      ini(QStringLiteral("REZ"), QStringLiteral("AutoPrecio"), QStringLiteral("1"));
+      Ejecuta(QStringLiteral("INSERT INTO MultiPrecios (clave, articulo, unidad) SELECT 916, clave, unidade FROM articulos "
+                             "WHERE clave = :a"),
+              {{QStringLiteral("a"), lapiz}});
+      Ejecuta(QStringLiteral("INSERT INTO MultiPreciosDet (MultiPrecio, precio, minimo, maximo, orden) VALUES "
+                             "(916, 6, 1, 999, 0)"));
+    }
+    promocion(915, kLapiz, "3", "2", 0);
+    bool marca = false;
+    {
+      auto frm = testenv::AbreVentas();
+      if (cambio == QLatin1String("escalas")) {
+        // The tiers apply from the next change of the line on: the promotion meets it first.
+        Ejecuta(QStringLiteral("UPDATE MultiPrecios SET unidad = -1 WHERE clave = 916"));
+      }
+      testenv::Escanea(*frm, QStringLiteral("3*") + testenv::CodigoDe(kLapiz));
+      TArticuloItem* r = frm->CurrentTicket->Items(0);
+      QVERIFY(r->IsExcluido);
+      if (cambio == QLatin1String("elimina")) {
+        DialogTester::queueAnswer(ui::IDOK);
+        testenv::Pulsa(*frm, Qt::Key_E, Qt::ControlModifier);
+      } else if (cambio == QLatin1String("caja")) {
+        frm->CambiaUnidad(caja);
+        QCOMPARE(r->ClaveUnidad, caja);
+      } else if (cambio == QLatin1String("vencida")) {
+        VentasTypes::TVenta* retenido = frm->CurrentTicket;
+        frm->mnuNuevaVenta->trigger();
+        Ejecuta(QStringLiteral("UPDATE promociones SET fechafin = :f WHERE clave = 915"),
+                {{QStringLiteral("f"), QDate::currentDate().addDays(-1)}});
+        frm->TaskBar->SetActiveTab(frm->TaskBar->IndexOfObject(retenido));
+        QCOMPARE(frm->CurrentTicket, retenido);
+      } else {
+        Ejecuta(QStringLiteral("UPDATE MultiPrecios SET unidad = (SELECT unidade FROM articulos WHERE clave = :a) "
+                               "WHERE clave = 916"),
+                {{QStringLiteral("a"), lapiz}});
+        testenv::TecleaNumero(QStringLiteral("4"));
+        testenv::Pulsa(*frm, Qt::Key_F7);
+        QCOMPARE(r->Cantidad, c("4"));
+        QVERIFY(r->IsMultiPrecio);
+      }
+      QCOMPARE(r->IsExcluido, excluidoUnidad);
+      marca = r->IsExcluido;
+    }
+    // Taken up again after a restart, the line has the same mark.
+    auto frm = testenv::AbreVentas();
+    QCOMPARE(frm->CurrentTicket->Count(), 1);
+    QCOMPARE(frm->CurrentTicket->Items(0)->IsExcluido, marca);
   }
 };
 
