@@ -69,6 +69,10 @@ QString DirectorioReportes() {
 
 void TVariables::Texto(const QString& Nombre, const QString& Valor) { FVars[Nombre] = report::QuotedStr(Valor); }
 
+void TVariables::ClaveFila(const QString& Nombre, const QByteArray& Clave) {
+  FVars[Nombre] = report::VariableClaveFila(Clave);
+}
+
 void TVariables::Entero(const QString& Nombre, const QString& Valor) {
   bool ok = false;
   const qint64 n = Valor.trimmed().toLongLong(&ok);

@@ -41,6 +41,7 @@
 // (report::TfrxReport::Print), since the cashier goes looking for the file.
 #include "platform/money/Currency.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QVariant>
 
@@ -125,6 +126,9 @@ public:
   void Dinero(const QString& Nombre, money::Currency Valor);
   // Any typed value (number, date, bool); a QString goes in quoted as Texto does.
   void Valor(const QString& Nombre, const QVariant& Valor);
+  // A stored row's key (RDB$DB_KEY) by which the template finds that row
+  // (report::VariableClaveFila).
+  void ClaveFila(const QString& Nombre, const QByteArray& Clave);
 
 private:
   report::TfrxVariables& FVars;

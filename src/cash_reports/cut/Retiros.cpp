@@ -88,6 +88,7 @@ bool mnuRetirarClick(const TContexto& c) {
   bool guardado = false;
   money::Currency importe;
   QDateTime t;
+  QByteArray clave;   // the row's own key: withdrawals of one box may share their second
   rezFunc::ProtegeAccion([&] {
     const std::optional<Autoriza::TAutorizacion> autorizacion = Autorizado(c);
     if (!autorizacion) return;
@@ -102,15 +103,16 @@ bool mnuRetirarClick(const TContexto& c) {
     db::TTransaccion tr(conn);
     ConfirmaPermiso(conn, *autorizacion);
     t = SellaEnCaja(conn, c.iCaja);
-    db::TSql(conn, QStringLiteral("INSERT INTO retiros (fecha, hora, FechaHora, usuario, importe, caja) "
-                                  "VALUES(:fecha, :hora, :FechaHora, :usuario, :importe, :caja)"))
-        .p(QStringLiteral("fecha"), t.date())
+    db::TSql ins(conn, QStringLiteral("INSERT INTO retiros (fecha, hora, FechaHora, usuario, importe, caja) "
+                                      "VALUES(:fecha, :hora, :FechaHora, :usuario, :importe, :caja) RETURNING RDB$DB_KEY"));
+    ins.p(QStringLiteral("fecha"), t.date())
         .p(QStringLiteral("hora"), t.time())
         .p(QStringLiteral("FechaHora"), t)
         .p(QStringLiteral("usuario"), c.iUsuario)
         .c(QStringLiteral("importe"), importe)
         .p(QStringLiteral("caja"), c.iCaja)
         .Ejecuta();
+    clave = ins.q.Fields(0).AsBytes();
     tr.Commit();
     guardado = true;
   });
@@ -122,7 +124,7 @@ bool mnuRetirarClick(const TContexto& c) {
     AbreCajon(c);
     if (c.TipoImpresora == rezFunc::tpPrnWindows)
       rezFunc::ProtegeAccion([&] {
-        ImpresionComun::AvisaSiNoSalio(ImprimeRetiro(c.iCaja, t), rezConsts::sPrinterTicketName, kNoSeImprimioRetiro);
+        ImpresionComun::AvisaSiNoSalio(ImprimeRetiro(c.iCaja, t, clave), rezConsts::sPrinterTicketName, kNoSeImprimioRetiro);
       });
     if (SustraeImporteRetiro) SustraeImporteRetiro(importe);
   }
@@ -134,6 +136,7 @@ bool mnuRetirosconTarjetaClick(const TContexto& c) {
   synlog::Log(synlog::sllTrace, QStringLiteral("procedure TfrmVentas.mnuRetirosconTarjetaClick(Sender: TObject);"));
   bool guardado = false;
   QDateTime t;
+  QByteArray clave;   // the cash-back row's own key: cash-backs of one box may share their second
   rezFunc::ProtegeAccion([&] {
     const std::optional<Autoriza::TAutorizacion> autorizacion = Autorizado(c);
     if (!autorizacion) return;
@@ -149,9 +152,10 @@ bool mnuRetirosconTarjetaClick(const TContexto& c) {
     db::TTransaccion tr(conn);
     ConfirmaPermiso(conn, *autorizacion);
     t = SellaEnCaja(conn, c.iCaja);
-    db::TSql(conn, QStringLiteral("INSERT INTO RetirosTarjeta (fecha, hora, usuario, importe, pComision, Comision, caja) "
-                                  "VALUES(:fecha, :hora, :usuario, :importe, :pComision, :Comision, :caja)"))
-        .p(QStringLiteral("fecha"), t.date())
+    db::TSql ins(conn, QStringLiteral("INSERT INTO RetirosTarjeta (fecha, hora, usuario, importe, pComision, Comision, caja) "
+                                      "VALUES(:fecha, :hora, :usuario, :importe, :pComision, :Comision, :caja) "
+                                      "RETURNING RDB$DB_KEY"));
+    ins.p(QStringLiteral("fecha"), t.date())
         .p(QStringLiteral("hora"), t.time())
         .p(QStringLiteral("usuario"), c.iUsuario)
         .c(QStringLiteral("importe"), importe)
@@ -159,6 +163,7 @@ bool mnuRetirosconTarjetaClick(const TContexto& c) {
         .c(QStringLiteral("Comision"), comision)
         .p(QStringLiteral("caja"), c.iCaja)
         .Ejecuta();
+    clave = ins.q.Fields(0).AsBytes();
     db::TSql(conn, QStringLiteral("INSERT INTO entradaefectivo (fecha, hora, usuario, importe, caja, tipo, comentario) "
                                   "VALUES(:fecha, :hora, :usuario, :importe, :caja, 'C', NULL)"))
         .p(QStringLiteral("fecha"), t.date())
@@ -178,7 +183,7 @@ bool mnuRetirosconTarjetaClick(const TContexto& c) {
   AbreCajon(c);
   if (c.TipoImpresora == rezFunc::tpPrnWindows)
     rezFunc::ProtegeAccion([&] {
-      ImpresionComun::AvisaSiNoSalio(ImprimeRetiroTarjeta(c.iCaja, t.time(), t.date()), rezConsts::sPrinterTicketName,
+      ImpresionComun::AvisaSiNoSalio(ImprimeRetiroTarjeta(c.iCaja, t.time(), t.date(), clave), rezConsts::sPrinterTicketName,
                                      kNoSeImprimioRetiroTarjeta);
     });
   synlog::Log(synlog::sllTrace, QStringLiteral("llamamos a la funcion BlinkTimerReset"));
@@ -191,21 +196,23 @@ bool mnuRetirosconTarjetaClick(const TContexto& c) {
   return true;
 }
 
-ImpresionComun::TResultado ImprimeRetiro(int Caja, const QDateTime& FechaHora) {
+ImpresionComun::TResultado ImprimeRetiro(int Caja, const QDateTime& FechaHora, const QByteArray& Clave) {
   auto _ = synlog::TSynLog::Enter(QStringLiteral("TfrmVentas.ImprimeRetiro"));
   return Imprime(QStringLiteral("Retiro"), kSinRetiro, [&](ImpresionComun::TVariables& v) {
     v.Valor(QStringLiteral("Fecha"), FechaHora);
     v.Valor(QStringLiteral("Hora"), FechaHora);
     v.Entero(QStringLiteral("Caja"), Caja);
+    v.ClaveFila(QStringLiteral("Clave"), Clave);
   });
 }
 
-ImpresionComun::TResultado ImprimeRetiroTarjeta(int Caja, const QTime& Hora, const QDate& Fecha) {
+ImpresionComun::TResultado ImprimeRetiroTarjeta(int Caja, const QTime& Hora, const QDate& Fecha, const QByteArray& Clave) {
   auto _ = synlog::TSynLog::Enter(QStringLiteral("TfrmVentas.ImprimeRetiroTarjeta"));
   return Imprime(QStringLiteral("RetiroTarjeta"), kSinRetiroTarjeta, [&](ImpresionComun::TVariables& v) {
     v.Valor(QStringLiteral("Fecha"), QDateTime(Fecha, QTime(0, 0)));
     v.Valor(QStringLiteral("Hora"), QDateTime(Fecha, Hora));
     v.Entero(QStringLiteral("Caja"), Caja);
+    v.ClaveFila(QStringLiteral("Clave"), Clave);
   });
 }
 

@@ -21,6 +21,7 @@
 #include "core/rezFunc.h"
 #include "platform/money/Currency.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 
@@ -58,9 +59,14 @@ bool mnuRetirarClick(const TContexto& c);
 bool mnuRetirosconTarjetaClick(const TContexto& c);
 
 // The receipts ([Reportes] Retiro and RetiroTarjeta) on the ticket printer. A missing
-// template tells so (caption "Error") and prints nothing.
-ImpresionComun::TResultado ImprimeRetiro(int Caja, const QDateTime& FechaHora);
-ImpresionComun::TResultado ImprimeRetiroTarjeta(int Caja, const QTime& Hora, const QDate& Fecha);
+// template tells so (caption "Error") and prints nothing. Clave is the row's key (its
+// RDB$DB_KEY, as the INSERT gave it back), by which the shipped templates find their row:
+// two withdrawals or cash-backs of a box may share their second. The templates get it as the
+// variable "Clave" (hexadecimal text) besides "Fecha", "Hora" and "Caja", so a template that
+// finds its row by the moment prints as it did.
+ImpresionComun::TResultado ImprimeRetiro(int Caja, const QDateTime& FechaHora, const QByteArray& Clave = {});
+ImpresionComun::TResultado ImprimeRetiroTarjeta(int Caja, const QTime& Hora, const QDate& Fecha,
+                                                const QByteArray& Clave = {});
 
 // The clock the rows and receipts are stamped with (tests set their own); empty: the database
 // server's clock (db::AhoraServidor). Either is read under the box's lock and never stamps a row

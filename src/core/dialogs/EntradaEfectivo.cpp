@@ -243,7 +243,7 @@ void ImprimeDeposito(int caja, const QDateTime& fecha, const QDateTime& hora, co
     rpt.Variables[QStringLiteral("Fecha")] = fecha;
     rpt.Variables[QStringLiteral("Hora")] = hora;
     rpt.Variables[QStringLiteral("Caja")] = caja;
-    rpt.Variables[QStringLiteral("Clave")] = report::QuotedStr(QString::fromLatin1(clave.toHex()));
+    rpt.Variables[QStringLiteral("Clave")] = report::VariableClaveFila(clave);
     rpt.PrintOptions.ShowDialog = false;
     rpt.PrintOptions.Printer = rezConsts::sPrinterTicketName;
     if (rpt.PrepareReport()) rpt.Print();

@@ -51,6 +51,8 @@ QString QuotedStr(const QString& text) {
   return QLatin1Char('\'') + t + QLatin1Char('\'');
 }
 
+QString VariableClaveFila(const QByteArray& clave) { return QuotedStr(QString::fromLatin1(clave.toHex())); }
+
 namespace {
 
 constexpr double kNoLimit = 1e18;
@@ -221,7 +223,8 @@ void bindParam(db::TZParam& p, const QString& dataType, const Value& v) {
   else if (t == QLatin1String("ftcurrency") || t == QLatin1String("ftbcd") || t == QLatin1String("ftfmtbcd"))
     p.setAsCurrency(v.toMoney());
   else if (t == QLatin1String("ftboolean")) p.setAsBoolean(v.toBool());
-  // Bytes (a row's RDB$DB_KEY) travel through expressions as their hexadecimal text.
+  // Bytes (a row's RDB$DB_KEY) travel through expressions as their hexadecimal text
+  // (VariableClaveFila).
   else if (t == QLatin1String("ftbytes") || t == QLatin1String("ftvarbytes"))
     p.setAsBlob(QByteArray::fromHex(v.toText().toLatin1()));
   else {

@@ -38,6 +38,12 @@ private:
 // Quotes a text as a literal of the template language: ABC -> 'ABC', O'Brien -> 'O''Brien'.
 QString QuotedStr(const QString& text);
 
+// A stored row's key (its RDB$DB_KEY, as INSERT ... RETURNING RDB$DB_KEY gives it back) as a
+// report variable: its hexadecimal digits, quoted. A query parameter of type ftBytes turns the
+// text back into the key, so a template finds that one row by it ("WHERE t.RDB$DB_KEY = :Clave"),
+// where rows of a table without a key column may share every other value.
+QString VariableClaveFila(const QByteArray& clave);
+
 // Where a template's database node (DatabaseName) points: "server:path", "server/port:path"
 // or a bare path ("C:\..." is a path). A relative path of this machine that names a file of
 // the program folder is that file, as every relative path of the program is.

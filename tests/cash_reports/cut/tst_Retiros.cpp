@@ -310,6 +310,54 @@ private Q_SLOTS:
     QCOMPARE(filas(QStringLiteral("SELECT FechaHora FROM entradaefectivo")), tarjeta ? sello : QStringList());
   }
 
+  // Two withdrawals, or two cash-backs, of one box stored in the same second (a cashier who
+  // takes out two amounts one after the other): each receipt shows its own amount only.
+  void receiptsOfOneSecond_data() { trasCorteAdelantado_data(); }
+  void receiptsOfOneSecond() {
+    QFETCH(bool, tarjeta);
+    const QString caja = tarjeta ? QStringLiteral("txtImporte") : QStringLiteral("txtCantidad");
+    const QStringList importes{QStringLiteral("150"), QStringLiteral("37.25")};
+    for (const QString& importe : importes) {
+      responde(caja, importe);
+      QVERIFY(tarjeta ? Retiros::mnuRetirosconTarjetaClick(contexto()) : Retiros::mnuRetirarClick(contexto()));
+    }
+    QCOMPARE(filas(tarjeta ? QStringLiteral("SELECT DISTINCT FechaHora FROM RetirosTarjeta")
+                           : QStringLiteral("SELECT DISTINCT FechaHora FROM retiros")),
+             QStringList{QStringLiteral("19/07/2024 09:30:15")});
+    QCOMPARE(impresora_->sink().jobs().size(), 2);
+    const QStringList impresos{QStringLiteral("$150.00"), QStringLiteral("$37.25")};
+    for (int job = 0; job < 2; ++job)
+      for (int i = 0; i < 2; ++i)
+        QVERIFY2(textoImpreso(job).contains(impresos[i]) == (i == job), qPrintable(textoImpreso(job)));
+  }
+
+  // A shop's own template that still finds its row by the box and the moment (the variables
+  // "Fecha" and "Hora") prints its amount as it always did.
+  void receiptOfTemplateByMoment_data() { trasCorteAdelantado_data(); }
+  void receiptOfTemplateByMoment() {
+    QFETCH(bool, tarjeta);
+    QFile plantilla(ImpresionComun::DirectorioReportes() + (tarjeta ? QStringLiteral("RetiroTarjeta.fr3") : QStringLiteral("Retiro.fr3")));
+    QVERIFY(plantilla.open(QIODevice::ReadOnly));
+    QString texto = QString::fromUtf8(plantilla.readAll());
+    plantilla.close();
+    const QString porClave = QStringLiteral("r.RDB$DB_KEY = :Clave");
+    const QString paramClave = QStringLiteral("&lt;item Name=&quot;Clave&quot; DataType=&quot;ftBytes&quot; "
+                                              "Expression=&quot;&amp;lt;Clave&amp;gt;&quot;/&gt;");
+    QVERIFY(texto.contains(porClave) && texto.contains(paramClave));
+    texto.replace(porClave, QStringLiteral("r.FechaHora = :Momento"));
+    texto.replace(paramClave, tarjeta ? QStringLiteral("&lt;item Name=&quot;Momento&quot; DataType=&quot;ftString&quot; Expression=&quot;"
+                                                       "FormatDateTime('mm/dd/yyyy', &amp;lt;Fecha&amp;gt;) + ' ' + "
+                                                       "FormatDateTime('hh:nn:ss', &amp;lt;Hora&amp;gt;)&quot;/&gt;")
+                                      : QStringLiteral("&lt;item Name=&quot;Momento&quot; DataType=&quot;ftString&quot; Expression=&quot;"
+                                                       "FormatDateTime('mm/dd/yyyy hh:nn:ss', &amp;lt;Fecha&amp;gt;)&quot;/&gt;"));
+    QVERIFY(plantilla.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    plantilla.write(texto.toUtf8());
+    plantilla.close();
+    responde(tarjeta ? QStringLiteral("txtImporte") : QStringLiteral("txtCantidad"), QStringLiteral("1500.50"));
+    QVERIFY(tarjeta ? Retiros::mnuRetirosconTarjetaClick(contexto()) : Retiros::mnuRetirarClick(contexto()));
+    QVERIFY2(textoImpreso().contains(QStringLiteral("$1,500.50")), qPrintable(textoImpreso()));
+  }
+
   void cashBackReceipt() {
     ini().WriteString(QStringLiteral("Config"), QStringLiteral("ComisionRetiroTarjeta"), QStringLiteral("2"));
     responde(QStringLiteral("txtImporte"), QStringLiteral("500"));
