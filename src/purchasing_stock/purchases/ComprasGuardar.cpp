@@ -307,7 +307,15 @@ void TfrmCompras::mnuCancelaAnteriorClick()
     return;
   }
   if (!cancelada) {
-    Error(noExiste);
+    // Not active any more. Modified at another register meanwhile, the document stands as the
+    // purchase stored in its place, which this command never looked at: it is not cancelled
+    // unseen, and the message does not deny that the document exists.
+    const int vigente = CompraGuardado::BuscaCompraActiva(Conexion(), dlg.ClaveProveedor(), documento);
+    Error(vigente > 0 && vigente != clave
+              ? QStringLiteral("El documento ") + documento +
+                    QStringLiteral(" se modificó en otra caja mientras se cancelaba aquí: no se canceló. Revíselo y, si "
+                                   "aún debe cancelarse, cancélelo de nuevo.")
+              : noExiste);
     return;
   }
   ui::MessageBox(QStringLiteral("El documento ") + documento + QStringLiteral(" ha sido cancelado"),

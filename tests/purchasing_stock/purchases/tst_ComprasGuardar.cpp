@@ -532,6 +532,55 @@ private slots:
     QCOMPARE(frm().CurrentCompra->Count(), 1);
   }
 
+  // F9 on F-100 while another register cancels it, or modifies it (its stored purchase
+  // cancelled and the edited one stored under the same supplier and document), after the
+  // header dialog found it: nothing is cancelled here, and the message says what happened to
+  // the document, which still exists when it was modified.
+  void cancelaAnteriorCambiadaEnOtraCaja_data()
+  {
+    QTest::addColumn<bool>("modificada");
+    QTest::addColumn<QString>("mensaje");
+    QTest::newRow("cancelada") << false << QStringLiteral("Error: El documento F-100 no existe");
+    QTest::newRow("modificada") << true
+                                << QStringLiteral("Error: El documento F-100 se modificó en otra caja mientras se "
+                                                  "cancelaba aquí: no se canceló. Revíselo y, si aún debe cancelarse, "
+                                                  "cancélelo de nuevo.");
+  }
+  void cancelaAnteriorCambiadaEnOtraCaja()
+  {
+    QFETCH(bool, modificada);
+    QFETCH(QString, mensaje);
+    abre();
+    const int compra = compraGuardada();
+    const Currency antes = existencia();
+    auto nueva = std::make_shared<int>(0);
+    DialogTester::queueModal([compra, modificada, nueva](QDialog& d) {
+      auto& doc = dynamic_cast<CompraDoc::TfrmCompraDoc&>(d);
+      doc.cmbDescProv->setCurrentIndex(doc.cmbDescProv->findText(QStringLiteral("PROVEEDOR PRUEBA")));
+      doc.txtDocumento->setText(QStringLiteral("F-100"));
+      testenv::clic(doc.btnAceptar);
+      // The other register, once the dialog found the purchase.
+      db::TSql(conn(), QStringLiteral("UPDATE compras SET estatus = 'C' WHERE clave = :c"))
+          .p(QStringLiteral("c"), compra)
+          .Ejecuta();
+      if (modificada) {
+        db::TSql ins(conn(), QStringLiteral("INSERT INTO compras (proveedor, documento, fecha, usuario, estatus, total, "
+                                            "caja, tipo, fecha_cap) SELECT proveedor, documento, fecha, usuario, 'A', "
+                                            "total, caja, tipo, fecha_cap FROM compras WHERE clave = :c"));
+        ins.p(QStringLiteral("c"), compra).Ejecuta();
+        *nueva = valor(QStringLiteral("SELECT MAX(clave) FROM compras")).toInt();
+      }
+    });
+    DialogTester::queueAnswer(ui::IDOK);   // "Se cancelará el documento F-100"
+    testenv::PulsaCompra(frm(), Qt::Key_F9);
+    QCOMPARE(testenv::mensajes(), (QStringList{QStringLiteral("Cancelar: Se cancelará el documento F-100"), mensaje}));
+    QCOMPARE(existencia(), antes);
+    if (modificada) {
+      QVERIFY(*nueva > compra);
+      QCOMPARE(valor(QStringLiteral("SELECT estatus FROM compras WHERE clave = :p"), *nueva), QStringLiteral("A"));
+    }
+  }
+
   // The leave a purchase command was given, taken away at another workstation before the
   // command stores: A06 while the cancellation's header dialog is open, A03 while a stored
   // purchase is open for modification, A04 while a purchase with a moved date is open. Nothing
