@@ -2,6 +2,7 @@
 
 #include "cash_reports/documents/Reportes.h"
 #include "core/Modulos.h"
+#include "core/controls/ConsultasComun.h"
 #include "core/dm.h"
 #include "core/rezFunc.h"
 #include "online/topups/TaecelApi.DM.h"
@@ -136,6 +137,8 @@ TfrmTaecelConsultasOnLine::TfrmTaecelConsultasOnLine(QWidget* parent) : QWidget(
   vb->addLayout(botones);
   lstVentas = TaecelConsultasComun::ListaRecargas(busqueda);
   vb->addWidget(lstVentas);
+  // Enter on the date or the service kind searches: in a tab no button answers Enter on its own.
+  ConsultasComun::TeclaEnter(this, {dtInicio, cmbTipoServicio}, nullptr, [this] { btnBuscar->click(); }, {});
   // A reply this window cannot read or store ends in the application's error box.
   connect(btnBuscar, &QPushButton::clicked, this, [this] { rezFunc::ProtegeAccion([this] { btnBuscarClick(); }); });
   connect(btnReimprimir, &QPushButton::clicked, this, [this] { rezFunc::ProtegeAccion([this] { btnReimprimirClick(); }); });

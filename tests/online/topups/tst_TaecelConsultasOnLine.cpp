@@ -172,6 +172,26 @@ private Q_SLOTS:
              QStringLiteral("2026-03-08 02:30:00.0000"));
   }
 
+  // Enter on the date or the service kind searches, as "Buscar" would: the window is a tab,
+  // where no button answers Enter on its own.
+  void enterBusca_data() {
+    QTest::addColumn<QString>("control");
+    QTest::newRow("date") << "dtInicio";
+    QTest::newRow("service kind") << "cmbTipoServicio";
+  }
+  void enterBusca() {
+    QFETCH(QString, control);
+    fake_->guion(kSales, {RespuestaTaecel{200, reporte({fila("A1", "2026-03-02 08:00:00")})}});
+    TfrmTaecelConsultasOnLine w;
+    testenv::muestra(&w);
+    w.dtInicio->setDate(QDate(2026, 3, 2));
+    QWidget* c = control == "dtInicio" ? static_cast<QWidget*>(w.dtInicio) : w.cmbTipoServicio;
+    c->setFocus();
+    QTest::keyClick(c, Qt::Key_Return);
+    QCOMPARE(testenv::columna(w.lstVentas, 2), QStringList{"A1"});
+    QCOMPARE(fake_->peticiones(kSales).size(), 1);
+  }
+
   void busca() {
     QFETCH(QList<RespuestaTaecel>, guion);
     QFETCH(QStringList, transIDs);
