@@ -39,7 +39,9 @@ qint64 Parte(const QStringList& partes, qsizetype i) {
 // --- Product information --------------------------------------------------------------------------
 
 void TmxProductInfo::SetURL(const QString& Value) {
-  QString sinEsquema = Value;
+  // Blanks or a line break around an address (typed or pasted in the settings window) are no
+  // part of it: kept, they would stand before the scheme or end up in the request's path.
+  QString sinEsquema = Value.trimmed();
   if (sinEsquema.left(8).compare(QLatin1String("https://"), Qt::CaseInsensitive) == 0)
     sinEsquema.remove(0, 8);
   else if (sinEsquema.left(7).compare(QLatin1String("http://"), Qt::CaseInsensitive) == 0)

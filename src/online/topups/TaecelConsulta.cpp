@@ -1,6 +1,7 @@
 #include "online/topups/TaecelConsulta.h"
 
 #include "cash_reports/documents/Reportes.h"
+#include "core/controls/ConsultasComun.h"
 #include "core/rezFunc.h"
 #include "core/Modulos.h"
 #include "core/dm.h"
@@ -111,6 +112,11 @@ TfrmTaecelConsulta::TfrmTaecelConsulta(QWidget* parent) : QWidget(parent) {
     if (on && cmbEstatus->currentIndex() < 0) cmbEstatus->setCurrentIndex(0);
   });
   connect(btnBuscar, &QPushButton::clicked, this, [this] { rezFunc::ProtegeAccion([this] { btnBuscarClick(); }); });
+  // Enter in a criterion searches: in a tab no button answers Enter on its own.
+  ConsultasComun::TeclaEnter(this,
+                             {chkFecha, dtInicio, dtFinal, chkTipoServicio, cmbTipoServicio, chkCarrier, cmbCarrier,
+                              chkEstatus, cmbEstatus, chkReferencia, txtReferencia},
+                             nullptr, [this] { btnBuscar->click(); }, {});
   auto selecciona = [this] { rezFunc::ProtegeAccion([this] { btnSeleccionarClick(); }); };
   connect(btnSeleccionar, &QPushButton::clicked, this, selecciona);
   connect(lstVentas, &QTreeWidget::itemDoubleClicked, this, selecciona);

@@ -2,6 +2,7 @@
 
 #include "cash_reports/documents/Reportes.h"
 #include "core/Modulos.h"
+#include "core/controls/ConsultasComun.h"
 #include "core/dm.h"
 #include "core/rezFunc.h"
 #include "online/topups/TaecelApi.DM.h"
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimeZone>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -135,6 +137,8 @@ TfrmTaecelConsultasOnLine::TfrmTaecelConsultasOnLine(QWidget* parent) : QWidget(
   vb->addLayout(botones);
   lstVentas = TaecelConsultasComun::ListaRecargas(busqueda);
   vb->addWidget(lstVentas);
+  // Enter on the date or the service kind searches: in a tab no button answers Enter on its own.
+  ConsultasComun::TeclaEnter(this, {dtInicio, cmbTipoServicio}, nullptr, [this] { btnBuscar->click(); }, {});
   // A reply this window cannot read or store ends in the application's error box.
   connect(btnBuscar, &QPushButton::clicked, this, [this] { rezFunc::ProtegeAccion([this] { btnBuscarClick(); }); });
   connect(btnReimprimir, &QPushButton::clicked, this, [this] { rezFunc::ProtegeAccion([this] { btnReimprimirClick(); }); });
@@ -196,6 +200,27 @@ void GuardaReporte(db::TZConnection& conn, const QList<TRecargaDataClass>& data,
   });
 }
 
+// A row's "Fecha" as the service writes it, "yyyy-mm-dd hh:nn:ss", read by position. It is the
+// service's wall-clock time and is kept as such (no time zone of this machine applies): an
+// hour this machine's clock skips when daylight saving starts is a time like any other.
+// Invalid when the digits are not where expected or do not make a date and time.
+QDateTime FechaDelServicio(const QString& texto) {
+  const QString t = texto.trimmed();
+  const auto numero = [&t](int desde, int largo) {
+    const QString parte = t.mid(desde, largo);
+    const bool digitos = parte.size() == largo && std::all_of(parte.cbegin(), parte.cend(), [](QChar c) {
+      return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    });
+    return digitos ? parte.toInt() : -1;
+  };
+  const int partes[] = {numero(0, 4), numero(5, 2), numero(8, 2), numero(11, 2), numero(14, 2), numero(17, 2)};
+  if (std::any_of(std::begin(partes), std::end(partes), [](int n) { return n < 0; })) return QDateTime();
+  const QDate fecha(partes[0], partes[1], partes[2]);
+  const QTime hora(partes[3], partes[4], partes[5]);
+  if (!fecha.isValid() || !hora.isValid()) return QDateTime();
+  return QDateTime(fecha, hora, QTimeZone::utc());
+}
+
 } // namespace
 
 void TfrmTaecelConsultasOnLine::btnBuscarClick() {
@@ -214,7 +239,7 @@ void TfrmTaecelConsultasOnLine::btnBuscarClick() {
   // leaves the previous one.
   QList<QDateTime> fechas;
   for (const TRecargaDataClass& f : manager.ReportOnLine.data) {
-    const QDateTime d = QDateTime::fromString(f.value(QStringLiteral("Fecha")).trimmed(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QDateTime d = FechaDelServicio(f.value(QStringLiteral("Fecha")));
     if (!d.isValid()) {
       ui::MessageBox(QStringLiteral("El reporte del servicio tiene una fecha no válida: \"%1\". No se guardó el reporte.")
                          .arg(f.value(QStringLiteral("Fecha"))),

@@ -1,6 +1,7 @@
 #include "online/topups/TaecelProductos.h"
 
 #include "core/rezFunc.h"
+#include "core/controls/ConsultasComun.h"
 #include "core/dialogs/Cantidad.h"
 #include "core/Modulos.h"
 #include "core/dm.h"
@@ -73,6 +74,9 @@ TfrmTaecelProductos::TfrmTaecelProductos(QWidget* parent) : QWidget(parent) {
   Criterio(chkTipoServicio, {cmbTipoServicio}, cmbTipoServicio);
   Criterio(chkCategoria, {cmbCategoria}, cmbCategoria);
   connect(btnBuscar, &QPushButton::clicked, this, [this] { rezFunc::ProtegeAccion([this] { btnBuscarClick(); }); });
+  // Enter in a criterion searches: in a tab no button answers Enter on its own.
+  ConsultasComun::TeclaEnter(this, {chkCodigo, txtCodigo, chkTipoServicio, cmbTipoServicio, chkCategoria, cmbCategoria},
+                             nullptr, [this] { btnBuscar->click(); }, {});
   connect(btnMultiSelect, &QPushButton::clicked, this, &TfrmTaecelProductos::btnMultiSelectClick);
   connect(btnComision, &QPushButton::clicked, this, [this] { rezFunc::ProtegeAccion([this] { btnComisionClick(); }); });
 

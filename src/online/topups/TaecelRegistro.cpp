@@ -124,10 +124,14 @@ bool TTaecelRequestManager::RegistrarCliente() {
     Mensaje = QStringLiteral("No se pudo establecer conexión con el servidor");
     return false;
   }
+  // A reply that is no registration reply (a proxy's page, a body without "success") is
+  // said as such: an empty box would leave the user guessing whether the account was made.
   QJsonObject o;
-  if (!r.Objeto(o)) return false;
-  const std::optional<bool> success = DM::LeeSuccess(o);
-  if (!success) return false;
+  const std::optional<bool> success = r.Objeto(o) ? DM::LeeSuccess(o) : std::nullopt;
+  if (!success) {
+    Mensaje = QStringLiteral("La respuesta del servicio no es válida; no se guardó ningún registro.");
+    return false;
+  }
   if (*success) {
     Response = TResponseRegisterClienteClass::FromJsonString(r.Cuerpo);
     if (Response.success) return true;

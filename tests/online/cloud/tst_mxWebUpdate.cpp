@@ -117,6 +117,8 @@ private Q_SLOTS:
     QTest::newRow("https in mixed case") << pHTTPS << "hTTpS://s" << "https://s" << "http://s";
     QTest::newRow("https under http") << pHTTP << "https://s/x" << "http://s/x" << "https://s/x";
     QTest::newRow("empty") << pHTTP << "" << "http://" << "https://";
+    // An address pasted with blanks or a line break around it is the address.
+    QTest::newRow("blanks around") << pHTTPS << "  https://servidor/api \r\n" << "https://servidor/api" << "http://servidor/api";
     QTest::newRow("scheme only inside the address is kept") << pHTTPS << "s/?r=http://x" << "https://s/?r=http://x" << "http://s/?r=http://x";
   }
   void direccion() {

@@ -357,6 +357,12 @@ private Q_SLOTS:
                                 << "Error de Activación: No se pudo establecer conexión con el servidor" << false;
     QTest::newRow("unreachable") << true << QList<RespuestaTaecel>{corta}
                                  << "Error de Activación: No se pudo establecer conexión con el servidor" << false;
+    // A reply that is no registration reply says so; nothing is stored.
+    const QString sinRespuesta = QStringLiteral("Error de Activación: La respuesta del servicio no es válida; no se guardó ningún registro.");
+    QTest::newRow("reply not JSON") << true << QList<RespuestaTaecel>{r(200, "<html>mantenimiento</html>")} << sinRespuesta << false;
+    QTest::newRow("reply without success") << true << QList<RespuestaTaecel>{r(200, R"({"error":0,"message":"ok"})")} << sinRespuesta << false;
+    QTest::newRow("success neither true nor false") << true << QList<RespuestaTaecel>{r(200, R"({"success":"quiza","error":0})")}
+                                                    << sinRespuesta << false;
     QTest::newRow("no partner pair") << false << QList<RespuestaTaecel>{r(200, exito)}
                                      << "Error de Activación: El registro de cuentas no está disponible en esta instalación." << false;
   }

@@ -147,6 +147,36 @@ private Q_SLOTS:
     QCOMPARE(testenv::columna(w.lstVentas, 2), transIDs);
   }
 
+  // Enter in a criterion searches, as "Buscar" would: the window is a tab, where no button
+  // answers Enter on its own.
+  void enterBusca_data() {
+    QTest::addColumn<QString>("control");
+    QTest::newRow("reference") << "txtReferencia";
+    QTest::newRow("carrier, typed") << "cmbCarrier";
+    QTest::newRow("status") << "cmbEstatus";
+    QTest::newRow("date") << "dtInicio";
+  }
+  void enterBusca() {
+    QFETCH(QString, control);
+    TfrmTaecelConsulta w;
+    testenv::muestra(&w);
+    w.dtInicio->setDate(QDate(2026, 3, 3));
+    w.dtFinal->setDate(QDate(2026, 3, 3));
+    w.chkCarrier->setChecked(true);
+    w.cmbCarrier->lineEdit()->clear();
+    QTest::keyClicks(w.cmbCarrier->lineEdit(), "CFE");
+    w.chkEstatus->setChecked(true);
+    w.chkReferencia->setChecked(true);
+    QTest::keyClicks(w.txtReferencia, "REF'1");
+    const QHash<QString, QWidget*> controles = {{"txtReferencia", w.txtReferencia}, {"cmbCarrier", w.cmbCarrier->lineEdit()},
+                                                {"cmbEstatus", w.cmbEstatus}, {"dtInicio", w.dtInicio}};
+    QWidget* c = controles.value(control);
+    c->setFocus();
+    QTest::keyClick(c, Qt::Key_Return);
+    QCOMPARE(testenv::columna(w.lstVentas, 2), QStringList{"T3"});
+    QCOMPARE(w.cmbCarrier->count(), 2);   // Enter searched; it added no carrier to the box
+  }
+
   // A reference stored in small letters (a bill reference typed so on the top-up screen) is
   // found by typing it: the box turns it to capitals, and the condition compares in capitals.
   void referenciaEnMinusculas() {

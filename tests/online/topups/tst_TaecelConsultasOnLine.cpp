@@ -16,9 +16,12 @@
 #include "platform/ui/Mensajes.h"
 
 #include <QComboBox>
+#include <QScopeGuard>
 #include <QDateEdit>
 #include <QPushButton>
 #include <QTreeWidget>
+
+#include <ctime>
 
 using fakes::RespuestaTaecel;
 using fakes::TaecelFake;
@@ -109,6 +112,10 @@ private Q_SLOTS:
         << QList<RespuestaTaecel>{r(200, reporte({fila("A1", "2026-03-02 08:00:00"), fila("A2", "02/03/2026 21:15")}))}
         << QStringList() << "VIEJA|null|2026-01-01 10:00:00.0000"
         << QStringList{"Consulta de Recargas y Pago de Servicios: El reporte del servicio tiene una fecha no válida: \"02/03/2026 21:15\"."};
+    QTest::newRow("a year that is no number keeps the previous report")
+        << QList<RespuestaTaecel>{r(200, reporte({fila("A1", "2X26-03-02 08:00:00")}))}
+        << QStringList() << "VIEJA|null|2026-01-01 10:00:00.0000"
+        << QStringList{"Consulta de Recargas y Pago de Servicios: El reporte del servicio tiene una fecha no válida: \"2X26-03-02 08:00:00\"."};
   }
   // Replies this window cannot read or store never end the program: a value of another type
   // shows the application's error box and keeps the previous report; texts longer than their
@@ -138,6 +145,51 @@ private Q_SLOTS:
     QCOMPARE(tabla(), guardado);
     QCOMPARE(testenv::mensajes(), mensajes);
     if (!mensajes.isEmpty()) QCOMPARE(ui::DialogTester::last().flags, ui::MB_OK | ui::MB_ICONERROR);
+  }
+
+  // The service's times are its own wall-clock times: one that does not exist on this
+  // machine's clock (the hour skipped when daylight saving starts, as in Baja California) is
+  // stored and listed as the service wrote it, and does not refuse the day's report.
+  void horaQueElRelojSalta() {
+    const QByteArray antes = qgetenv("TZ");
+    const auto restaura = qScopeGuard([antes] {
+      if (antes.isNull()) qunsetenv("TZ"); else qputenv("TZ", antes);
+      tzset();
+    });
+    qputenv("TZ", "America/Tijuana");
+    tzset();
+    QVERIFY(!QDateTime(QDate(2026, 3, 8), QTime(2, 30)).isValid());   // this clock skips 02:00 to 03:00
+    fake_->guion(kSales, {RespuestaTaecel{200, reporte({fila("A1", "2026-03-08 01:59:00"), fila("A2", "2026-03-08 02:30:00"),
+                                                        fila("A3", "2026-03-08 03:10:00")})}});
+    TfrmTaecelConsultasOnLine w;
+    testenv::muestra(&w);
+    w.dtInicio->setDate(QDate(2026, 3, 8));
+    w.btnBuscar->click();
+    QCOMPARE(testenv::mensajes(), QStringList());
+    QCOMPARE(testenv::columna(w.lstVentas, 2), (QStringList{"A3", "A2", "A1"}));
+    QCOMPARE(testenv::columna(w.lstVentas, 0), (QStringList{"08/03/2026 03:10", "08/03/2026 02:30", "08/03/2026 01:59"}));
+    QCOMPARE(testenv::scalar(conn(), "SELECT CAST(Fecha AS VARCHAR(30)) FROM TaecelReporteOnLine WHERE TransID = 'A2'"),
+             QStringLiteral("2026-03-08 02:30:00.0000"));
+  }
+
+  // Enter on the date or the service kind searches, as "Buscar" would: the window is a tab,
+  // where no button answers Enter on its own.
+  void enterBusca_data() {
+    QTest::addColumn<QString>("control");
+    QTest::newRow("date") << "dtInicio";
+    QTest::newRow("service kind") << "cmbTipoServicio";
+  }
+  void enterBusca() {
+    QFETCH(QString, control);
+    fake_->guion(kSales, {RespuestaTaecel{200, reporte({fila("A1", "2026-03-02 08:00:00")})}});
+    TfrmTaecelConsultasOnLine w;
+    testenv::muestra(&w);
+    w.dtInicio->setDate(QDate(2026, 3, 2));
+    QWidget* c = control == "dtInicio" ? static_cast<QWidget*>(w.dtInicio) : w.cmbTipoServicio;
+    c->setFocus();
+    QTest::keyClick(c, Qt::Key_Return);
+    QCOMPARE(testenv::columna(w.lstVentas, 2), QStringList{"A1"});
+    QCOMPARE(fake_->peticiones(kSales).size(), 1);
   }
 
   void busca() {

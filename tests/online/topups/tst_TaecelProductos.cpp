@@ -112,6 +112,35 @@ private Q_SLOTS:
     QCOMPARE(vistos, codigos);
   }
 
+  // Enter in a criterion searches, as "Buscar" would: the window is a tab, where no button
+  // answers Enter on its own.
+  void enterBusca_data() {
+    QTest::addColumn<QString>("control");
+    QTest::newRow("code") << "txtCodigo";
+    QTest::newRow("service kind") << "cmbTipoServicio";
+    QTest::newRow("category") << "cmbCategoria";
+    QTest::newRow("a criterion's check box") << "chkCodigo";
+  }
+  void enterBusca() {
+    QFETCH(QString, control);
+    TfrmTaecelProductos w;
+    testenv::muestra(&w);
+    w.chkCodigo->setChecked(true);
+    QTest::keyClicks(w.txtCodigo, "TEL");
+    w.chkTipoServicio->setChecked(true);
+    w.cmbTipoServicio->setCurrentText("TIEMPO AIRE");
+    w.chkCategoria->setChecked(true);
+    w.cmbCategoria->setCurrentText("RECARGAS");
+    const QHash<QString, QWidget*> controles = {{"txtCodigo", w.txtCodigo}, {"cmbTipoServicio", w.cmbTipoServicio},
+                                                {"cmbCategoria", w.cmbCategoria}, {"chkCodigo", w.chkCodigo}};
+    QWidget* c = controles.value(control);
+    c->setFocus();
+    QTest::keyClick(c, Qt::Key_Return);
+    QStringList vistos = testenv::columna(w.lstProductos, 2);
+    vistos.sort();
+    QCOMPARE(vistos, (QStringList{"TEL050", "TEL100", "TEL200"}));
+  }
+
   void columnas() {
     TfrmTaecelProductos w;
     w.btnBuscar->click();
