@@ -197,6 +197,9 @@ void TfrmArticulos::CargaArticulo() {
   cmbEstatus->setCurrentIndex(f("estatus").AsString() == QLatin1String("A") ? 0 : 1);
   bMargenUtilidad = f("precio_x_porcentaje").AsString() == QLatin1String("1");
   chkPorcentaje->setChecked(bMargenUtilidad);
+  // The price fields follow the article's own mode, also when it is loaded into an editing
+  // window (a copy being made, or the article shown again after a refused save).
+  AplicaModoMargen();
   txtPorcentaje->SetValor(f("porcentaje_precio").AsCurrency());
   LeePrecios();
   FPrecios.CalculaNetoCargado();

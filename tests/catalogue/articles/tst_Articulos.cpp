@@ -1333,6 +1333,68 @@ private Q_SLOTS:
     QCOMPARE(frm->txtPrecio2->Valor(), c("3"));
   }
 
+  // An article loaded into an editing window (a clone, or the article shown again after
+  // another workstation changed its prices) gets the price fields of its own mode: in margin
+  // mode the percentage is typed and the public price follows; otherwise the public price is
+  // typed. The fields do not keep the mode of what the window showed before.
+  void modoDeMargenAlCargarEditando_data() {
+    QTest::addColumn<QString>("caso");
+    QTest::addColumn<bool>("margen");  // the mode of the article loaded
+    QTest::newRow("clon de uno por margen") << "clon" << true;
+    QTest::newRow("clon de uno por precio") << "clon" << false;
+    QTest::newRow("recargado por precio") << "recarga" << false;
+  }
+  void modoDeMargenAlCargarEditando() {
+    QFETCH(QString, caso);
+    QFETCH(bool, margen);
+    // Article 1 by margin (cost 10, 25 %, IVA 16: 14.50), article 2 by price.
+    ejecuta("UPDATE articulos SET ult_costo = 10, iva = 16, ieps = 0, porcentaje_precio = 25, "
+            "precio_x_porcentaje = '1', precio1 = 14.5 WHERE clave = 1");
+    ejecuta("UPDATE precios SET precio = 14.5 WHERE articulo = 1 AND unidad = (SELECT unidade FROM articulos "
+            "WHERE clave = 1)");
+    ejecuta("UPDATE articulos SET precio_x_porcentaje = '0' WHERE clave = 2");
+    const QString fuente = valor(QStringLiteral("SELECT codigo FROM codigos WHERE articulo = %1 AND tipo = 'P'")
+                                     .arg(margen ? 1 : 2));
+    const QString otro = valor(QStringLiteral("SELECT codigo FROM codigos WHERE articulo = %1 AND tipo = 'P'")
+                                   .arg(margen ? 2 : 1));
+    auto frm = abre();
+    if (caso == QLatin1String("clon")) {
+      abreArticulo(*frm, otro);   // the window showed an article of the other mode
+      frm->btnCancelar->click();
+      busca(*frm, fuente);
+      frm->mnuClonarArtculo->trigger();
+      QVERIFY(frm->SystemStates().contains(Articulos::tmInsert));
+    } else {
+      // Modifying article 2 the box is switched to margin here, while another workstation
+      // changes its prices: the save is refused and article 2 shown again, by price.
+      abreArticulo(*frm, fuente);
+      frm->btnModificar->click();
+      frm->pgeOpciones->setCurrentWidget(frm->tabPrecios);
+      frm->chkPorcentaje->click();
+      escribe(frm->txtPorcentaje, QStringLiteral("40"));
+      ejecuta("UPDATE articulos SET precio2 = 66 WHERE clave = 2");
+      frm->btnGuardar->click();
+      QCOMPARE(errores().size(), 1);
+      QVERIFY(frm->SystemStates().contains(Articulos::tmModify));
+    }
+    QCOMPARE(frm->chkPorcentaje->isChecked(), margen);
+    QCOMPARE(frm->txtPorcentaje->isEnabled(), margen);
+    QCOMPARE(frm->txtPorcentaje->isReadOnly(), !margen);
+    QCOMPARE(frm->txtPrecioPublico->isEnabled(), !margen);
+    QCOMPARE(frm->txtPrecioPublico->isReadOnly(), margen);
+    QCOMPARE(frm->btnCalculateMargen->isVisibleTo(frm.get()), margen);
+    // The field of the mode is typed in, and the other follows.
+    frm->pgeOpciones->setCurrentWidget(frm->tabPrecios);
+    if (margen) {
+      escribe(frm->txtPorcentaje, QStringLiteral("50"));
+      QCOMPARE(frm->txtPrecioPublico->text(), QStringLiteral("17.40"));
+    } else {
+      escribe(frm->txtPrecioPublico, QStringLiteral("116"));
+      QCOMPARE(frm->txtPrecioPublico->text(), QStringLiteral("116"));
+    }
+    frm->btnCancelar->click();
+  }
+
   // The arrow keys change IVA by value: in margin mode the product is not rounded to cents.
   void ivaPorFlechas() {
     auto frm = abre();
