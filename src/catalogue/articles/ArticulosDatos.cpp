@@ -238,6 +238,9 @@ void TfrmArticulos::CargaArticulo() {
   txtTalla->setText(Recorta(ObtieneNombre(QStringLiteral("tallas"), talla)));
   SeleccionaClave(cmbUbicacion, ubicacion, Recorta(ObtieneNombre(QStringLiteral("ubicaciones"), ubicacion)));
   chkCantidad->setChecked(cantidadCnt == QLatin1String("S"));
+  // The box is the article's own: usable while editing unless its unit is not stocked (the
+  // unit check below), whatever unit the window had before.
+  chkCantidad->setEnabled(Editando());
   FSinControlPorUnidad = false;
   txtObjetoImpuesto->setText(objeto);
   txtClaveObjetoImpuesto->setText(claveObjeto);

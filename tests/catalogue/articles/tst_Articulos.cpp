@@ -1268,6 +1268,53 @@ private Q_SLOTS:
              marcada ? QStringLiteral("S") : QStringLiteral("N"));
   }
 
+  // An article of a stocked unit loaded into an editing window (a clone, or the article shown
+  // again after a refused save) while the window last had a unit that is not stocked: its
+  // "Controlar existencia" shows as stored and can be changed, and what it shows is stored.
+  void controlDeExistenciaAlCargarEditando_data() {
+    QTest::addColumn<QString>("caso");
+    QTest::newRow("clon") << "clon";
+    QTest::newRow("recargado") << "recarga";
+  }
+  void controlDeExistenciaAlCargarEditando() {
+    QFETCH(QString, caso);
+    ejecuta("UPDATE almacen_existencia SET cantidad_cnt = 'S' WHERE cvearticulo = 1");
+    const QString codigo = valor("SELECT codigo FROM codigos WHERE articulo = 1 AND tipo = 'P'");
+    auto frm = abre();
+    if (caso == QLatin1String("clon")) {
+      frm->btnInsertar->click();
+      escoge(frm->cmbUnidades, QStringLiteral("SERVICIO"));
+      frm->btnCancelar->click();
+      busca(*frm, codigo);
+      frm->mnuClonarArtculo->trigger();
+      QVERIFY(frm->SystemStates().contains(Articulos::tmInsert));
+    } else {
+      // Modifying, a unit that is not stocked is chosen while another workstation changes the
+      // prices: the save is refused and the article shown again with its own unit.
+      abreArticulo(*frm, codigo);
+      frm->btnModificar->click();
+      escoge(frm->cmbUnidades, QStringLiteral("SERVICIO"));
+      frm->pgeOpciones->setCurrentWidget(frm->tabPrecios);
+      if (frm->chkPorcentaje->isChecked())
+        frm->chkPorcentaje->click();
+      escribe(frm->txtPrecioPublico, QStringLiteral("55"));
+      ejecuta("UPDATE articulos SET precio2 = 66 WHERE clave = 1");
+      frm->btnGuardar->click();
+      QCOMPARE(errores().size(), 1);
+      QVERIFY(frm->SystemStates().contains(Articulos::tmModify));
+      DialogTester::clear();
+    }
+    QCOMPARE(frm->cmbUnidades->currentText(), valor("SELECT u.nombre FROM unidades u JOIN articulos a ON "
+                                                    "a.unidade = u.clave WHERE a.clave = 1"));
+    QVERIFY(frm->chkCantidad->isChecked());
+    QVERIFY(frm->chkCantidad->isEnabled());
+    QVERIFY(frm->grpExistencia->isEnabled());
+    frm->pgeOpciones->setCurrentWidget(frm->tabInventario);
+    frm->chkCantidad->click();
+    QVERIFY(!frm->chkCantidad->isChecked());
+    frm->btnCancelar->click();
+  }
+
   // --- Prices as typed -----------------------------------------------------------------------
 
   void precios_data() {
