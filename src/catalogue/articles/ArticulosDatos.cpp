@@ -168,6 +168,7 @@ void TfrmArticulos::CargaArticulo() {
 
   pgeArticulos->setCurrentWidget(tabDatos);
   FArticuloEnPantalla = true;
+  FAlmacenMostrado = cveAlmacenActivo;
   // The article keeps the GUID it has: whichever way the window came to it (a search row, or
   // another window handing in the key), it holds the one stored. A copy being made keeps the
   // new one Insertar gave it.
@@ -695,7 +696,9 @@ ArticulosTypes::TArticuloRegistro TfrmArticulos::LeeRegistro() {
     r.Juego.push_back({linea->Clave, linea->Cantidad, linea->Precio});
   for (const auto& t : ImpuestosManager.List())
     r.Impuestos << t->Clave();
-  r.AlmacenActivo = cveAlmacenActivo;
+  // A modification writes the stock row the fields show, even when the search has gone on to
+  // another warehouse since the article was loaded.
+  r.AlmacenActivo = r.Nuevo ? cveAlmacenActivo : FAlmacenMostrado;
   r.Existencia = txtExistencia->Valor();
   r.Minimo = txtMinimo->Valor();
   r.Maximo = txtMaximo->Valor();

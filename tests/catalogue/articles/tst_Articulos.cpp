@@ -566,6 +566,34 @@ private Q_SLOTS:
              QStringLiteral("900|900|7.7700"));
   }
 
+  // The article is shown with the stock row of one warehouse; the search's warehouse is then
+  // switched to another and the article modified from the tab "Datos" as shown. The limits
+  // and location typed go to the row that was shown, not to the other warehouse's row.
+  void modificaTrasCambiarAlmacen() {
+    ejecuta("INSERT INTO almacenes (clave, nombre) VALUES (2, 'BODEGA')");
+    ejecuta("INSERT INTO almacen_existencia (cvealmacen, cvearticulo, cveubicacion, existencia, minimo, maximo, "
+            "cantidad_cnt) VALUES (2, 1, NULL, 0, 1, 2, 'S')");
+    ejecuta("UPDATE almacen_existencia SET minimo = 5, maximo = 50, cantidad_cnt = 'S' WHERE cvearticulo = 1 "
+            "AND cvealmacen = 1");
+    auto frm = abre();
+    abreArticulo(*frm, valor("SELECT codigo FROM codigos WHERE articulo = 1 AND tipo = 'P'"));
+    QCOMPARE(frm->txtMinimo->Valor(), c("5"));
+    frm->pgeArticulos->setCurrentWidget(frm->tabBusqueda);
+    escoge(frm->cmbAlmacen, QStringLiteral("BODEGA"));
+    frm->pgeArticulos->setCurrentWidget(frm->tabDatos);
+    QCOMPARE(frm->txtMinimo->Valor(), c("5"));   // still the row shown
+    frm->btnModificar->click();
+    QVERIFY(frm->SystemStates().contains(Articulos::tmModify));
+    frm->pgeOpciones->setCurrentWidget(frm->tabInventario);
+    escribe(frm->txtMinimo, QStringLiteral("7"));
+    frm->btnGuardar->click();
+    QCOMPARE(errores(), QStringList());
+    QCOMPARE(valor("SELECT minimo || '|' || maximo FROM almacen_existencia WHERE cvearticulo = 1 AND cvealmacen = 1"),
+             QStringLiteral("7.0000|50.0000"));
+    QCOMPARE(valor("SELECT minimo || '|' || maximo FROM almacen_existencia WHERE cvearticulo = 1 AND cvealmacen = 2"),
+             QStringLiteral("1.0000|2.0000"));
+  }
+
   // A user without the privilege is asked for a supervisor; refused, the article stays shown.
   void modificarSinPrivilegio() {
     ejecuta("DELETE FROM privilegios WHERE usuario = 1 AND clave = 'A02'");
