@@ -21,6 +21,8 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Formats.h"
 
+#include <functional>
+
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -1296,6 +1298,32 @@ private Q_SLOTS:
              marcada ? QStringLiteral("S") : QStringLiteral("N"));
   }
 
+  // Loads article `clave` into the window while it edits, the two ways that happen: a clone
+  // made after `antes` set the window up ("clon"), or the article shown again after a save
+  // refused because another workstation changed its prices, `aqui` being what was changed here
+  // on the page "Precios" ("recarga").
+  void cargaEditando(TfrmArticulos& frm, const QString& caso, int clave, const std::function<void()>& antes,
+                     const std::function<void()>& aqui) {
+    const QString codigo =
+        valor(QStringLiteral("SELECT codigo FROM codigos WHERE articulo = %1 AND tipo = 'P'").arg(clave));
+    if (caso == QLatin1String("clon")) {
+      antes();
+      busca(frm, codigo);
+      frm.mnuClonarArtculo->trigger();
+      QVERIFY(frm.SystemStates().contains(Articulos::tmInsert));
+      return;
+    }
+    abreArticulo(frm, codigo);
+    frm.btnModificar->click();
+    frm.pgeOpciones->setCurrentWidget(frm.tabPrecios);
+    aqui();
+    ejecuta(QStringLiteral("UPDATE articulos SET precio2 = 66 WHERE clave = %1").arg(clave));
+    frm.btnGuardar->click();
+    QCOMPARE(errores().size(), 1);
+    QVERIFY(frm.SystemStates().contains(Articulos::tmModify));
+    DialogTester::clear();
+  }
+
   // An article of a stocked unit loaded into an editing window (a clone, or the article shown
   // again after a refused save) while the window last had a unit that is not stocked: its
   // "Controlar existencia" shows as stored and can be changed, and what it shows is stored.
@@ -1307,31 +1335,21 @@ private Q_SLOTS:
   void controlDeExistenciaAlCargarEditando() {
     QFETCH(QString, caso);
     ejecuta("UPDATE almacen_existencia SET cantidad_cnt = 'S' WHERE cvearticulo = 1");
-    const QString codigo = valor("SELECT codigo FROM codigos WHERE articulo = 1 AND tipo = 'P'");
     auto frm = abre();
-    if (caso == QLatin1String("clon")) {
-      frm->btnInsertar->click();
-      escoge(frm->cmbUnidades, QStringLiteral("SERVICIO"));
-      frm->btnCancelar->click();
-      busca(*frm, codigo);
-      frm->mnuClonarArtculo->trigger();
-      QVERIFY(frm->SystemStates().contains(Articulos::tmInsert));
-    } else {
-      // Modifying, a unit that is not stocked is chosen while another workstation changes the
-      // prices: the save is refused and the article shown again with its own unit.
-      abreArticulo(*frm, codigo);
-      frm->btnModificar->click();
-      escoge(frm->cmbUnidades, QStringLiteral("SERVICIO"));
-      frm->pgeOpciones->setCurrentWidget(frm->tabPrecios);
-      if (frm->chkPorcentaje->isChecked())
-        frm->chkPorcentaje->click();
-      escribe(frm->txtPrecioPublico, QStringLiteral("55"));
-      ejecuta("UPDATE articulos SET precio2 = 66 WHERE clave = 1");
-      frm->btnGuardar->click();
-      QCOMPARE(errores().size(), 1);
-      QVERIFY(frm->SystemStates().contains(Articulos::tmModify));
-      DialogTester::clear();
-    }
+    // Before the clone the window had a unit that is not stocked; modifying, one is chosen.
+    cargaEditando(
+        *frm, caso, 1,
+        [&] {
+          frm->btnInsertar->click();
+          escoge(frm->cmbUnidades, QStringLiteral("SERVICIO"));
+          frm->btnCancelar->click();
+        },
+        [&] {
+          escoge(frm->cmbUnidades, QStringLiteral("SERVICIO"));
+          if (frm->chkPorcentaje->isChecked())
+            frm->chkPorcentaje->click();
+          escribe(frm->txtPrecioPublico, QStringLiteral("55"));
+        });
     QCOMPARE(frm->cmbUnidades->currentText(), valor("SELECT u.nombre FROM unidades u JOIN articulos a ON "
                                                     "a.unidade = u.clave WHERE a.clave = 1"));
     QVERIFY(frm->chkCantidad->isChecked());
@@ -1428,30 +1446,20 @@ private Q_SLOTS:
     ejecuta("UPDATE precios SET precio = 14.5 WHERE articulo = 1 AND unidad = (SELECT unidade FROM articulos "
             "WHERE clave = 1)");
     ejecuta("UPDATE articulos SET precio_x_porcentaje = '0' WHERE clave = 2");
-    const QString fuente = valor(QStringLiteral("SELECT codigo FROM codigos WHERE articulo = %1 AND tipo = 'P'")
-                                     .arg(margen ? 1 : 2));
-    const QString otro = valor(QStringLiteral("SELECT codigo FROM codigos WHERE articulo = %1 AND tipo = 'P'")
-                                   .arg(margen ? 2 : 1));
     auto frm = abre();
-    if (caso == QLatin1String("clon")) {
-      abreArticulo(*frm, otro);   // the window showed an article of the other mode
-      frm->btnCancelar->click();
-      busca(*frm, fuente);
-      frm->mnuClonarArtculo->trigger();
-      QVERIFY(frm->SystemStates().contains(Articulos::tmInsert));
-    } else {
-      // Modifying article 2 the box is switched to margin here, while another workstation
-      // changes its prices: the save is refused and article 2 shown again, by price.
-      abreArticulo(*frm, fuente);
-      frm->btnModificar->click();
-      frm->pgeOpciones->setCurrentWidget(frm->tabPrecios);
-      frm->chkPorcentaje->click();
-      escribe(frm->txtPorcentaje, QStringLiteral("40"));
-      ejecuta("UPDATE articulos SET precio2 = 66 WHERE clave = 2");
-      frm->btnGuardar->click();
-      QCOMPARE(errores().size(), 1);
-      QVERIFY(frm->SystemStates().contains(Articulos::tmModify));
-    }
+    // Before the clone the window showed an article of the other mode; modifying article 2,
+    // the box is switched to margin.
+    cargaEditando(
+        *frm, caso, margen ? 1 : 2,
+        [&] {
+          abreArticulo(*frm, valor(QStringLiteral("SELECT codigo FROM codigos WHERE articulo = %1 AND tipo = 'P'")
+                                       .arg(margen ? 2 : 1)));
+          frm->btnCancelar->click();
+        },
+        [&] {
+          frm->chkPorcentaje->click();
+          escribe(frm->txtPorcentaje, QStringLiteral("40"));
+        });
     QCOMPARE(frm->chkPorcentaje->isChecked(), margen);
     QCOMPARE(frm->txtPorcentaje->isEnabled(), margen);
     QCOMPARE(frm->txtPorcentaje->isReadOnly(), !margen);
