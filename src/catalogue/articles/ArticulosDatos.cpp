@@ -102,6 +102,13 @@ void TfrmArticulos::btnGuardarClick() {
 
 void TfrmArticulos::mnuAddNewProductClick() {
   pgeArticulos->setCurrentWidget(tabDatos);
+  // A window opened over another (an unknown code, an article to modify) acts on itself: the
+  // articles tab behind it is not the one the key was pressed in.
+  if (!FAperturaStatus.isEmpty()) {
+    if (btnInsertar->isEnabled())
+      btnInsertarClick();
+    return;
+  }
   Mensajes::PostMessageAplicacion(Mensajes::WM_INSERTAARTICULO);
 }
 
