@@ -237,6 +237,31 @@ private Q_SLOTS:
     QVERIFY(ui::DialogTester::records().isEmpty());
   }
 
+  // "Agregar Nuevo..." (Ctrl+N) in an article window opened over the main window (the sales
+  // screen's unknown code) belongs to that window, which is typing an article: the articles
+  // tab behind it is left as it was.
+  void agregarNuevoEnVentanaModal()
+  {
+    Entorno e;
+    TfrmMainForm* f = e.muestra();
+    f->mnuArticulos->trigger();
+    auto* articulos = qobject_cast<Articulos::TfrmArticulos*>(f->TaskBar->GetActiveForm());
+    QVERIFY(articulos);
+    QVERIFY(articulos->SystemStates().isEmpty());
+    ui::DialogTester::queueModal([](QDialog& d) {
+      auto& dlg = static_cast<Articulos::TfrmArticulos&>(d);
+      QVERIFY(dlg.SystemStates().contains(Articulos::tmInsert));
+      dlg.mnuAddNewProduct->trigger();
+      QCoreApplication::processEvents();
+      QCOMPARE(dlg.txtCodigo->text(), QStringLiteral("1234"));
+      dlg.btnCancelar->click();
+    });
+    QVERIFY(!Articulos::TfrmArticulos::AbreParaCodigo(f, QStringLiteral("1234")));
+    QCoreApplication::processEvents();
+    QVERIFY(articulos->SystemStates().isEmpty());
+    QCOMPARE(articulos->pgeArticulos->currentWidget(), articulos->tabBusqueda);
+  }
+
   // "Cerrar ventana" on an articles tab half-way through a new article cancels it and
   // closes the tab without a question; nothing is saved.
   void cerrarArticulosEnAlta()

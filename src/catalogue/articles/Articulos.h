@@ -549,6 +549,8 @@ private:
   QString sAlmacenTrabajo;
   int cveAlmacenDefault = 0;
   int cveAlmacenActivo = -1;
+  // The warehouse whose stock row the fields show: the search's may change after loading.
+  int FAlmacenMostrado = -1;
   QString FCodigoAnterior;
   QString FDescripcionAnterior;
   TSaveConfig SaveConfig;

@@ -102,6 +102,13 @@ void TfrmArticulos::btnGuardarClick() {
 
 void TfrmArticulos::mnuAddNewProductClick() {
   pgeArticulos->setCurrentWidget(tabDatos);
+  // A window opened over another (an unknown code, an article to modify) acts on itself: the
+  // articles tab behind it is not the one the key was pressed in.
+  if (!FAperturaStatus.isEmpty()) {
+    if (btnInsertar->isEnabled())
+      btnInsertarClick();
+    return;
+  }
   Mensajes::PostMessageAplicacion(Mensajes::WM_INSERTAARTICULO);
 }
 
@@ -168,6 +175,7 @@ void TfrmArticulos::CargaArticulo() {
 
   pgeArticulos->setCurrentWidget(tabDatos);
   FArticuloEnPantalla = true;
+  FAlmacenMostrado = cveAlmacenActivo;
   // The article keeps the GUID it has: whichever way the window came to it (a search row, or
   // another window handing in the key), it holds the one stored. A copy being made keeps the
   // new one Insertar gave it.
@@ -197,6 +205,9 @@ void TfrmArticulos::CargaArticulo() {
   cmbEstatus->setCurrentIndex(f("estatus").AsString() == QLatin1String("A") ? 0 : 1);
   bMargenUtilidad = f("precio_x_porcentaje").AsString() == QLatin1String("1");
   chkPorcentaje->setChecked(bMargenUtilidad);
+  // The price fields follow the article's own mode, also when it is loaded into an editing
+  // window (a copy being made, or the article shown again after a refused save).
+  AplicaModoMargen();
   txtPorcentaje->SetValor(f("porcentaje_precio").AsCurrency());
   LeePrecios();
   FPrecios.CalculaNetoCargado();
@@ -235,6 +246,9 @@ void TfrmArticulos::CargaArticulo() {
   txtTalla->setText(Recorta(ObtieneNombre(QStringLiteral("tallas"), talla)));
   SeleccionaClave(cmbUbicacion, ubicacion, Recorta(ObtieneNombre(QStringLiteral("ubicaciones"), ubicacion)));
   chkCantidad->setChecked(cantidadCnt == QLatin1String("S"));
+  // The box is the article's own: usable while editing unless its unit is not stocked (the
+  // unit check below), whatever unit the window had before.
+  chkCantidad->setEnabled(Editando());
   FSinControlPorUnidad = false;
   txtObjetoImpuesto->setText(objeto);
   txtClaveObjetoImpuesto->setText(claveObjeto);
@@ -689,7 +703,9 @@ ArticulosTypes::TArticuloRegistro TfrmArticulos::LeeRegistro() {
     r.Juego.push_back({linea->Clave, linea->Cantidad, linea->Precio});
   for (const auto& t : ImpuestosManager.List())
     r.Impuestos << t->Clave();
-  r.AlmacenActivo = cveAlmacenActivo;
+  // A modification writes the stock row the fields show, even when the search has gone on to
+  // another warehouse since the article was loaded.
+  r.AlmacenActivo = r.Nuevo ? cveAlmacenActivo : FAlmacenMostrado;
   r.Existencia = txtExistencia->Valor();
   r.Minimo = txtMinimo->Valor();
   r.Maximo = txtMaximo->Valor();

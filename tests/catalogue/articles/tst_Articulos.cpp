@@ -21,6 +21,8 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Formats.h"
 
+#include <functional>
+
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -564,6 +566,34 @@ private Q_SLOTS:
     QCOMPARE(errores(), QStringList());
     QCOMPARE(valor("SELECT unidade || '|' || departamento || '|' || precio3 FROM articulos WHERE clave = 1"),
              QStringLiteral("900|900|7.7700"));
+  }
+
+  // The article is shown with the stock row of one warehouse; the search's warehouse is then
+  // switched to another and the article modified from the tab "Datos" as shown. The limits
+  // and location typed go to the row that was shown, not to the other warehouse's row.
+  void modificaTrasCambiarAlmacen() {
+    ejecuta("INSERT INTO almacenes (clave, nombre) VALUES (2, 'BODEGA')");
+    ejecuta("INSERT INTO almacen_existencia (cvealmacen, cvearticulo, cveubicacion, existencia, minimo, maximo, "
+            "cantidad_cnt) VALUES (2, 1, NULL, 0, 1, 2, 'S')");
+    ejecuta("UPDATE almacen_existencia SET minimo = 5, maximo = 50, cantidad_cnt = 'S' WHERE cvearticulo = 1 "
+            "AND cvealmacen = 1");
+    auto frm = abre();
+    abreArticulo(*frm, valor("SELECT codigo FROM codigos WHERE articulo = 1 AND tipo = 'P'"));
+    QCOMPARE(frm->txtMinimo->Valor(), c("5"));
+    frm->pgeArticulos->setCurrentWidget(frm->tabBusqueda);
+    escoge(frm->cmbAlmacen, QStringLiteral("BODEGA"));
+    frm->pgeArticulos->setCurrentWidget(frm->tabDatos);
+    QCOMPARE(frm->txtMinimo->Valor(), c("5"));   // still the row shown
+    frm->btnModificar->click();
+    QVERIFY(frm->SystemStates().contains(Articulos::tmModify));
+    frm->pgeOpciones->setCurrentWidget(frm->tabInventario);
+    escribe(frm->txtMinimo, QStringLiteral("7"));
+    frm->btnGuardar->click();
+    QCOMPARE(errores(), QStringList());
+    QCOMPARE(valor("SELECT minimo || '|' || maximo FROM almacen_existencia WHERE cvearticulo = 1 AND cvealmacen = 1"),
+             QStringLiteral("7.0000|50.0000"));
+    QCOMPARE(valor("SELECT minimo || '|' || maximo FROM almacen_existencia WHERE cvearticulo = 1 AND cvealmacen = 2"),
+             QStringLiteral("1.0000|2.0000"));
   }
 
   // A user without the privilege is asked for a supervisor; refused, the article stays shown.
@@ -1268,6 +1298,69 @@ private Q_SLOTS:
              marcada ? QStringLiteral("S") : QStringLiteral("N"));
   }
 
+  // Loads article `clave` into the window while it edits, the two ways that happen: a clone
+  // made after `antes` set the window up ("clon"), or the article shown again after a save
+  // refused because another workstation changed its prices, `aqui` being what was changed here
+  // on the page "Precios" ("recarga").
+  void cargaEditando(TfrmArticulos& frm, const QString& caso, int clave, const std::function<void()>& antes,
+                     const std::function<void()>& aqui) {
+    const QString codigo =
+        valor(QStringLiteral("SELECT codigo FROM codigos WHERE articulo = %1 AND tipo = 'P'").arg(clave));
+    if (caso == QLatin1String("clon")) {
+      antes();
+      busca(frm, codigo);
+      frm.mnuClonarArtculo->trigger();
+      QVERIFY(frm.SystemStates().contains(Articulos::tmInsert));
+      return;
+    }
+    abreArticulo(frm, codigo);
+    frm.btnModificar->click();
+    frm.pgeOpciones->setCurrentWidget(frm.tabPrecios);
+    aqui();
+    ejecuta(QStringLiteral("UPDATE articulos SET precio2 = 66 WHERE clave = %1").arg(clave));
+    frm.btnGuardar->click();
+    QCOMPARE(errores().size(), 1);
+    QVERIFY(frm.SystemStates().contains(Articulos::tmModify));
+    DialogTester::clear();
+  }
+
+  // An article of a stocked unit loaded into an editing window (a clone, or the article shown
+  // again after a refused save) while the window last had a unit that is not stocked: its
+  // "Controlar existencia" shows as stored and can be changed, and what it shows is stored.
+  void controlDeExistenciaAlCargarEditando_data() {
+    QTest::addColumn<QString>("caso");
+    QTest::newRow("clon") << "clon";
+    QTest::newRow("recargado") << "recarga";
+  }
+  void controlDeExistenciaAlCargarEditando() {
+    QFETCH(QString, caso);
+    ejecuta("UPDATE almacen_existencia SET cantidad_cnt = 'S' WHERE cvearticulo = 1");
+    auto frm = abre();
+    // Before the clone the window had a unit that is not stocked; modifying, one is chosen.
+    cargaEditando(
+        *frm, caso, 1,
+        [&] {
+          frm->btnInsertar->click();
+          escoge(frm->cmbUnidades, QStringLiteral("SERVICIO"));
+          frm->btnCancelar->click();
+        },
+        [&] {
+          escoge(frm->cmbUnidades, QStringLiteral("SERVICIO"));
+          if (frm->chkPorcentaje->isChecked())
+            frm->chkPorcentaje->click();
+          escribe(frm->txtPrecioPublico, QStringLiteral("55"));
+        });
+    QCOMPARE(frm->cmbUnidades->currentText(), valor("SELECT u.nombre FROM unidades u JOIN articulos a ON "
+                                                    "a.unidade = u.clave WHERE a.clave = 1"));
+    QVERIFY(frm->chkCantidad->isChecked());
+    QVERIFY(frm->chkCantidad->isEnabled());
+    QVERIFY(frm->grpExistencia->isEnabled());
+    frm->pgeOpciones->setCurrentWidget(frm->tabInventario);
+    frm->chkCantidad->click();
+    QVERIFY(!frm->chkCantidad->isChecked());
+    frm->btnCancelar->click();
+  }
+
   // --- Prices as typed -----------------------------------------------------------------------
 
   void precios_data() {
@@ -1331,6 +1424,58 @@ private Q_SLOTS:
     QCOMPARE(frm->txtPrecioPublico->text(), publicoEsperado);
     QCOMPARE(frm->txtPorcentaje->text(), porcentajeEsperado);
     QCOMPARE(frm->txtPrecio2->Valor(), c("3"));
+  }
+
+  // An article loaded into an editing window (a clone, or the article shown again after
+  // another workstation changed its prices) gets the price fields of its own mode: in margin
+  // mode the percentage is typed and the public price follows; otherwise the public price is
+  // typed. The fields do not keep the mode of what the window showed before.
+  void modoDeMargenAlCargarEditando_data() {
+    QTest::addColumn<QString>("caso");
+    QTest::addColumn<bool>("margen");  // the mode of the article loaded
+    QTest::newRow("clon de uno por margen") << "clon" << true;
+    QTest::newRow("clon de uno por precio") << "clon" << false;
+    QTest::newRow("recargado por precio") << "recarga" << false;
+  }
+  void modoDeMargenAlCargarEditando() {
+    QFETCH(QString, caso);
+    QFETCH(bool, margen);
+    // Article 1 by margin (cost 10, 25 %, IVA 16: 14.50), article 2 by price.
+    ejecuta("UPDATE articulos SET ult_costo = 10, iva = 16, ieps = 0, porcentaje_precio = 25, "
+            "precio_x_porcentaje = '1', precio1 = 14.5 WHERE clave = 1");
+    ejecuta("UPDATE precios SET precio = 14.5 WHERE articulo = 1 AND unidad = (SELECT unidade FROM articulos "
+            "WHERE clave = 1)");
+    ejecuta("UPDATE articulos SET precio_x_porcentaje = '0' WHERE clave = 2");
+    auto frm = abre();
+    // Before the clone the window showed an article of the other mode; modifying article 2,
+    // the box is switched to margin.
+    cargaEditando(
+        *frm, caso, margen ? 1 : 2,
+        [&] {
+          abreArticulo(*frm, valor(QStringLiteral("SELECT codigo FROM codigos WHERE articulo = %1 AND tipo = 'P'")
+                                       .arg(margen ? 2 : 1)));
+          frm->btnCancelar->click();
+        },
+        [&] {
+          frm->chkPorcentaje->click();
+          escribe(frm->txtPorcentaje, QStringLiteral("40"));
+        });
+    QCOMPARE(frm->chkPorcentaje->isChecked(), margen);
+    QCOMPARE(frm->txtPorcentaje->isEnabled(), margen);
+    QCOMPARE(frm->txtPorcentaje->isReadOnly(), !margen);
+    QCOMPARE(frm->txtPrecioPublico->isEnabled(), !margen);
+    QCOMPARE(frm->txtPrecioPublico->isReadOnly(), margen);
+    QCOMPARE(frm->btnCalculateMargen->isVisibleTo(frm.get()), margen);
+    // The field of the mode is typed in, and the other follows.
+    frm->pgeOpciones->setCurrentWidget(frm->tabPrecios);
+    if (margen) {
+      escribe(frm->txtPorcentaje, QStringLiteral("50"));
+      QCOMPARE(frm->txtPrecioPublico->text(), QStringLiteral("17.40"));
+    } else {
+      escribe(frm->txtPrecioPublico, QStringLiteral("116"));
+      QCOMPARE(frm->txtPrecioPublico->text(), QStringLiteral("116"));
+    }
+    frm->btnCancelar->click();
   }
 
   // The arrow keys change IVA by value: in margin mode the product is not rounded to cents.
