@@ -113,6 +113,15 @@ TfrmInventario::~TfrmInventario()
     lstInventarios->setModel(nullptr);
 }
 
+bool TfrmInventario::CloseQuery()
+{
+  if (!bCargando && !bAplicando)
+    return true;
+  ui::MessageBox(QStringLiteral("Espere a que termine la carga de artículos o la afectación de existencias."),
+                 QStringLiteral("Inventarios físicos"), ui::MB_OK | ui::MB_ICONINFORMATION);
+  return false;
+}
+
 void TfrmInventario::closeEvent(QCloseEvent* e)
 {
   if (!FCerrado)

@@ -75,6 +75,9 @@ public:
 
   // --- Hosted window ---------------------------------------------------------------------
   void CodigoFoco() override;
+  // Not while a load or an apply runs: they let the program repaint, and the window must
+  // outlive them.
+  bool CloseQuery() override;
   QString NombrePantalla() const override { return QStringLiteral("Inventarios"); }
 
   // --- List page and headers (Inventario.cpp) --------------------------------------------

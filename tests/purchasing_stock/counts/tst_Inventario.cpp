@@ -33,7 +33,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
+
+#include <chrono>
+#include <future>
+#include <thread>
 
 using money::Currency;
 using ui::DialogTester;
@@ -122,6 +127,49 @@ class tst_Inventario : public QObject {
     testenv::CreaConteo(frm, QStringLiteral("CONTEO"));
     testenv::AbreConteo(frm, QStringLiteral("CONTEO"));
     return conteo(QStringLiteral("CONTEO"));
+  }
+  // A location ZONA PRUEBA of three new articles in TIENDA, a count CONTEO opened in frm, and
+  // the location box's load of it, held for a moment by another workstation that holds the
+  // count, so that the load repaints the program while it runs: Durante is called then. The
+  // count's key.
+  int cargaPorUbicacionDetenida(std::unique_ptr<TfrmInventario>& frm, const std::function<void()>& Durante)
+  {
+    const int zona = db::TSql(conn(), QStringLiteral("INSERT INTO ubicaciones (nombre) VALUES ('ZONA PRUEBA') "
+                                                     "RETURNING clave"))
+                         .Escalar()
+                         .toInt();
+    for (int i = 0; i < 3; ++i) {
+      const int a = testenv::ArticuloConteo(QStringLiteral("TUBI%1").arg(i), QStringLiteral("UBICADO %1").arg(i), 3,
+                                            QStringLiteral("4"));
+      db::TSql(conn(), QStringLiteral("UPDATE almacen_existencia SET cveUbicacion = :u WHERE cveArticulo = :a"))
+          .p(QStringLiteral("u"), zona)
+          .p(QStringLiteral("a"), a)
+          .Ejecuta();
+    }
+    frm = testenv::AbreConteos();
+    const int inv = abre(*frm);
+    std::promise<void> tomado;
+    std::thread otra([&] {
+      auto c = folder_->connect();
+      c->StartTransaction();
+      db::TSql(*c, QStringLiteral("SELECT aplicado FROM inventario WHERE clave = :i FOR UPDATE WITH LOCK"))
+          .p(QStringLiteral("i"), inv)
+          .Escalar();
+      tomado.set_value();
+      std::this_thread::sleep_for(std::chrono::milliseconds(400));
+      c->Commit();
+    });
+    struct Espera {
+      std::thread& t;
+      ~Espera() { if (t.joinable()) t.join(); }
+    } espera{otra};
+    tomado.get_future().wait();
+    QTimer::singleShot(0, frm.get(), Durante);
+    const int i = frm->cmbUbicacionLoad->findText(QStringLiteral("ZONA PRUEBA"));
+    frm->cmbUbicacionLoad->setCurrentIndex(i);
+    emit frm->cmbUbicacionLoad->activated(i);
+    otra.join();
+    return inv;
   }
 
 private Q_SLOTS:
@@ -771,6 +819,29 @@ private Q_SLOTS:
     QCOMPARE(testenv::FilasConteo(inv).size(), 3);
     QCOMPARE(testenv::LineasConteo(*frm).size(), 3);
     Q_UNUSED(claves);
+  }
+  // While a load runs (the location box's, which lets the program repaint) the window does not
+  // let itself be closed: the tab's close command and the program's end are told to wait, and
+  // the load stores and shows every article, instead of the window being freed under the load.
+  void noSeCierraDuranteUnaCarga()
+  {
+    std::unique_ptr<TfrmInventario> frm;
+    bool durante = false, cierra = true;
+    DialogTester::clear();
+    const int inv = cargaPorUbicacionDetenida(frm, [&] {
+      durante = frm->bCargando;
+      cierra = static_cast<VentanaAlojada::IVentanaAlojada&>(*frm).CloseQuery();
+    });
+    QVERIFY(durante);
+    QVERIFY(!cierra);
+    QCOMPARE(testenv::textos(), QStringList{QStringLiteral("Inventarios físicos: Espere a que termine la carga de "
+                                                           "artículos o la afectación de existencias.")});
+    QCOMPARE(testenv::FilasConteo(inv).size(), 3);
+    QCOMPARE(testenv::LineasConteo(*frm).size(), 3);
+    // Idle, it closes.
+    DialogTester::clear();
+    QVERIFY(static_cast<VentanaAlojada::IVentanaAlojada&>(*frm).CloseQuery());
+    QVERIFY(testenv::textos().isEmpty());
   }
 };
 
