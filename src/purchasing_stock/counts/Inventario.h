@@ -150,6 +150,9 @@ public:
   // Captures each code (empty ones skipped) in one transaction, calling Paso after each; on a
   // failure nothing of it is stored and the lines are the stored ones again.
   void CargaCodigos(const QList<QString>& Codigos, const std::function<void()>& Paso);
+  // CargaCodigos under the progress window titled Titulo (its own caption when empty), with
+  // the window's commands off meanwhile.
+  void CargaConProgreso(const QList<QString>& Codigos, const QString& Titulo);
 
   // --- State -----------------------------------------------------------------------------
   InventarioTypes::TInventariosManager InventariosManager;

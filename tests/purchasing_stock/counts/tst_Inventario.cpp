@@ -24,6 +24,7 @@
 #include "purchasing_stock/counts/InventarioModelos.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -841,6 +842,26 @@ private Q_SLOTS:
     // Idle, it closes.
     DialogTester::clear();
     QVERIFY(static_cast<VentanaAlojada::IVentanaAlojada&>(*frm).CloseQuery());
+    QVERIFY(testenv::textos().isEmpty());
+  }
+  // The location box's load, like the list's, owns the program while its transaction is open:
+  // a key or a click on another tab (a sale at the till) waits for the load's end instead of
+  // running in the middle of it, where the sale's save would join the load's transaction (kept
+  // uncommitted until the load ends, undone with it when the load fails).
+  void cargaPorUbicacionSinOtrasVentanas()
+  {
+    std::unique_ptr<TfrmInventario> frm;
+    QString modal;
+    DialogTester::clear();
+    const int inv = cargaPorUbicacionDetenida(frm, [&] {
+      QWidget* w = QApplication::activeModalWidget();
+      modal = w ? w->windowTitle() : QStringLiteral("ninguna");
+    });
+    QCOMPARE(modal, QStringLiteral("Articulos por Ubicación"));
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(testenv::FilasConteo(inv).size(), 3);
+    QCOMPARE(testenv::LineasConteo(*frm).size(), 3);
+    QVERIFY(frm->txtCodigo->isEnabled());
     QVERIFY(testenv::textos().isEmpty());
   }
 };
