@@ -87,6 +87,9 @@ public:
   void CambiaModo(const QString& Modo);
   bool ValidaInventario();
   bool InventarioUnico(const QString& Descripcion);
+  // Says that the header form's name, day and warehouse are taken, and puts the focus back on
+  // the name.
+  void InventarioRepetido();
   void btnInsertarClick();
   void btnCancelarClick();
   void btnGuardarClick();

@@ -9,6 +9,7 @@
 #include "support/TestEnv.h"
 #include "support/Ventanas.h"
 
+#include "catalogue/ReglasCatalogo.h"
 #include "core/devices/BasculaUnit.h"
 #include "core/dialogs/Cantidad.h"
 #include "core/dm.h"
@@ -221,6 +222,57 @@ private Q_SLOTS:
     // The list shows today's headers; the refused form stays open.
     QCOMPARE(frm->txtRegistrosInv->text().toInt(), ayer ? 1 : guardados);
     QCOMPARE(frm->pnlInventario->isVisible(), !mensajes.isEmpty());
+  }
+
+  // Two workstations storing a count of one name on the same day at the same moment: the one
+  // that stores second sees the first one's header once it is committed and is refused, as it
+  // is when the header was there before, instead of storing a second count of that name.
+  void encabezadoDeOtraEstacion_data()
+  {
+    QTest::addColumn<bool>("clon");   // "Clonar Inventario" instead of a new header
+    QTest::addColumn<QStringList>("mensajes");
+    QTest::newRow("nuevo") << false
+                           << QStringList{"Error: Ya existe un inventario con el mismo nombre, fecha y Almacén"};
+    QTest::newRow("clon") << true
+                          << QStringList{"Duplicar Inventario: Nombre",
+                                         "Error: Ya existe un inventario con el mismo nombre y fecha"};
+  }
+  void encabezadoDeOtraEstacion()
+  {
+    QFETCH(bool, clon);
+    QFETCH(QStringList, mensajes);
+    auto frm = testenv::AbreConteos();
+    testenv::CreaConteo(*frm, QStringLiteral("FUENTE"));
+    testenv::clicNombre(frm->lstInventarios, 3, QStringLiteral("FUENTE"));
+    const int tienda = testenv::AlmacenConteo(QStringLiteral("TIENDA"));
+    std::promise<void> tomado;
+    std::thread otra([&] {
+      auto c = folder_->connect();
+      c->StartTransaction();
+      ReglasCatalogo::BloqueaCatalogo(*c);
+      db::TSql(*c, QStringLiteral("INSERT INTO inventario (fecha, aplicado, almacen, descrip) "
+                                  "VALUES (CURRENT_DATE, 'N', :a, 'DOBLE')"))
+          .p(QStringLiteral("a"), tienda)
+          .Ejecuta();
+      tomado.set_value();
+      std::this_thread::sleep_for(std::chrono::milliseconds(700));
+      c->Commit();
+    });
+    struct Espera {
+      std::thread& t;
+      ~Espera() { if (t.joinable()) t.join(); }
+    } espera{otra};
+    tomado.get_future().wait();
+    DialogTester::clear();
+    if (clon) {
+      DialogTester::queueInput(QStringLiteral("DOBLE"));
+      frm->mnuClonarInventarioClick();
+    } else {
+      testenv::CreaConteo(*frm, QStringLiteral("DOBLE"));
+    }
+    otra.join();
+    QCOMPARE(testenv::textos(), mensajes);
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM inventario WHERE descrip = 'DOBLE'")), QStringLiteral("1"));
   }
 
   // "Guardar" is the header's default: Enter in the name box or the warehouse box saves it.
