@@ -130,6 +130,30 @@ class tst_Inventario : public QObject {
     testenv::AbreConteo(frm, QStringLiteral("CONTEO"));
     return conteo(QStringLiteral("CONTEO"));
   }
+  // Another workstation runs Toma in a transaction and keeps it open ms milliseconds before
+  // committing; Mientras runs here meanwhile, and the other workstation has committed when this
+  // returns.
+  void mientrasOtraEstacion(const std::function<void(db::TZConnection&)>& Toma, int ms,
+                            const std::function<void()>& Mientras)
+  {
+    std::promise<void> tomado;
+    std::thread otra([&] {
+      auto c = folder_->connect();
+      c->StartTransaction();
+      Toma(*c);
+      tomado.set_value();
+      std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+      c->Commit();
+    });
+    struct Espera {
+      std::thread& t;
+      ~Espera() { if (t.joinable()) t.join(); }
+    } espera{otra};
+    tomado.get_future().wait();
+    Mientras();
+    otra.join();
+  }
+
   // A location ZONA PRUEBA of three new articles in TIENDA, a count CONTEO opened in frm, and
   // the location box's load of it, held for a moment by another workstation that holds the
   // count, so that the load repaints the program while it runs: Durante is called then. The
@@ -150,27 +174,19 @@ class tst_Inventario : public QObject {
     }
     frm = testenv::AbreConteos();
     const int inv = abre(*frm);
-    std::promise<void> tomado;
-    std::thread otra([&] {
-      auto c = folder_->connect();
-      c->StartTransaction();
-      db::TSql(*c, QStringLiteral("SELECT aplicado FROM inventario WHERE clave = :i FOR UPDATE WITH LOCK"))
-          .p(QStringLiteral("i"), inv)
-          .Escalar();
-      tomado.set_value();
-      std::this_thread::sleep_for(std::chrono::milliseconds(400));
-      c->Commit();
-    });
-    struct Espera {
-      std::thread& t;
-      ~Espera() { if (t.joinable()) t.join(); }
-    } espera{otra};
-    tomado.get_future().wait();
-    QTimer::singleShot(0, frm.get(), Durante);
-    const int i = frm->cmbUbicacionLoad->findText(QStringLiteral("ZONA PRUEBA"));
-    frm->cmbUbicacionLoad->setCurrentIndex(i);
-    emit frm->cmbUbicacionLoad->activated(i);
-    otra.join();
+    mientrasOtraEstacion(
+        [&](db::TZConnection& c) {
+          db::TSql(c, QStringLiteral("SELECT aplicado FROM inventario WHERE clave = :i FOR UPDATE WITH LOCK"))
+              .p(QStringLiteral("i"), inv)
+              .Escalar();
+        },
+        400,
+        [&] {
+          QTimer::singleShot(0, frm.get(), Durante);
+          const int i = frm->cmbUbicacionLoad->findText(QStringLiteral("ZONA PRUEBA"));
+          frm->cmbUbicacionLoad->setCurrentIndex(i);
+          emit frm->cmbUbicacionLoad->activated(i);
+        });
     return inv;
   }
 
@@ -245,32 +261,24 @@ private Q_SLOTS:
     testenv::CreaConteo(*frm, QStringLiteral("FUENTE"));
     testenv::clicNombre(frm->lstInventarios, 3, QStringLiteral("FUENTE"));
     const int tienda = testenv::AlmacenConteo(QStringLiteral("TIENDA"));
-    std::promise<void> tomado;
-    std::thread otra([&] {
-      auto c = folder_->connect();
-      c->StartTransaction();
-      ReglasCatalogo::BloqueaCatalogo(*c);
-      db::TSql(*c, QStringLiteral("INSERT INTO inventario (fecha, aplicado, almacen, descrip) "
-                                  "VALUES (CURRENT_DATE, 'N', :a, 'DOBLE')"))
-          .p(QStringLiteral("a"), tienda)
-          .Ejecuta();
-      tomado.set_value();
-      std::this_thread::sleep_for(std::chrono::milliseconds(700));
-      c->Commit();
-    });
-    struct Espera {
-      std::thread& t;
-      ~Espera() { if (t.joinable()) t.join(); }
-    } espera{otra};
-    tomado.get_future().wait();
-    DialogTester::clear();
-    if (clon) {
-      DialogTester::queueInput(QStringLiteral("DOBLE"));
-      frm->mnuClonarInventarioClick();
-    } else {
-      testenv::CreaConteo(*frm, QStringLiteral("DOBLE"));
-    }
-    otra.join();
+    mientrasOtraEstacion(
+        [&](db::TZConnection& c) {
+          ReglasCatalogo::BloqueaCatalogo(c);
+          db::TSql(c, QStringLiteral("INSERT INTO inventario (fecha, aplicado, almacen, descrip) "
+                                     "VALUES (CURRENT_DATE, 'N', :a, 'DOBLE')"))
+              .p(QStringLiteral("a"), tienda)
+              .Ejecuta();
+        },
+        700,
+        [&] {
+          DialogTester::clear();
+          if (clon) {
+            DialogTester::queueInput(QStringLiteral("DOBLE"));
+            frm->mnuClonarInventarioClick();
+          } else {
+            testenv::CreaConteo(*frm, QStringLiteral("DOBLE"));
+          }
+        });
     QCOMPARE(testenv::textos(), mensajes);
     QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM inventario WHERE descrip = 'DOBLE'")), QStringLiteral("1"));
   }
