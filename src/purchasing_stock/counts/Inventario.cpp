@@ -3,6 +3,8 @@
 // rebuilt from its stored rows.
 #include "purchasing_stock/counts/Inventario.h"
 
+#include "catalogue/ReglasCatalogo.h"
+
 #include "platform/ui/Botones.h"
 #include "purchasing_stock/Almacen.h"
 #include "purchasing_stock/counts/InventarioModelos.h"
@@ -111,6 +113,15 @@ TfrmInventario::~TfrmInventario()
     lstArticulos->setModel(nullptr);
   if (lstInventarios)
     lstInventarios->setModel(nullptr);
+}
+
+bool TfrmInventario::CloseQuery()
+{
+  if (!bCargando && !bAplicando)
+    return true;
+  ui::MessageBox(QStringLiteral("Espere a que termine la carga de artículos o la afectación de existencias."),
+                 QStringLiteral("Inventarios físicos"), ui::MB_OK | ui::MB_ICONINFORMATION);
+  return false;
 }
 
 void TfrmInventario::closeEvent(QCloseEvent* e)
@@ -601,12 +612,17 @@ bool TfrmInventario::ValidaInventario()
     return false;
   }
   if (!InventarioUnico(d)) {
-    ui::MessageBox(QStringLiteral("Ya existe un inventario con el mismo nombre, fecha y Almacén"), kError,
-                   ui::MB_OK | ui::MB_ICONERROR);
-    control->setFocus();
+    InventarioRepetido();
     return false;
   }
   return true;
+}
+
+void TfrmInventario::InventarioRepetido()
+{
+  ui::MessageBox(QStringLiteral("Ya existe un inventario con el mismo nombre, fecha y Almacén"), kError,
+                 ui::MB_OK | ui::MB_ICONERROR);
+  (TipoNombre() ? static_cast<QWidget*>(txtNombre) : cmbUbicacion)->setFocus();
 }
 
 void TfrmInventario::btnGuardarClick()
@@ -625,24 +641,37 @@ void TfrmInventario::btnGuardarClick()
   cveAlmacenEncabezado = almacen.toInt();
   const QString d = (TipoNombre() ? txtNombre->text() : cmbUbicacion->currentText()).trimmed();
   db::TZConnection& conn = Conexion();
+  bool repetido = false;
   {
-    // The header and its new location are stored together or not at all.
+    // The header and its new location are stored together or not at all. Another workstation
+    // may be storing a header of the same name at this moment: under the lock of the shop's
+    // shared lists its header, once committed, is seen and refuses this one.
     db::TTransaccion tr(conn);
-    db::TSql ins(conn, QStringLiteral("INSERT INTO inventario (fecha, aplicado, almacen, descrip) "
-                                      "VALUES (:f, 'N', :a, :d) RETURNING clave"));
-    ins.p(QStringLiteral("f"), dtInicio->date()).p(QStringLiteral("a"), cveAlmacenEncabezado).p(QStringLiteral("d"), d).Ejecuta();
-    synlog::Log(synlog::sllInfo, QStringLiteral("Inventario %1 creado").arg(ins.q.FieldByName(QStringLiteral("clave")).AsInteger()));
-    if (TipoNombre() && chkCreateUbicacion->isChecked()) {
-      const QVariant hay = db::TSql(conn, QStringLiteral("SELECT FIRST 1 clave FROM ubicaciones WHERE nombre = :n"))
-                               .p(QStringLiteral("n"), d)
-                               .Escalar();
-      if (!hay.isValid())
-        db::TSql(conn, QStringLiteral("INSERT INTO ubicaciones (nombre, fecha_umov) VALUES (:n, :f)"))
-            .p(QStringLiteral("n"), d.left(20))
-            .p(QStringLiteral("f"), QDateTime::currentDateTime())
-            .Ejecuta();
+    ReglasCatalogo::BloqueaCatalogo(conn);
+    repetido = !InventarioUnico(d);
+    if (!repetido) {
+      db::TSql ins(conn, QStringLiteral("INSERT INTO inventario (fecha, aplicado, almacen, descrip) "
+                                        "VALUES (:f, 'N', :a, :d) RETURNING clave"));
+      ins.p(QStringLiteral("f"), dtInicio->date()).p(QStringLiteral("a"), cveAlmacenEncabezado).p(QStringLiteral("d"), d).Ejecuta();
+      synlog::Log(synlog::sllInfo,
+                  QStringLiteral("Inventario %1 creado").arg(ins.q.FieldByName(QStringLiteral("clave")).AsInteger()));
+      if (TipoNombre() && chkCreateUbicacion->isChecked()) {
+        const QVariant hay = db::TSql(conn, QStringLiteral("SELECT FIRST 1 clave FROM ubicaciones WHERE nombre = :n"))
+                                 .p(QStringLiteral("n"), d)
+                                 .Escalar();
+        if (!hay.isValid())
+          db::TSql(conn, QStringLiteral("INSERT INTO ubicaciones (nombre, fecha_umov) VALUES (:n, :f)"))
+              .p(QStringLiteral("n"), d.left(20))
+              .p(QStringLiteral("f"), QDateTime::currentDateTime())
+              .Ejecuta();
+      }
+      tr.Commit();
     }
-    tr.Commit();
+  }
+  // The lock is let go before the window says so.
+  if (repetido) {
+    InventarioRepetido();
+    return;
   }
   CargaInventarios();
   btnCancelarClick();

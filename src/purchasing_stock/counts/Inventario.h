@@ -75,6 +75,9 @@ public:
 
   // --- Hosted window ---------------------------------------------------------------------
   void CodigoFoco() override;
+  // Not while a load or an apply runs: they let the program repaint, and the window must
+  // outlive them.
+  bool CloseQuery() override;
   QString NombrePantalla() const override { return QStringLiteral("Inventarios"); }
 
   // --- List page and headers (Inventario.cpp) --------------------------------------------
@@ -84,6 +87,9 @@ public:
   void CambiaModo(const QString& Modo);
   bool ValidaInventario();
   bool InventarioUnico(const QString& Descripcion);
+  // Says that the header form's name, day and warehouse are taken, and puts the focus back on
+  // the name.
+  void InventarioRepetido();
   void btnInsertarClick();
   void btnCancelarClick();
   void btnGuardarClick();
@@ -147,6 +153,9 @@ public:
   // Captures each code (empty ones skipped) in one transaction, calling Paso after each; on a
   // failure nothing of it is stored and the lines are the stored ones again.
   void CargaCodigos(const QList<QString>& Codigos, const std::function<void()>& Paso);
+  // CargaCodigos under the progress window titled Titulo (its own caption when empty), with
+  // the window's commands off meanwhile.
+  void CargaConProgreso(const QList<QString>& Codigos, const QString& Titulo);
 
   // --- State -----------------------------------------------------------------------------
   InventarioTypes::TInventariosManager InventariosManager;

@@ -24,7 +24,6 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -292,19 +291,32 @@ void TfrmInventario::mnuListaArticulosClick()
   synlog::Log(synlog::sllInfo, sql);
   db::TSql s(dm::dmDatos->sqlBase, sql);
   s.p(QStringLiteral("clave"), clave);
-  const QList<QString> codigos = CodigosUnicos(s);
+  CargaConProgreso(CodigosUnicos(s), titulo);
+}
 
+void TfrmInventario::CargaConProgreso(const QList<QString>& Codigos, const QString& Titulo)
+{
+  // The progress window owns the program while the load's transaction is open: a key or a
+  // click on another tab (a sale at the till) waits for the end instead of running inside the
+  // load's transaction. It repaints a few times a second, not after every article (each pass
+  // lays out every row of the grid).
   InvProgress::TfrmInvProgress progreso(this);
-  progreso.Init(int(codigos.size()));
-  if (!titulo.isEmpty())
-    progreso.UpdateTitle(titulo);
+  progreso.Init(int(Codigos.size()));
+  if (!Titulo.isEmpty())
+    progreso.UpdateTitle(Titulo);
   progreso.show();
   Bloquea(true);
-  struct TFin {
-    TfrmInventario* f;
-    ~TFin() { f->Bloquea(false); f->CodigoFoco(); }
-  } fin{this};
-  CargaCodigos(codigos, [&progreso] { progreso.Step(); });
+  {
+    struct TFin {
+      TfrmInventario* f;
+      ~TFin()
+      {
+        f->Bloquea(false);
+        f->CodigoFoco();
+      }
+    } fin{this};
+    CargaCodigos(Codigos, [&progreso] { progreso.Step(); });
+  }
   progreso.close();
 }
 
@@ -365,24 +377,7 @@ void TfrmInventario::cmbUbicacionLoadChange()
                                   "WHERE ae.cveUbicacion = :ubicacion AND ae.cveAlmacen = :almacen AND c.tipo = 'P' "
                                   "ORDER BY a.desc_larga, a.clave"));
   s.p(QStringLiteral("ubicacion"), ubicacion.toInt()).p(QStringLiteral("almacen"), cveAlmacen);
-  const QList<QString> codigos = CodigosUnicos(s);
-  Bloquea(true);
-  {
-    struct TFin {
-      TfrmInventario* f;
-      ~TFin() { f->Bloquea(false); }
-    } fin{this};
-    // The window is painted a few times a second while the load runs, not after every article
-    // (each pass lays out every row of the grid).
-    QElapsedTimer pintado;
-    pintado.start();
-    CargaCodigos(codigos, [&pintado] {
-      if (pintado.elapsed() >= InvProgress::TfrmInvProgress::kMsEntrePintados) {
-        QCoreApplication::processEvents();
-        pintado.restart();
-      }
-    });
-  }
+  CargaConProgreso(CodigosUnicos(s), QStringLiteral("Articulos por Ubicación"));
   GuardaRenglones();
   CodigoFoco();
 }

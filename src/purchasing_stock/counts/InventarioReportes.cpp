@@ -10,6 +10,7 @@
 
 #include "cash_reports/reports/Reportesvarios.h"
 #include "catalogue/Existencias.h"
+#include "catalogue/ReglasCatalogo.h"
 #include "core/users/Autoriza.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
@@ -36,6 +37,42 @@ using ui::kError;
 
 // Characters a count's name holds (inventario.descrip).
 constexpr int kLargoDescripcion = 50;
+
+// A new open count of day D named N in the warehouse, with one line at 0 per article of the
+// count K's applied result, in its order, in the article's base unit, against the warehouse's
+// stock now. Its key.
+int ClonaConteo(db::TZConnection& conn, int K, int almacen, const QString& N, const QDate& D)
+{
+  db::TSql ins(conn, QStringLiteral("INSERT INTO inventario (fecha, aplicado, almacen, descrip) "
+                                    "VALUES (:f, 'N', :a, :d) RETURNING clave"));
+  ins.p(QStringLiteral("f"), D).p(QStringLiteral("a"), almacen).p(QStringLiteral("d"), N).Ejecuta();
+  const int K2 = ins.q.FieldByName(QStringLiteral("clave")).AsInteger();
+  struct TFuente {
+    int articulo;
+    int unidad;
+  };
+  std::vector<TFuente> fuente;
+  {
+    db::TSql s(conn, QStringLiteral("SELECT id.articulo, MIN(id.orden) AS orden, MAX(a.unidade) AS unidad "
+                                    "FROM inventdet id LEFT JOIN articulos a ON (a.clave = id.articulo) "
+                                    "WHERE id.inventario = :k GROUP BY id.articulo ORDER BY 2, 1"));
+    for (db::TZQuery& q = s.p(QStringLiteral("k"), K).Abre(); !q.Eof(); q.Next())
+      fuente.push_back({q.Fields(0).AsInteger(), q.Fields(2).IsNull() ? 0 : q.Fields(2).AsInteger()});
+  }
+  int orden = 0;
+  for (const TFuente& f : fuente) {
+    db::TSql(conn, QStringLiteral("INSERT INTO InventarioBackup (inventario, existencia, articulo, cantidad, "
+                                  "cantJuego, juego, updok, orden, pass, stored, unidad, CantidadTotal) "
+                                  "VALUES (:k2, :existencia, :articulo, 0, 0, 'N', '0', :orden, 0, 0, :unidad, 0)"))
+        .p(QStringLiteral("k2"), K2)
+        .c(QStringLiteral("existencia"), Existencias::Existencia(conn, almacen, f.articulo))
+        .p(QStringLiteral("articulo"), f.articulo)
+        .p(QStringLiteral("orden"), orden++)
+        .p(QStringLiteral("unidad"), f.unidad)
+        .Ejecuta();
+  }
+  return K2;
+}
 
 } // namespace
 
@@ -168,49 +205,29 @@ void TfrmInventario::mnuClonarInventarioClick()
     ui::MessageBox(QStringLiteral("Introduce una descripción para el inventario"), kError, ui::MB_OK | ui::MB_ICONERROR);
     return;
   }
-  if (db::TSql(Conexion(), QStringLiteral("SELECT FIRST 1 clave FROM inventario WHERE descrip = :n AND fecha = :f"))
-          .p(QStringLiteral("n"), N)
-          .p(QStringLiteral("f"), D)
-          .Escalar()
-          .isValid()) {
+  db::TZConnection& conn = Conexion();
+  bool repetido = false;
+  {
+    db::TTransaccion tr(conn);
+    // The name is checked under the lock of the shop's shared lists: a header of that name
+    // another workstation is storing at this moment is seen once committed, and refuses this one.
+    ReglasCatalogo::BloqueaCatalogo(conn);
+    repetido = db::TSql(conn, QStringLiteral("SELECT FIRST 1 clave FROM inventario WHERE descrip = :n AND fecha = :f"))
+                   .p(QStringLiteral("n"), N)
+                   .p(QStringLiteral("f"), D)
+                   .Escalar()
+                   .isValid();
+    if (!repetido) {
+      const int K2 = ClonaConteo(conn, K, almacen, N, D);
+      tr.Commit();
+      synlog::Log(synlog::sllInfo, QStringLiteral("Inventario %1 clonado de %2").arg(K2).arg(K));
+    }
+  }
+  // The lock is let go before the window says so.
+  if (repetido) {
     ui::MessageBox(QStringLiteral("Ya existe un inventario con el mismo nombre y fecha"), kError,
                    ui::MB_OK | ui::MB_ICONERROR);
     return;
-  }
-  db::TZConnection& conn = Conexion();
-  {
-    db::TTransaccion tr(conn);
-    db::TSql ins(conn, QStringLiteral("INSERT INTO inventario (fecha, aplicado, almacen, descrip) "
-                                      "VALUES (:f, 'N', :a, :d) RETURNING clave"));
-    ins.p(QStringLiteral("f"), D).p(QStringLiteral("a"), almacen).p(QStringLiteral("d"), N).Ejecuta();
-    const int K2 = ins.q.FieldByName(QStringLiteral("clave")).AsInteger();
-    // One line per article of the source, in the source's order, in the article's base unit.
-    struct TFuente {
-      int articulo;
-      int unidad;
-    };
-    std::vector<TFuente> fuente;
-    {
-      db::TSql s(conn, QStringLiteral("SELECT id.articulo, MIN(id.orden) AS orden, MAX(a.unidade) AS unidad "
-                                      "FROM inventdet id LEFT JOIN articulos a ON (a.clave = id.articulo) "
-                                      "WHERE id.inventario = :k GROUP BY id.articulo ORDER BY 2, 1"));
-      for (db::TZQuery& q = s.p(QStringLiteral("k"), K).Abre(); !q.Eof(); q.Next())
-        fuente.push_back({q.Fields(0).AsInteger(), q.Fields(2).IsNull() ? 0 : q.Fields(2).AsInteger()});
-    }
-    int orden = 0;
-    for (const TFuente& f : fuente) {
-      db::TSql(conn, QStringLiteral("INSERT INTO InventarioBackup (inventario, existencia, articulo, cantidad, "
-                                    "cantJuego, juego, updok, orden, pass, stored, unidad, CantidadTotal) "
-                                    "VALUES (:k2, :existencia, :articulo, 0, 0, 'N', '0', :orden, 0, 0, :unidad, 0)"))
-          .p(QStringLiteral("k2"), K2)
-          .c(QStringLiteral("existencia"), Existencias::Existencia(conn, almacen, f.articulo))
-          .p(QStringLiteral("articulo"), f.articulo)
-          .p(QStringLiteral("orden"), orden++)
-          .p(QStringLiteral("unidad"), f.unidad)
-          .Ejecuta();
-    }
-    tr.Commit();
-    synlog::Log(synlog::sllInfo, QStringLiteral("Inventario %1 clonado de %2").arg(K2).arg(K));
   }
   CargaInventarios();
 }

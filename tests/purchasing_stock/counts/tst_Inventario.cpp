@@ -9,6 +9,7 @@
 #include "support/TestEnv.h"
 #include "support/Ventanas.h"
 
+#include "catalogue/ReglasCatalogo.h"
 #include "core/devices/BasculaUnit.h"
 #include "core/dialogs/Cantidad.h"
 #include "core/dm.h"
@@ -24,6 +25,7 @@
 #include "purchasing_stock/counts/InventarioModelos.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -33,7 +35,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
+
+#include <chrono>
+#include <future>
+#include <thread>
 
 using money::Currency;
 using ui::DialogTester;
@@ -123,6 +130,65 @@ class tst_Inventario : public QObject {
     testenv::AbreConteo(frm, QStringLiteral("CONTEO"));
     return conteo(QStringLiteral("CONTEO"));
   }
+  // Another workstation runs Toma in a transaction and keeps it open ms milliseconds before
+  // committing; Mientras runs here meanwhile, and the other workstation has committed when this
+  // returns.
+  void mientrasOtraEstacion(const std::function<void(db::TZConnection&)>& Toma, int ms,
+                            const std::function<void()>& Mientras)
+  {
+    std::promise<void> tomado;
+    std::thread otra([&] {
+      auto c = folder_->connect();
+      c->StartTransaction();
+      Toma(*c);
+      tomado.set_value();
+      std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+      c->Commit();
+    });
+    struct Espera {
+      std::thread& t;
+      ~Espera() { if (t.joinable()) t.join(); }
+    } espera{otra};
+    tomado.get_future().wait();
+    Mientras();
+    otra.join();
+  }
+
+  // A location ZONA PRUEBA of three new articles in TIENDA, a count CONTEO opened in frm, and
+  // the location box's load of it, held for a moment by another workstation that holds the
+  // count, so that the load repaints the program while it runs: Durante is called then. The
+  // count's key.
+  int cargaPorUbicacionDetenida(std::unique_ptr<TfrmInventario>& frm, const std::function<void()>& Durante)
+  {
+    const int zona = db::TSql(conn(), QStringLiteral("INSERT INTO ubicaciones (nombre) VALUES ('ZONA PRUEBA') "
+                                                     "RETURNING clave"))
+                         .Escalar()
+                         .toInt();
+    for (int i = 0; i < 3; ++i) {
+      const int a = testenv::ArticuloConteo(QStringLiteral("TUBI%1").arg(i), QStringLiteral("UBICADO %1").arg(i), 3,
+                                            QStringLiteral("4"));
+      db::TSql(conn(), QStringLiteral("UPDATE almacen_existencia SET cveUbicacion = :u WHERE cveArticulo = :a"))
+          .p(QStringLiteral("u"), zona)
+          .p(QStringLiteral("a"), a)
+          .Ejecuta();
+    }
+    frm = testenv::AbreConteos();
+    const int inv = abre(*frm);
+    mientrasOtraEstacion(
+        [&](db::TZConnection& c) {
+          db::TSql(c, QStringLiteral("SELECT aplicado FROM inventario WHERE clave = :i FOR UPDATE WITH LOCK"))
+              .p(QStringLiteral("i"), inv)
+              .Escalar();
+        },
+        400,
+        [&] {
+          QTimer::singleShot(0, frm.get(), Durante);
+          const int i = frm->cmbUbicacionLoad->findText(QStringLiteral("ZONA PRUEBA"));
+          frm->cmbUbicacionLoad->setCurrentIndex(i);
+          emit frm->cmbUbicacionLoad->activated(i);
+        });
+    return inv;
+  }
 
 private Q_SLOTS:
   void init() { testenv::AbreDemo(folder_); }
@@ -172,6 +238,49 @@ private Q_SLOTS:
     // The list shows today's headers; the refused form stays open.
     QCOMPARE(frm->txtRegistrosInv->text().toInt(), ayer ? 1 : guardados);
     QCOMPARE(frm->pnlInventario->isVisible(), !mensajes.isEmpty());
+  }
+
+  // Two workstations storing a count of one name on the same day at the same moment: the one
+  // that stores second sees the first one's header once it is committed and is refused, as it
+  // is when the header was there before, instead of storing a second count of that name.
+  void encabezadoDeOtraEstacion_data()
+  {
+    QTest::addColumn<bool>("clon");   // "Clonar Inventario" instead of a new header
+    QTest::addColumn<QStringList>("mensajes");
+    QTest::newRow("nuevo") << false
+                           << QStringList{"Error: Ya existe un inventario con el mismo nombre, fecha y Almacén"};
+    QTest::newRow("clon") << true
+                          << QStringList{"Duplicar Inventario: Nombre",
+                                         "Error: Ya existe un inventario con el mismo nombre y fecha"};
+  }
+  void encabezadoDeOtraEstacion()
+  {
+    QFETCH(bool, clon);
+    QFETCH(QStringList, mensajes);
+    auto frm = testenv::AbreConteos();
+    testenv::CreaConteo(*frm, QStringLiteral("FUENTE"));
+    testenv::clicNombre(frm->lstInventarios, 3, QStringLiteral("FUENTE"));
+    const int tienda = testenv::AlmacenConteo(QStringLiteral("TIENDA"));
+    mientrasOtraEstacion(
+        [&](db::TZConnection& c) {
+          ReglasCatalogo::BloqueaCatalogo(c);
+          db::TSql(c, QStringLiteral("INSERT INTO inventario (fecha, aplicado, almacen, descrip) "
+                                     "VALUES (CURRENT_DATE, 'N', :a, 'DOBLE')"))
+              .p(QStringLiteral("a"), tienda)
+              .Ejecuta();
+        },
+        700,
+        [&] {
+          DialogTester::clear();
+          if (clon) {
+            DialogTester::queueInput(QStringLiteral("DOBLE"));
+            frm->mnuClonarInventarioClick();
+          } else {
+            testenv::CreaConteo(*frm, QStringLiteral("DOBLE"));
+          }
+        });
+    QCOMPARE(testenv::textos(), mensajes);
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM inventario WHERE descrip = 'DOBLE'")), QStringLiteral("1"));
   }
 
   // "Guardar" is the header's default: Enter in the name box or the warehouse box saves it.
@@ -771,6 +880,49 @@ private Q_SLOTS:
     QCOMPARE(testenv::FilasConteo(inv).size(), 3);
     QCOMPARE(testenv::LineasConteo(*frm).size(), 3);
     Q_UNUSED(claves);
+  }
+  // While a load runs (the location box's, which lets the program repaint) the window does not
+  // let itself be closed: the tab's close command and the program's end are told to wait, and
+  // the load stores and shows every article, instead of the window being freed under the load.
+  void noSeCierraDuranteUnaCarga()
+  {
+    std::unique_ptr<TfrmInventario> frm;
+    bool durante = false, cierra = true;
+    DialogTester::clear();
+    const int inv = cargaPorUbicacionDetenida(frm, [&] {
+      durante = frm->bCargando;
+      cierra = static_cast<VentanaAlojada::IVentanaAlojada&>(*frm).CloseQuery();
+    });
+    QVERIFY(durante);
+    QVERIFY(!cierra);
+    QCOMPARE(testenv::textos(), QStringList{QStringLiteral("Inventarios físicos: Espere a que termine la carga de "
+                                                           "artículos o la afectación de existencias.")});
+    QCOMPARE(testenv::FilasConteo(inv).size(), 3);
+    QCOMPARE(testenv::LineasConteo(*frm).size(), 3);
+    // Idle, it closes.
+    DialogTester::clear();
+    QVERIFY(static_cast<VentanaAlojada::IVentanaAlojada&>(*frm).CloseQuery());
+    QVERIFY(testenv::textos().isEmpty());
+  }
+  // The location box's load, like the list's, owns the program while its transaction is open:
+  // a key or a click on another tab (a sale at the till) waits for the load's end instead of
+  // running in the middle of it, where the sale's save would join the load's transaction (kept
+  // uncommitted until the load ends, undone with it when the load fails).
+  void cargaPorUbicacionSinOtrasVentanas()
+  {
+    std::unique_ptr<TfrmInventario> frm;
+    QString modal;
+    DialogTester::clear();
+    const int inv = cargaPorUbicacionDetenida(frm, [&] {
+      QWidget* w = QApplication::activeModalWidget();
+      modal = w ? w->windowTitle() : QStringLiteral("ninguna");
+    });
+    QCOMPARE(modal, QStringLiteral("Articulos por Ubicación"));
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(testenv::FilasConteo(inv).size(), 3);
+    QCOMPARE(testenv::LineasConteo(*frm).size(), 3);
+    QVERIFY(frm->txtCodigo->isEnabled());
+    QVERIFY(testenv::textos().isEmpty());
   }
 };
 
