@@ -335,16 +335,19 @@ TfrmArticuloBusq::TfrmArticuloBusq(QWidget* owner) : ui::TDialogoBusqueda(owner)
   layout->addLayout(abajo);
   resize(1000, 640);
 
-  connect(btnBuscar, &QPushButton::clicked, this, [this] { btnBuscarClick(); });
-  connect(btnSeleccionar, &QPushButton::clicked, this, [this] { btnSeleccionarClick(); });
+  connect(btnBuscar, &QPushButton::clicked, this, [this] { rezFunc::ProtegeAccion([this] { btnBuscarClick(); }); });
+  connect(btnSeleccionar, &QPushButton::clicked, this, [this] { rezFunc::ProtegeAccion([this] { btnSeleccionarClick(); }); });
   connect(btnLimpiar, &QPushButton::clicked, this, [this] { btnLimpiarClick(); });
   connect(btnCerrar, &QPushButton::clicked, this, [this] { btnCerrarClick(); });
   connect(btnCerrarPanel, &QPushButton::clicked, this, [this] { DockablePanelProductoClose(); });
-  connect(lstArticulos, &QAbstractItemView::doubleClicked, this, [this] { btnSeleccionarClick(); });
-  connect(lstArticulos->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { lstArticulosChange(); });
-  connect(rdgOrdenItems, &QButtonGroup::idClicked, this, [this] { rdgOrdenClick(); });
-  connect(cmbAlmacen, &QComboBox::currentTextChanged, this, [this] { cmbAlmacenChange(); });
-  connect(cmbProvDesc, &QComboBox::currentTextChanged, this, [this] { BuscaProveedor(); });
+  connect(lstArticulos, &QAbstractItemView::doubleClicked, this,
+          [this] { rezFunc::ProtegeAccion([this] { btnSeleccionarClick(); }); });
+  // The picture preview reads the picture database as the focus moves: a failure there is told.
+  connect(lstArticulos->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this] { rezFunc::ProtegeAccion([this] { lstArticulosChange(); }); });
+  connect(rdgOrdenItems, &QButtonGroup::idClicked, this, [this] { rezFunc::ProtegeAccion([this] { rdgOrdenClick(); }); });
+  connect(cmbAlmacen, &QComboBox::currentTextChanged, this, [this] { rezFunc::ProtegeAccion([this] { cmbAlmacenChange(); }); });
+  connect(cmbProvDesc, &QComboBox::currentTextChanged, this, [this] { rezFunc::ProtegeAccion([this] { BuscaProveedor(); }); });
   connect(chkCateg, &QCheckBox::toggled, this, [this] { chkCategClick(); });
   connect(chkCodigo, &QCheckBox::toggled, this, [this] { chkCodigoClick(); });
   connect(chkDescrip, &QCheckBox::toggled, this, [this] { chkDescripClick(); });
@@ -355,7 +358,7 @@ TfrmArticuloBusq::TfrmArticuloBusq(QWidget* owner) : ui::TDialogoBusqueda(owner)
   connect(chkMarcas, &QCheckBox::toggled, this, [this] { chkMarcasClick(); });
   connect(chkModelos, &QCheckBox::toggled, this, [this] { chkModelosClick(); });
   connect(chkTallas, &QCheckBox::toggled, this, [this] { chkTallasClick(); });
-  connect(chkShowImagen, &QCheckBox::clicked, this, [this] { chkShowImagenClick(); });
+  connect(chkShowImagen, &QCheckBox::clicked, this, [this] { rezFunc::ProtegeAccion([this] { chkShowImagenClick(); }); });
   // "Salir", Escape and the close box.
   AsignaPasos({[this] { FormShow(); }, [this] { FormClose(); }, [this] { btnCerrarClick(); }});
   EnterEligeEnLista(lstArticulos, btnBuscar, btnSeleccionar);

@@ -1068,6 +1068,29 @@ private Q_SLOTS:
       QVERIFY(d.ImagenNoDisponible());
     });
   }
+
+  // A picture database that cannot be read is told as the focus moves; the list goes on.
+  void aPictureDatabaseThatCannotBeRead() {
+    {
+      auto imagenes = folder_->connect(QStringLiteral("base/imgpromos.fdb"));
+      imagenes->ExecuteDirect(QStringLiteral("DROP TABLE ImagenesPromociones"));
+    }
+    rezConsts::bImagenesProductos = true;
+    dmImagesPromo::dmImages = new dmImagesPromo::TdmImages;
+    QVERIFY(dmImagesPromo::dmImages->ConectaInter(QStringLiteral("localhost"), folder_->file(QStringLiteral("base/imgpromos.fdb")),
+                                                  QString(), QStringLiteral("SYSDBA"), QString()));
+    TfrmArticuloBusq dlg;
+    dlg.sArticulo = QStringLiteral("ZZ");
+    abre(dlg, [&](TfrmArticuloBusq& d) {
+      QCOMPARE(codigos(d), (QStringList{"ZZ300", "ZZ100", "ZZ101"}));
+      ui::DialogTester::clear();
+      mueveAFila(d, 1);
+      QVERIFY(!ui::DialogTester::records().isEmpty());
+      QVERIFY(ui::DialogTester::records().last().text.contains(QStringLiteral("IMAGENESPROMOCIONES")));
+      mueveAFila(d, 2);
+      QCOMPARE(d.lstArticulos->currentIndex().row(), 2);
+    });
+  }
 };
 
 TOLVAR_TEST_MAIN(TestArticuloBusq)

@@ -223,7 +223,7 @@ QWidget* TfrmArticulos::CreaTabBusqueda() {
   connect(lstArticulos, &QAbstractItemView::doubleClicked, this,
           [this] { Protege([this] { btnSeleccionarClick(); }); });
   connect(lstArticulos->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-          [this] { lstArticulosChange(); });
+          [this] { Protege([this] { lstArticulosChange(); }); });
   connect(lstArticulos, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& p) { PopupTools->popup(lstArticulos->viewport()->mapToGlobal(p)); });
   connect(mnuSeleccionMultiple, &QAction::toggled, this, [this](bool on) {

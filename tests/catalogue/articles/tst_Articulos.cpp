@@ -13,6 +13,7 @@
 #include "core/controls/AutocompleteEdit.h"
 #include "core/controls/JNKFormTabControl.h"
 #include "core/dm.h"
+#include "core/data/dmImagesPromo.h"
 #include "core/Mensajes.h"
 #include "core/rezConsts.h"
 #include "fakes/Teclado.h"
@@ -24,6 +25,7 @@
 #include <functional>
 
 #include <QAction>
+#include <QScopeGuard>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -202,6 +204,32 @@ private Q_SLOTS:
     DialogTester::clear();
     conn_.reset();
     folder_.reset();
+  }
+
+  void vistaPreviaQueNoSeLee() {
+    // The search's picture preview reads the picture database as the focus moves down the
+    // list; a picture database that cannot be read is told, and the list goes on.
+    {
+      auto imagenes = folder_->connect(QStringLiteral("base/imgpromos.fdb"));
+      imagenes->ExecuteDirect(QStringLiteral("DROP TABLE ImagenesPromociones"));
+    }
+    dmImagesPromo::dmImages = new dmImagesPromo::TdmImages;
+    QVERIFY(dmImagesPromo::dmImages->ConectaInter(QStringLiteral("localhost"), folder_->file(QStringLiteral("base/imgpromos.fdb")),
+                                                  QString(), QStringLiteral("SYSDBA"), QString()));
+    rezConsts::bImagenesProductos = true;
+    const auto fin = qScopeGuard([] {
+      rezConsts::bImagenesProductos = false;
+      delete dmImagesPromo::dmImages;
+      dmImagesPromo::dmImages = nullptr;
+    });
+    auto frm = abre();
+    frm->mnuMostrarImagen->setChecked(true);
+    busca(*frm, QString(), QStringLiteral("A"));
+    QVERIFY(frm->Articulos().Count() > 1);
+    DialogTester::clear();
+    frm->lstArticulos->setCurrentIndex(frm->lstArticulos->model()->index(1, 2));
+    QVERIFY(!errores().isEmpty());
+    QCOMPARE(frm->lstArticulos->currentIndex().row(), 1);
   }
 
   // --- The life of an article ------------------------------------------------------------
