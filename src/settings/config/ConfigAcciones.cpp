@@ -3,6 +3,7 @@
 // loyalty points, the cash in the drawer and the invoicing companion programs.
 #include "settings/config/Config.h"
 
+#include "cash_reports/ImpresionComun.h"
 #include "cash_reports/cut/ValuesInBoxUnit.h"
 #include "catalogue/ArticuloBusq.h"
 #include "catalogue/sat/MonedaBusqueda.h"
@@ -335,13 +336,12 @@ void TfrmConfig::BuscaReporte(QPushButton* sender)
 
 void TfrmConfig::ConfiguraReportes()
 {
-  const ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
-  const QString dir = Carpeta(ini.ReadString(QStringLiteral("Reportes"), QStringLiteral("DirReportes"), QString()));
+  // The folder the templates are printed from (Reportes beside the program when none is
+  // stored), as config.ini holds it, not as the box shows it.
+  const QString dir = ImpresionComun::DirectorioReportes();
   const QString base = os::programPath(QStringLiteral("base/ventas.fdb"));
   const QFileInfoList archivos =
-      dir.isEmpty() ? QFileInfoList()
-                    : QDir(dir).entryInfoList({QStringLiteral("*.fr3")}, QDir::Files | QDir::Hidden | QDir::System,
-                                              QDir::Name);
+      QDir(dir).entryInfoList({QStringLiteral("*.fr3")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
   barAvance->setMaximum(std::max<int>(1, int(archivos.size())));
   barAvance->setValue(0);
   QStringList fallidos;

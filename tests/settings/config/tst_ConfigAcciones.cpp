@@ -146,6 +146,35 @@ private Q_SLOTS:
     QCOMPARE(DialogTester::last().text, QStringLiteral("Configuracíón de reportes terminada"));
   }
 
+  // "Configurar" works on the folder the templates are printed from: with no folder stored
+  // that is Reportes beside the program, and a folder written the Windows way is the same
+  // folder.
+  void configurarUsaLaCarpetaDeImpresion_data()
+  {
+    QTest::addColumn<QString>("carpeta");   // "<sin>": the key is not there
+    QTest::newRow("sin carpeta") << QStringLiteral("<sin>");
+    QTest::newRow("vacia") << QString();
+    QTest::newRow("con diagonal invertida") << QStringLiteral("Reportes\\");
+    QTest::newRow("relativa") << QStringLiteral("Reportes/");
+  }
+  void configurarUsaLaCarpetaDeImpresion()
+  {
+    QFETCH(QString, carpeta);
+    ini::TIniFile ini(folder_->file(QStringLiteral("config.ini")));
+    if (carpeta == QLatin1String("<sin>"))
+      ini.DeleteKey(QStringLiteral("Reportes"), QStringLiteral("DirReportes"));
+    else
+      ini.WriteString(QStringLiteral("Reportes"), QStringLiteral("DirReportes"), carpeta);
+    const QString nota = folder_->file(QStringLiteral("Reportes/Nota.fr3"));
+    const QString base = os::programPath(QStringLiteral("base/ventas.fdb"));
+    QVERIFY(!Lee(nota).contains("DatabaseName=\"" + base.toUtf8() + "\""));
+    TfrmConfig dlg;
+    dlg.show();
+    dlg.ConfiguraReportes();
+    QCOMPARE(DialogTester::last().text, QStringLiteral("Configuracíón de reportes terminada"));
+    QVERIFY(Lee(nota).contains("DatabaseName=\"" + base.toUtf8() + "\""));
+  }
+
   // Changing between points and electronic money asks first: No keeps every card's points and
   // the previous choice, Yes zeroes them at once.
   void puntosPreguntaAntesDeBorrar_data()
