@@ -18,6 +18,7 @@
 #include "platform/db/Sql.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/log/SynLog.h"
+#include "platform/os/Archivos.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Programas.h"
 #include "platform/report/design/Xml.h"
@@ -39,6 +40,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QSaveFile>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -361,9 +363,17 @@ void TfrmConfig::ConfiguraReportes()
               nodo = hijo.get();
       if (nodo) {
         nodo->PonAtributo(QStringLiteral("DatabaseName"), base);
-        QFile w(fi.filePath());
-        ok = w.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-             w.write(report::design::EscribeXml(xml, xml.Raiz.get())) >= 0;
+        // Written beside it and put in place whole: a disk that fills on the way leaves the
+        // template as it was.
+        QSaveFile w(fi.filePath());
+        const QByteArray bytes = report::design::EscribeXml(xml, xml.Raiz.get());
+        ok = w.open(QIODevice::WriteOnly) && w.write(bytes) == bytes.size();
+        if (!ok) {
+          error = w.errorString();
+          w.cancelWriting();
+        } else {
+          ok = os::ConfirmaArchivo(w, &error);
+        }
       }
     }
     if (!ok) {

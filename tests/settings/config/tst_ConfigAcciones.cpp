@@ -1,6 +1,7 @@
 // What the settings window's controls do at once: pickers, template repointing, the loyalty
 // points questions, the cash in the drawer, the database connection tests and the couplings
 // between controls.
+#include "support/DiscoLleno.h"
 #include "support/MovimientosCaja.h"
 #include "support/OtraCaja.h"
 #include "support/TestEnv.h"
@@ -173,6 +174,25 @@ private Q_SLOTS:
     dlg.ConfiguraReportes();
     QCOMPARE(DialogTester::last().text, QStringLiteral("Configuracíón de reportes terminada"));
     QVERIFY(Lee(nota).contains("DatabaseName=\"" + base.toUtf8() + "\""));
+  }
+
+  // A template the disk cannot take whole stays as it was, and is named as not configured.
+  void configurarConDiscoLlenoConservaPlantillas()
+  {
+    const QDir reportes(folder_->file(QStringLiteral("Reportes")));
+    const QString nota = reportes.filePath(QStringLiteral("Nota.fr3"));
+    const QByteArray antes = Lee(nota);
+    QVERIFY(antes.size() > 2048);
+    TfrmConfig dlg;
+    dlg.show();
+    {
+      const testenv::DiscoLleno lleno(1024);
+      dlg.ConfiguraReportes();
+    }
+    QCOMPARE(Lee(nota), antes);
+    QCOMPARE(DialogTester::records().size(), 2);
+    QCOMPARE(DialogTester::records().first().text, QStringLiteral("Configuracíón de reportes terminada"));
+    QVERIFY2(DialogTester::last().text.contains(QStringLiteral("Nota.fr3")), qPrintable(DialogTester::last().text));
   }
 
   // Changing between points and electronic money asks first: No keeps every card's points and
