@@ -48,6 +48,12 @@ enum TTreeChangeEstate { tcChanging };
 // "Cantidad Máxima Aceptada:" of 0: a payment would refuse every amount.
 inline const QString kCantidadMaximaInvalida = QStringLiteral("Introduce una cantidad máxima aceptada mayor que cero");
 
+// The cards' points held by another register for longer than the zeroing waits (a sale that
+// does not end).
+inline const QString kPuntosOcupados =
+    QStringLiteral("No se pudieron poner a cero los puntos: otra caja está usando una tarjeta en este momento. "
+                   "Ninguna tarjeta cambió; vuelva a intentarlo en un momento.");
+
 // Every loyalty card's points to zero ("UPDATE puntos SET puntos = 0"); also the main window's
 // yearly reset of the electronic purse.
 void ReiniciaPuntosTarjetas();

@@ -82,7 +82,12 @@ void ReiniciaPuntosTarjetas()
 {
   // Every card at once, or none: a sale of another register holding a card's points is waited
   // for, and the zeroing runs again over what that sale stored.
-  db::ConReintentos(dm::dmDatos->sqlBase, db::TReintentos(),
+  db::TReintentos r;
+  r.Agotado = [](const std::string& causa) {
+    synlog::Log(synlog::sllError, QStringLiteral("Los puntos no se pusieron a cero: ") + QString::fromStdString(causa));
+    throw std::runtime_error(kPuntosOcupados.toStdString());
+  };
+  db::ConReintentos(dm::dmDatos->sqlBase, r,
                     [] { db::TSql(dm::dmDatos->sqlBase, QStringLiteral("UPDATE puntos SET\npuntos = 0")).Ejecuta(); });
 }
 

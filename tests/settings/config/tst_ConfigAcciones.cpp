@@ -11,6 +11,8 @@
 #include "core/data/FixedConnPool.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
+#include "platform/db/Sql.h"
+#include "platform/db/Transaccion.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/os/Paths.h"
 #include "platform/report/design/Xml.h"
@@ -269,6 +271,40 @@ private Q_SLOTS:
     dlg.btnAceptar->click();
     QCOMPARE(ini::TIniFile(rezConsts::ArchivoConfiguracion()).ReadInteger(QStringLiteral("Extra"), QStringLiteral("Choice"), 0),
              falla ? 0 : 1);
+  }
+
+  // Another register's sale keeps a card's points for longer than the zeroing's retries: the
+  // user reads why in Spanish, never the engine's text; no card changes, and a change between
+  // points and electronic money stays on the previous choice.
+  void puntosOtraCajaNoSuelta_data()
+  {
+    QTest::addColumn<bool>("cambioDeEleccion");   // else "Poner a cero"
+    QTest::newRow("poner a cero") << false;
+    QTest::newRow("cambio a dinero electronico") << true;
+  }
+  void puntosOtraCajaNoSuelta()
+  {
+    QFETCH(bool, cambioDeEleccion);
+    dm::dmDatos->sqlBase.ExecuteDirect(QStringLiteral("INSERT INTO puntos (clave, idcard, puntos) VALUES (900, 'T1', 150)"));
+    TfrmConfig dlg;
+    dlg.show();
+    dlg.findChild<QCheckBox*>(QStringLiteral("chkPuntosPromocion"))->setChecked(true);
+    QGroupBox* choice = dlg.findChild<QGroupBox*>(QStringLiteral("rgChoice"));
+    auto otra = folder_->connect();
+    db::TTransaccion tr(*otra);
+    db::TSql(*otra, QStringLiteral("UPDATE puntos SET puntos = puntos + 10 WHERE clave = 900")).Ejecuta();
+    // This register does not wait for the held row: each run meets it at once.
+    const int espera = std::exchange(dm::dmDatos->sqlBase.LockTimeout, 0);
+    DialogTester::queueAnswer(ui::IDYES);
+    if (cambioDeEleccion)
+      choice->findChild<QButtonGroup*>()->button(1)->click();
+    else
+      dlg.findChild<QPushButton*>(QStringLiteral("btnSetCero"))->click();
+    dm::dmDatos->sqlBase.LockTimeout = espera;
+    QCOMPARE(DialogTester::last().text, Config::kPuntosOcupados);
+    QCOMPARE(ConfigClaves::IndiceRadio(choice), 0);
+    tr.Commit();
+    QCOMPARE(valor(QStringLiteral("SELECT CAST(puntos AS INTEGER) FROM puntos WHERE clave = 900")), QStringLiteral("160"));
   }
 
   void puntosACero_data()
