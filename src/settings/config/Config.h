@@ -48,8 +48,12 @@ enum TTreeChangeEstate { tcChanging };
 // "Cantidad Máxima Aceptada:" of 0: a payment would refuse every amount.
 inline const QString kCantidadMaximaInvalida = QStringLiteral("Introduce una cantidad máxima aceptada mayor que cero");
 
-// The cards' points held by another register for longer than the zeroing waits (a sale that
-// does not end).
+// The shop's settings or the cards' points held by another register for longer than a save
+// waits (a save of the settings, of an article or a sale that does not end).
+inline const QString kConfiguracionOcupada =
+    QStringLiteral("No se pudo guardar la configuración de la tienda: otra caja la está ocupando (guarda la "
+                   "configuración o un artículo). No se guardó nada de ella en la base de datos; vuelva a "
+                   "guardar en un momento.");
 inline const QString kPuntosOcupados =
     QStringLiteral("No se pudieron poner a cero los puntos: otra caja está usando una tarjeta en este momento. "
                    "Ninguna tarjeta cambió; vuelva a intentarlo en un momento.");
