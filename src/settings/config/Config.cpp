@@ -156,6 +156,7 @@ void TfrmConfig::LeeConfiguracion()
   const QString ticket = ini.ReadString(Seccion(), QStringLiteral("PrinterTicketName"), QString());
   if (!ticket.isEmpty())
     rezConsts::sPrinterTicketName = ticket;
+  FImpresoraTicket = rezConsts::sPrinterTicketName;
   MuestraOpcionPuntos();
 
   // Position and page: both coordinates, or none.
@@ -466,6 +467,8 @@ bool TfrmConfig::GuardaConfiguracion()
         ini.WriteInteger(QStringLiteral("Almacenes"), QStringLiteral("ClaveAlmacenTienda"), clave.toInt());
     }
     escritas << ConfigClaves::Guarda(ini, this, SaveConfig);
+    if (escritas.contains(QStringLiteral("Config/PrinterTicketName")))
+      FImpresoraTicket = W<QComboBox>("cmbPrinters")->currentText();
     // Without a stored drawer port the drawer has none, while the box shows its default:
     // with the drawer enabled on the parallel port, the port shown is stored.
     if (W<QCheckBox>("chkEnableCajon")->isChecked() &&
@@ -544,6 +547,8 @@ void TfrmConfig::FormClose()
   if (FCerrada)
     return;
   FCerrada = true;
+  // A ticket printer chosen and not saved is not left in force.
+  rezConsts::sPrinterTicketName = FImpresoraTicket;
   try {
     ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
     ini.WriteString(Seccion(), QStringLiteral("Posy"), QString::number(y()));

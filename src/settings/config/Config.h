@@ -208,6 +208,9 @@ private:
   // those listed): their SaveBase keys, left out so that a save stores what is shown.
   QStringList FPagosSinGuardar;
   QString xmlFile;
+  // The ticket printer stored (as loaded or last saved): the one in force once the window is
+  // closed, whatever was chosen and not saved.
+  QString FImpresoraTicket;
   QString sCaja, sAlmacen, sTipoPago, sPagoCompras, sComprobante, sCompCompras;
   bool bAnticipo = false, bDiasApartado = false, bTipoAnticipo = false, bEnableProductImages = false,
        bLogging = false;
