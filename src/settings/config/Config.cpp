@@ -524,6 +524,9 @@ void TfrmConfig::EfectosInmediatos(const QStringList& escritas)
     if (QFile::exists(archivo))
       rezConsts::sSonidoError = rezFunc::LeeArchivo(archivo);
   }
+  // The session starts the watchdog stored: a new path replaces the one its entry starts.
+  if (cambio("Facturacion/Velmor") && W<QCheckBox>("chkStart")->isChecked())
+    RegistraVelmor();
   if (cambio("Config/EnableComisionTarjeta")) {
     rezConsts::bEnableComisionTarjeta = W<QCheckBox>("chkEnableComisionTarjeta")->isChecked();
     Mensajes::PostMessageAplicacion(Mensajes::WM_MESSAGESVENTAS, Mensajes::WM_ACTIVACOMISIONTARJETA, 0);

@@ -278,6 +278,42 @@ private Q_SLOTS:
     QCOMPARE(DialogTester::records().size(), 0);
   }
 
+  // With "Iniciar Velmor con Windows." on, the session starts the watchdog stored: a new path
+  // saved rewrites the entry at once (the next session starts the new file, not the old one,
+  // which may be gone); a new path cancelled leaves the entry as it was.
+  void autoinicioSigueLaRutaGuardada_data()
+  {
+    QTest::addColumn<bool>("acepta");
+    QTest::newRow("aceptar") << true;
+    QTest::newRow("cancelar") << false;
+  }
+  void autoinicioSigueLaRutaGuardada()
+  {
+    QFETCH(bool, acepta);
+    ini::TIniFile ini(folder_->file(QStringLiteral("config.ini")));
+    ini.WriteString(QStringLiteral("Facturacion"), QStringLiteral("Start"), QStringLiteral("1"));
+    ini.WriteString(QStringLiteral("Facturacion"), QStringLiteral("Velmor"), velmor_);
+    for (const char* k : {"CopiasAjuste", "CopiasCotizacion", "CopiasFactura", "CopiasNota", "CopiasTicket",
+                          "CopiasDevolucion", "CopiasNotaCredito", "CopiasPedido"})
+      ini.WriteString(QStringLiteral("Reportes"), QLatin1String(k), QStringLiteral("1"));
+    const QString nuevo = folder_->file(QStringLiteral("Velmor nuevo/velmor"));
+    creaProgramaQueMarca(nuevo);
+    auto entrada = [this] {
+      QFile f(rutaAutoinicio());
+      return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    {
+      TfrmConfig dlg;
+      dlg.show();
+      QVERIFY(entrada().contains("Exec=\"" + velmor_.toUtf8() + "\""));
+      dlg.findChild<QLineEdit*>(QStringLiteral("txtVelmor"))->setText(nuevo);
+      (acepta ? dlg.btnAceptar : dlg.btnCancelar)->click();
+      QVERIFY(!dlg.isVisible());
+    }
+    QCOMPARE(DialogTester::records().size(), 0);
+    QVERIFY2(entrada().contains("Exec=\"" + (acepta ? nuevo : velmor_).toUtf8() + "\""), entrada().constData());
+  }
+
   void servidor_data()
   {
     QTest::addColumn<bool>("guardado");   // the settings globals
