@@ -69,12 +69,12 @@ TfrmConfig::TfrmConfig(QWidget* owner) : QDialog(owner)
   btnAceptar = new QPushButton(QStringLiteral("Aceptar"), this);
   btnAceptar->setObjectName(QStringLiteral("btnAceptar"));
   btnAceptar->setDefault(true);
+  // "Aplicar" and "Cancelar" take Enter while they have the focus (as every other button of
+  // the window does); "Aceptar" is the default button everywhere else.
   btnAplicar = new QPushButton(QStringLiteral("Aplicar"), this);
   btnAplicar->setObjectName(QStringLiteral("btnAplicar"));
-  btnAplicar->setAutoDefault(false);
   btnCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
   btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
-  btnCancelar->setAutoDefault(false);
 
   auto* arriba = new QHBoxLayout;
   arriba->addWidget(MainTree);
