@@ -526,7 +526,9 @@ void TfrmConfig::RegistraVelmor()
 
 void TfrmConfig::QuitaVelmor()
 {
-  os::quitaAutoinicio(kAutoinicio);
+  if (!os::quitaAutoinicio(kAutoinicio))
+    ui::MessageBox(QStringLiteral("No se pudo quitar el inicio automático de Velmor de ") + os::carpetaAutoinicio(),
+                   QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
 }
 
 void TfrmConfig::chkStartClick()

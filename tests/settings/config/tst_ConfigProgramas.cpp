@@ -1,6 +1,7 @@
 // The invoicing companion programs from the settings window: starting and closing the
 // watchdog, closing the invoicing program, starting the watchdog with the session, and the
 // server program, which is never started twice.
+#include "support/SoloLectura.h"
 #include "support/TestEnv.h"
 
 #include "core/dm.h"
@@ -230,6 +231,29 @@ private Q_SLOTS:
     start->click();   // off
     QVERIFY(!QFile::exists(rutaAutoinicio()));
     QCOMPARE(DialogTester::records().size(), 0);
+  }
+
+  // An entry that cannot be removed (its folder read-only) is told: unchecking the box must not
+  // leave the watchdog starting with the session unsaid.
+  void autoinicioQueNoSeQuitaSeAvisa()
+  {
+    TfrmConfig dlg;
+    dlg.show();
+    dlg.findChild<QLineEdit*>(QStringLiteral("txtVelmor"))->setText(velmor_);
+    QCheckBox* start = dlg.findChild<QCheckBox*>(QStringLiteral("chkStart"));
+    start->click();
+    QVERIFY(QFile::exists(rutaAutoinicio()));
+    {
+      testenv::SoloLectura ro(QFileInfo(rutaAutoinicio()).absolutePath());
+      if (!ro.Activo())
+        QSKIP("a read-only folder needs root (mount --bind)");
+      start->click();
+      QVERIFY(QFile::exists(rutaAutoinicio()));
+    }
+    QCOMPARE(DialogTester::records().size(), 1);
+    QCOMPARE(DialogTester::last().caption, QStringLiteral("Error"));
+    QCOMPARE(DialogTester::last().text,
+             QStringLiteral("No se pudo quitar el inicio automático de Velmor de ") + os::carpetaAutoinicio());
   }
 
   // The session's autostart entry starts exactly the configured file, whatever its path holds:
