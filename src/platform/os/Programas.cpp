@@ -168,9 +168,10 @@ bool escribeAutoinicio(const QString& nombre, const QString& programa)
   return ConfirmaArchivo(f);
 }
 
-void quitaAutoinicio(const QString& nombre)
+bool quitaAutoinicio(const QString& nombre)
 {
-  QFile::remove(carpetaAutoinicio() + QLatin1Char('/') + nombre + QStringLiteral(".desktop"));
+  const QString entrada = carpetaAutoinicio() + QLatin1Char('/') + nombre + QStringLiteral(".desktop");
+  return QFile::remove(entrada) || !QFileInfo::exists(entrada);
 }
 
 } // namespace os

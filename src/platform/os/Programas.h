@@ -62,7 +62,8 @@ QString carpetaAutoinicio();
 // Writes <nombre>.desktop there starting programa (the whole path as the program, whatever it
 // holds); false when it could not be written.
 bool escribeAutoinicio(const QString& nombre, const QString& programa);
-// Removes <nombre>.desktop; nothing when it is not there.
-void quitaAutoinicio(const QString& nombre);
+// Removes <nombre>.desktop; nothing when it is not there. False when it is there and could
+// not be removed.
+bool quitaAutoinicio(const QString& nombre);
 
 } // namespace os

@@ -69,12 +69,12 @@ TfrmConfig::TfrmConfig(QWidget* owner) : QDialog(owner)
   btnAceptar = new QPushButton(QStringLiteral("Aceptar"), this);
   btnAceptar->setObjectName(QStringLiteral("btnAceptar"));
   btnAceptar->setDefault(true);
+  // "Aplicar" and "Cancelar" take Enter while they have the focus (as every other button of
+  // the window does); "Aceptar" is the default button everywhere else.
   btnAplicar = new QPushButton(QStringLiteral("Aplicar"), this);
   btnAplicar->setObjectName(QStringLiteral("btnAplicar"));
-  btnAplicar->setAutoDefault(false);
   btnCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
   btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
-  btnCancelar->setAutoDefault(false);
 
   auto* arriba = new QHBoxLayout;
   arriba->addWidget(MainTree);
@@ -156,6 +156,7 @@ void TfrmConfig::LeeConfiguracion()
   const QString ticket = ini.ReadString(Seccion(), QStringLiteral("PrinterTicketName"), QString());
   if (!ticket.isEmpty())
     rezConsts::sPrinterTicketName = ticket;
+  FImpresoraTicket = rezConsts::sPrinterTicketName;
   MuestraOpcionPuntos();
 
   // Position and page: both coordinates, or none.
@@ -466,6 +467,8 @@ bool TfrmConfig::GuardaConfiguracion()
         ini.WriteInteger(QStringLiteral("Almacenes"), QStringLiteral("ClaveAlmacenTienda"), clave.toInt());
     }
     escritas << ConfigClaves::Guarda(ini, this, SaveConfig);
+    if (escritas.contains(QStringLiteral("Config/PrinterTicketName")))
+      FImpresoraTicket = W<QComboBox>("cmbPrinters")->currentText();
     // Without a stored drawer port the drawer has none, while the box shows its default:
     // with the drawer enabled on the parallel port, the port shown is stored.
     if (W<QCheckBox>("chkEnableCajon")->isChecked() &&
@@ -521,6 +524,9 @@ void TfrmConfig::EfectosInmediatos(const QStringList& escritas)
     if (QFile::exists(archivo))
       rezConsts::sSonidoError = rezFunc::LeeArchivo(archivo);
   }
+  // The session starts the watchdog stored: a new path replaces the one its entry starts.
+  if (cambio("Facturacion/Velmor") && W<QCheckBox>("chkStart")->isChecked())
+    RegistraVelmor();
   if (cambio("Config/EnableComisionTarjeta")) {
     rezConsts::bEnableComisionTarjeta = W<QCheckBox>("chkEnableComisionTarjeta")->isChecked();
     Mensajes::PostMessageAplicacion(Mensajes::WM_MESSAGESVENTAS, Mensajes::WM_ACTIVACOMISIONTARJETA, 0);
@@ -544,6 +550,8 @@ void TfrmConfig::FormClose()
   if (FCerrada)
     return;
   FCerrada = true;
+  // A ticket printer chosen and not saved is not left in force.
+  rezConsts::sPrinterTicketName = FImpresoraTicket;
   try {
     ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
     ini.WriteString(Seccion(), QStringLiteral("Posy"), QString::number(y()));

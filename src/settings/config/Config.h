@@ -48,6 +48,16 @@ enum TTreeChangeEstate { tcChanging };
 // "Cantidad Máxima Aceptada:" of 0: a payment would refuse every amount.
 inline const QString kCantidadMaximaInvalida = QStringLiteral("Introduce una cantidad máxima aceptada mayor que cero");
 
+// The shop's settings or the cards' points held by another register for longer than a save
+// waits (a save of the settings, of an article or a sale that does not end).
+inline const QString kConfiguracionOcupada =
+    QStringLiteral("No se pudo guardar la configuración de la tienda: otra caja la está ocupando (guarda la "
+                   "configuración o un artículo). No se guardó nada de ella en la base de datos; vuelva a "
+                   "guardar en un momento.");
+inline const QString kPuntosOcupados =
+    QStringLiteral("No se pudieron poner a cero los puntos: otra caja está usando una tarjeta en este momento. "
+                   "Ninguna tarjeta cambió; vuelva a intentarlo en un momento.");
+
 // Every loyalty card's points to zero ("UPDATE puntos SET puntos = 0"); also the main window's
 // yearly reset of the electronic purse.
 void ReiniciaPuntosTarjetas();
@@ -198,6 +208,9 @@ private:
   // those listed): their SaveBase keys, left out so that a save stores what is shown.
   QStringList FPagosSinGuardar;
   QString xmlFile;
+  // The ticket printer stored (as loaded or last saved): the one in force once the window is
+  // closed, whatever was chosen and not saved.
+  QString FImpresoraTicket;
   QString sCaja, sAlmacen, sTipoPago, sPagoCompras, sComprobante, sCompCompras;
   bool bAnticipo = false, bDiasApartado = false, bTipoAnticipo = false, bEnableProductImages = false,
        bLogging = false;

@@ -3,6 +3,7 @@
 // loyalty points, the cash in the drawer and the invoicing companion programs.
 #include "settings/config/Config.h"
 
+#include "cash_reports/ImpresionComun.h"
 #include "cash_reports/cut/ValuesInBoxUnit.h"
 #include "catalogue/ArticuloBusq.h"
 #include "catalogue/sat/MonedaBusqueda.h"
@@ -17,6 +18,7 @@
 #include "platform/db/Sql.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/log/SynLog.h"
+#include "platform/os/Archivos.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Programas.h"
 #include "platform/report/design/Xml.h"
@@ -38,6 +40,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QSaveFile>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -79,7 +82,12 @@ void ReiniciaPuntosTarjetas()
 {
   // Every card at once, or none: a sale of another register holding a card's points is waited
   // for, and the zeroing runs again over what that sale stored.
-  db::ConReintentos(dm::dmDatos->sqlBase, db::TReintentos(),
+  db::TReintentos r;
+  r.Agotado = [](const std::string& causa) {
+    synlog::Log(synlog::sllError, QStringLiteral("Los puntos no se pusieron a cero: ") + QString::fromStdString(causa));
+    throw std::runtime_error(kPuntosOcupados.toStdString());
+  };
+  db::ConReintentos(dm::dmDatos->sqlBase, r,
                     [] { db::TSql(dm::dmDatos->sqlBase, QStringLiteral("UPDATE puntos SET\npuntos = 0")).Ejecuta(); });
 }
 
@@ -335,13 +343,12 @@ void TfrmConfig::BuscaReporte(QPushButton* sender)
 
 void TfrmConfig::ConfiguraReportes()
 {
-  const ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
-  const QString dir = Carpeta(ini.ReadString(QStringLiteral("Reportes"), QStringLiteral("DirReportes"), QString()));
+  // The folder the templates are printed from (Reportes beside the program when none is
+  // stored), as config.ini holds it, not as the box shows it.
+  const QString dir = ImpresionComun::DirectorioReportes();
   const QString base = os::programPath(QStringLiteral("base/ventas.fdb"));
   const QFileInfoList archivos =
-      dir.isEmpty() ? QFileInfoList()
-                    : QDir(dir).entryInfoList({QStringLiteral("*.fr3")}, QDir::Files | QDir::Hidden | QDir::System,
-                                              QDir::Name);
+      QDir(dir).entryInfoList({QStringLiteral("*.fr3")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
   barAvance->setMaximum(std::max<int>(1, int(archivos.size())));
   barAvance->setValue(0);
   QStringList fallidos;
@@ -361,9 +368,17 @@ void TfrmConfig::ConfiguraReportes()
               nodo = hijo.get();
       if (nodo) {
         nodo->PonAtributo(QStringLiteral("DatabaseName"), base);
-        QFile w(fi.filePath());
-        ok = w.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-             w.write(report::design::EscribeXml(xml, xml.Raiz.get())) >= 0;
+        // Written beside it and put in place whole: a disk that fills on the way leaves the
+        // template as it was.
+        QSaveFile w(fi.filePath());
+        const QByteArray bytes = report::design::EscribeXml(xml, xml.Raiz.get());
+        ok = w.open(QIODevice::WriteOnly) && w.write(bytes) == bytes.size();
+        if (!ok) {
+          error = w.errorString();
+          w.cancelWriting();
+        } else {
+          ok = os::ConfirmaArchivo(w, &error);
+        }
       }
     }
     if (!ok) {
@@ -511,7 +526,9 @@ void TfrmConfig::RegistraVelmor()
 
 void TfrmConfig::QuitaVelmor()
 {
-  os::quitaAutoinicio(kAutoinicio);
+  if (!os::quitaAutoinicio(kAutoinicio))
+    ui::MessageBox(QStringLiteral("No se pudo quitar el inicio automático de Velmor de ") + os::carpetaAutoinicio(),
+                   QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
 }
 
 void TfrmConfig::chkStartClick()

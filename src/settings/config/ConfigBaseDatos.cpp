@@ -12,6 +12,7 @@
 #include "platform/money/Currency.h"
 #include "platform/ui/Formats.h"
 #include "platform/db/Campos.h"
+#include "platform/log/SynLog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -367,7 +368,13 @@ void TfrmConfig::GuardaBaseDatos()
   // with the config row's lock, which every shop-wide save takes (an article's save too): a
   // save of another workstation in progress is waited for, and a conflict with one committed
   // meanwhile runs this one again over what that one stored.
-  db::ConReintentos(Base(), db::TReintentos(), [&] {
+  db::TReintentos r;
+  r.Agotado = [](const std::string& causa) {
+    synlog::Log(synlog::sllError,
+                QStringLiteral("La configuración de la tienda no se guardó: ") + QString::fromStdString(causa));
+    throw std::runtime_error(kConfiguracionOcupada.toStdString());
+  };
+  db::ConReintentos(Base(), r, [&] {
     ReglasCatalogo::BloqueaCatalogo(Base());
 
     QStringList sets;

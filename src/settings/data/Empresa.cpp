@@ -168,7 +168,6 @@ TfrmEmpresa::TfrmEmpresa(QWidget* owner) : QDialog(owner) {
   auto boton = [this](const char* nombre, const QString& texto) {
     auto* b = new QPushButton(texto, this);
     b->setObjectName(QString::fromLatin1(nombre));
-    b->setAutoDefault(false);
     return b;
   };
   auto conBoton = [this](QLineEdit* e, QPushButton* b) {
@@ -348,7 +347,7 @@ TfrmEmpresa::TfrmEmpresa(QWidget* owner) : QDialog(owner) {
   btnGuardar->setDefault(true);
   btnCerrar = new QPushButton(QStringLiteral("Cerrar"), this);
   btnCerrar->setObjectName(QStringLiteral("SpTBXButton3"));
-  btnCerrar->setAutoDefault(false);
+  // Every button takes Enter while it has the focus; "Guardar" is the default button elsewhere.
   auto* botones = new QHBoxLayout;
   botones->addStretch();
   botones->addWidget(btnGuardar);

@@ -237,7 +237,7 @@ TfrmInicializa::TfrmInicializa(QWidget* owner) : QDialog(owner) {
   btnAceptar->setDefault(true);
   btnCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
   btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
-  btnCancelar->setAutoDefault(false);
+  // Enter on the focused "Cancelar" cancels; "Aceptar" is the default button elsewhere.
   auto* botones = new QHBoxLayout;
   botones->addStretch();
   botones->addWidget(btnAceptar);

@@ -1,6 +1,7 @@
 // What the settings window's controls do at once: pickers, template repointing, the loyalty
 // points questions, the cash in the drawer, the database connection tests and the couplings
 // between controls.
+#include "support/DiscoLleno.h"
 #include "support/MovimientosCaja.h"
 #include "support/OtraCaja.h"
 #include "support/TestEnv.h"
@@ -10,6 +11,8 @@
 #include "core/data/FixedConnPool.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
+#include "platform/db/Sql.h"
+#include "platform/db/Transaccion.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/os/Paths.h"
 #include "platform/report/design/Xml.h"
@@ -146,6 +149,54 @@ private Q_SLOTS:
     QCOMPARE(DialogTester::last().text, QStringLiteral("Configuracíón de reportes terminada"));
   }
 
+  // "Configurar" works on the folder the templates are printed from: with no folder stored
+  // that is Reportes beside the program, and a folder written the Windows way is the same
+  // folder.
+  void configurarUsaLaCarpetaDeImpresion_data()
+  {
+    QTest::addColumn<QString>("carpeta");   // "<sin>": the key is not there
+    QTest::newRow("sin carpeta") << QStringLiteral("<sin>");
+    QTest::newRow("vacia") << QString();
+    QTest::newRow("con diagonal invertida") << QStringLiteral("Reportes\\");
+    QTest::newRow("relativa") << QStringLiteral("Reportes/");
+  }
+  void configurarUsaLaCarpetaDeImpresion()
+  {
+    QFETCH(QString, carpeta);
+    ini::TIniFile ini(folder_->file(QStringLiteral("config.ini")));
+    if (carpeta == QLatin1String("<sin>"))
+      ini.DeleteKey(QStringLiteral("Reportes"), QStringLiteral("DirReportes"));
+    else
+      ini.WriteString(QStringLiteral("Reportes"), QStringLiteral("DirReportes"), carpeta);
+    const QString nota = folder_->file(QStringLiteral("Reportes/Nota.fr3"));
+    const QString base = os::programPath(QStringLiteral("base/ventas.fdb"));
+    QVERIFY(!Lee(nota).contains("DatabaseName=\"" + base.toUtf8() + "\""));
+    TfrmConfig dlg;
+    dlg.show();
+    dlg.ConfiguraReportes();
+    QCOMPARE(DialogTester::last().text, QStringLiteral("Configuracíón de reportes terminada"));
+    QVERIFY(Lee(nota).contains("DatabaseName=\"" + base.toUtf8() + "\""));
+  }
+
+  // A template the disk cannot take whole stays as it was, and is named as not configured.
+  void configurarConDiscoLlenoConservaPlantillas()
+  {
+    const QDir reportes(folder_->file(QStringLiteral("Reportes")));
+    const QString nota = reportes.filePath(QStringLiteral("Nota.fr3"));
+    const QByteArray antes = Lee(nota);
+    QVERIFY(antes.size() > 2048);
+    TfrmConfig dlg;
+    dlg.show();
+    {
+      const testenv::DiscoLleno lleno(1024);
+      dlg.ConfiguraReportes();
+    }
+    QCOMPARE(Lee(nota), antes);
+    QCOMPARE(DialogTester::records().size(), 2);
+    QCOMPARE(DialogTester::records().first().text, QStringLiteral("Configuracíón de reportes terminada"));
+    QVERIFY2(DialogTester::last().text.contains(QStringLiteral("Nota.fr3")), qPrintable(DialogTester::last().text));
+  }
+
   // Changing between points and electronic money asks first: No keeps every card's points and
   // the previous choice, Yes zeroes them at once.
   void puntosPreguntaAntesDeBorrar_data()
@@ -220,6 +271,40 @@ private Q_SLOTS:
     dlg.btnAceptar->click();
     QCOMPARE(ini::TIniFile(rezConsts::ArchivoConfiguracion()).ReadInteger(QStringLiteral("Extra"), QStringLiteral("Choice"), 0),
              falla ? 0 : 1);
+  }
+
+  // Another register's sale keeps a card's points for longer than the zeroing's retries: the
+  // user reads why in Spanish, never the engine's text; no card changes, and a change between
+  // points and electronic money stays on the previous choice.
+  void puntosOtraCajaNoSuelta_data()
+  {
+    QTest::addColumn<bool>("cambioDeEleccion");   // else "Poner a cero"
+    QTest::newRow("poner a cero") << false;
+    QTest::newRow("cambio a dinero electronico") << true;
+  }
+  void puntosOtraCajaNoSuelta()
+  {
+    QFETCH(bool, cambioDeEleccion);
+    dm::dmDatos->sqlBase.ExecuteDirect(QStringLiteral("INSERT INTO puntos (clave, idcard, puntos) VALUES (900, 'T1', 150)"));
+    TfrmConfig dlg;
+    dlg.show();
+    dlg.findChild<QCheckBox*>(QStringLiteral("chkPuntosPromocion"))->setChecked(true);
+    QGroupBox* choice = dlg.findChild<QGroupBox*>(QStringLiteral("rgChoice"));
+    auto otra = folder_->connect();
+    db::TTransaccion tr(*otra);
+    db::TSql(*otra, QStringLiteral("UPDATE puntos SET puntos = puntos + 10 WHERE clave = 900")).Ejecuta();
+    // This register does not wait for the held row: each run meets it at once.
+    const int espera = std::exchange(dm::dmDatos->sqlBase.LockTimeout, 0);
+    DialogTester::queueAnswer(ui::IDYES);
+    if (cambioDeEleccion)
+      choice->findChild<QButtonGroup*>()->button(1)->click();
+    else
+      dlg.findChild<QPushButton*>(QStringLiteral("btnSetCero"))->click();
+    dm::dmDatos->sqlBase.LockTimeout = espera;
+    QCOMPARE(DialogTester::last().text, Config::kPuntosOcupados);
+    QCOMPARE(ConfigClaves::IndiceRadio(choice), 0);
+    tr.Commit();
+    QCOMPARE(valor(QStringLiteral("SELECT CAST(puntos AS INTEGER) FROM puntos WHERE clave = 900")), QStringLiteral("160"));
   }
 
   void puntosACero_data()

@@ -3,6 +3,7 @@
 #include "support/TestEnv.h"
 
 #include "core/dm.h"
+#include "platform/db/Sql.h"
 #include "platform/db/Transaccion.h"
 #include "sales/motor/VentaGuardado.h"
 #include "support/OtraCaja.h"
@@ -523,6 +524,31 @@ private Q_SLOTS:
     QVERIFY2(DialogTester::records().isEmpty(), qPrintable(DialogTester::last().text));
     QVERIFY(!dlg.isVisible());
     QCOMPARE(valor("SELECT letraencodigo || precio FROM config"), letra + QStringLiteral("3"));
+  }
+
+  // Another register keeps the config row for longer than the save's retries (its save of the
+  // settings or of an article does not end): the save says why in Spanish, never the engine's
+  // text, stores nothing of the shop's settings and the window stays open with the change.
+  void otraCajaNoSueltaLaConfiguracion()
+  {
+    const QStringList config = filas(QStringLiteral("SELECT * FROM config"));
+    TfrmConfig dlg;
+    dlg.show();
+    dlg.chkCodigo->setChecked(!dlg.chkCodigo->isChecked());
+    {
+      auto otra = folder_->connect();
+      db::TTransaccion tr(*otra);
+      db::TSql(*otra, QStringLiteral("UPDATE config SET precio = precio")).Ejecuta();
+      // This register does not wait for the held row: each run meets it at once.
+      const int espera = std::exchange(dm::dmDatos->sqlBase.LockTimeout, 0);
+      dlg.btnAceptar->click();
+      dm::dmDatos->sqlBase.LockTimeout = espera;
+    }
+    QVERIFY(dlg.isVisible());
+    QCOMPARE(DialogTester::records().size(), 1);
+    QCOMPARE(DialogTester::last().caption, QStringLiteral("Error"));
+    QCOMPARE(DialogTester::last().text, Config::kConfiguracionOcupada);
+    QCOMPARE(filas(QStringLiteral("SELECT * FROM config")), config);
   }
 
   // The numbering scope of each document type and the rest of the row are stored as shown.

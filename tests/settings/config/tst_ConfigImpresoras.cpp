@@ -4,6 +4,7 @@
 #include "support/TestEnv.h"
 
 #include "core/dm.h"
+#include "core/rezConsts.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/ui/Dialogs.h"
 #include "settings/config/Config.h"
@@ -79,6 +80,43 @@ private Q_SLOTS:
     }
     QCOMPARE(ini::TIniFile(folder_->file(QStringLiteral("config.ini"))).ReadString(QStringLiteral("Config"), clave, {}),
              QStringLiteral("LASER-OFICINA"));
+  }
+
+  // The ticket printer chosen in the window is in force at once, and once the window is closed
+  // it is the one stored: a choice cancelled leaves the printer stored when the window opened
+  // (none included), one applied stays.
+  void impresoraDeTicketsAlCerrar_data()
+  {
+    QTest::addColumn<QString>("guardada");   // [Config] PrinterTicketName when the window opens
+    QTest::addColumn<bool>("aplica");        // "Aplicar" before "Cancelar"
+    QTest::addColumn<QString>("queda");
+    QTest::newRow("ninguna, cancelada") << QString() << false << QString();
+    QTest::newRow("otra, cancelada") << "TICKET-CAJA1" << false << "TICKET-CAJA1";
+    QTest::newRow("ninguna, aplicada") << QString() << true << "LASER-OFICINA";
+  }
+  void impresoraDeTicketsAlCerrar()
+  {
+    QFETCH(QString, guardada);
+    QFETCH(bool, aplica);
+    QFETCH(QString, queda);
+    ini::TIniFile ini(folder_->file(QStringLiteral("config.ini")));
+    if (guardada.isEmpty())
+      ini.DeleteKey(QStringLiteral("Config"), QStringLiteral("PrinterTicketName"));
+    else
+      ini.WriteString(QStringLiteral("Config"), QStringLiteral("PrinterTicketName"), guardada);
+    rezConsts::sPrinterTicketName = guardada;
+    {
+      TfrmConfig dlg;
+      dlg.show();
+      dlg.findChild<QComboBox*>(QStringLiteral("cmbPrinters"))->setCurrentText(QStringLiteral("LASER-OFICINA"));
+      QCOMPARE(rezConsts::sPrinterTicketName, QStringLiteral("LASER-OFICINA"));
+      if (aplica)
+        dlg.btnAplicar->click();
+      dlg.btnCancelar->click();
+      QVERIFY(!dlg.isVisible());
+    }
+    QCOMPARE(rezConsts::sPrinterTicketName, queda);
+    QCOMPARE(ini.ReadString(QStringLiteral("Config"), QStringLiteral("PrinterTicketName"), {}), queda);
   }
 };
 

@@ -1,6 +1,7 @@
 // The invoicing companion programs from the settings window: starting and closing the
 // watchdog, closing the invoicing program, starting the watchdog with the session, and the
 // server program, which is never started twice.
+#include "support/SoloLectura.h"
 #include "support/TestEnv.h"
 
 #include "core/dm.h"
@@ -232,6 +233,29 @@ private Q_SLOTS:
     QCOMPARE(DialogTester::records().size(), 0);
   }
 
+  // An entry that cannot be removed (its folder read-only) is told: unchecking the box must not
+  // leave the watchdog starting with the session unsaid.
+  void autoinicioQueNoSeQuitaSeAvisa()
+  {
+    TfrmConfig dlg;
+    dlg.show();
+    dlg.findChild<QLineEdit*>(QStringLiteral("txtVelmor"))->setText(velmor_);
+    QCheckBox* start = dlg.findChild<QCheckBox*>(QStringLiteral("chkStart"));
+    start->click();
+    QVERIFY(QFile::exists(rutaAutoinicio()));
+    {
+      testenv::SoloLectura ro(QFileInfo(rutaAutoinicio()).absolutePath());
+      if (!ro.Activo())
+        QSKIP("a read-only folder needs root (mount --bind)");
+      start->click();
+      QVERIFY(QFile::exists(rutaAutoinicio()));
+    }
+    QCOMPARE(DialogTester::records().size(), 1);
+    QCOMPARE(DialogTester::last().caption, QStringLiteral("Error"));
+    QCOMPARE(DialogTester::last().text,
+             QStringLiteral("No se pudo quitar el inicio automático de Velmor de ") + os::carpetaAutoinicio());
+  }
+
   // The session's autostart entry starts exactly the configured file, whatever its path holds:
   // the session's own launcher (gio) reads the entry and runs it.
   void autoinicioArrancaElArchivo_data()
@@ -276,6 +300,42 @@ private Q_SLOTS:
     otra.show();
     QVERIFY(!QFile::exists(rutaAutoinicio()));
     QCOMPARE(DialogTester::records().size(), 0);
+  }
+
+  // With "Iniciar Velmor con Windows." on, the session starts the watchdog stored: a new path
+  // saved rewrites the entry at once (the next session starts the new file, not the old one,
+  // which may be gone); a new path cancelled leaves the entry as it was.
+  void autoinicioSigueLaRutaGuardada_data()
+  {
+    QTest::addColumn<bool>("acepta");
+    QTest::newRow("aceptar") << true;
+    QTest::newRow("cancelar") << false;
+  }
+  void autoinicioSigueLaRutaGuardada()
+  {
+    QFETCH(bool, acepta);
+    ini::TIniFile ini(folder_->file(QStringLiteral("config.ini")));
+    ini.WriteString(QStringLiteral("Facturacion"), QStringLiteral("Start"), QStringLiteral("1"));
+    ini.WriteString(QStringLiteral("Facturacion"), QStringLiteral("Velmor"), velmor_);
+    for (const char* k : {"CopiasAjuste", "CopiasCotizacion", "CopiasFactura", "CopiasNota", "CopiasTicket",
+                          "CopiasDevolucion", "CopiasNotaCredito", "CopiasPedido"})
+      ini.WriteString(QStringLiteral("Reportes"), QLatin1String(k), QStringLiteral("1"));
+    const QString nuevo = folder_->file(QStringLiteral("Velmor nuevo/velmor"));
+    creaProgramaQueMarca(nuevo);
+    auto entrada = [this] {
+      QFile f(rutaAutoinicio());
+      return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    {
+      TfrmConfig dlg;
+      dlg.show();
+      QVERIFY(entrada().contains("Exec=\"" + velmor_.toUtf8() + "\""));
+      dlg.findChild<QLineEdit*>(QStringLiteral("txtVelmor"))->setText(nuevo);
+      (acepta ? dlg.btnAceptar : dlg.btnCancelar)->click();
+      QVERIFY(!dlg.isVisible());
+    }
+    QCOMPARE(DialogTester::records().size(), 0);
+    QVERIFY2(entrada().contains("Exec=\"" + (acepta ? nuevo : velmor_).toUtf8() + "\""), entrada().constData());
   }
 
   void servidor_data()

@@ -231,6 +231,40 @@ private Q_SLOTS:
     QCOMPARE(Diferencias(antes, LeeIni(ini_)), QStringList({"Config/Ficha", "Config/Posx", "Config/Posy"}));
   }
 
+  // Enter on a focused button presses that button: "Cancelar" cancels (only the position keys
+  // are written) and "Aplicar" saves and leaves the window open; neither is taken for
+  // "Aceptar", the default button while the focus is on any other control.
+  void enterEnElBotonEnfocado_data()
+  {
+    QTest::addColumn<QString>("boton");
+    QTest::addColumn<bool>("guarda");
+    QTest::addColumn<bool>("abierta");
+    QTest::newRow("cancelar") << "btnCancelar" << false << false;
+    QTest::newRow("aplicar") << "btnAplicar" << true << true;
+    QTest::newRow("aceptar") << "btnAceptar" << true << false;
+  }
+  void enterEnElBotonEnfocado()
+  {
+    QFETCH(QString, boton);
+    QFETCH(bool, guarda);
+    QFETCH(bool, abierta);
+    copiasValidas();
+    escribe("Config", "CorteGlobal", "0");
+    {
+      TfrmConfig dlg;
+      dlg.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+      Pon(dlg, QStringLiteral("chkCorteGlobal"), true);
+      auto* b = dlg.findChild<QPushButton*>(boton);
+      b->setFocus();
+      QVERIFY(b->hasFocus());
+      QTest::keyClick(b, Qt::Key_Return);
+      QVERIFY2(DialogTester::records().isEmpty(), qPrintable(DialogTester::last().text));
+      QCOMPARE(dlg.isVisible(), abierta);
+    }
+    QCOMPARE(lee("Config", "CorteGlobal"), guarda ? QStringLiteral("1") : QStringLiteral("0"));
+  }
+
   // A config.ini that cannot be written: the save says so in Spanish, naming the file, and the
   // window stays open with the change; closing says the position was not kept.
   void configuracionNoEscribible()

@@ -167,6 +167,33 @@ private Q_SLOTS:
     QCOMPARE(mensajes(), QStringList());
   }
 
+  // Enter on a focused button presses that button: "Cerrar" closes without saving, the logo's
+  // "..." opens its file dialog; neither is taken for "Guardar".
+  void enterEnElBotonEnfocado_data() {
+    QTest::addColumn<bool>("cerrar");   // else the logo's "..."
+    QTest::newRow("cerrar") << true;
+    QTest::newRow("logo") << false;
+  }
+  void enterEnElBotonEnfocado() {
+    QFETCH(bool, cerrar);
+    const QString antes = valor(QStringLiteral("SELECT nombre FROM empresa"));
+    abre();
+    escribe(w_->txtNombreEmp, QStringLiteral("OTRO NOMBRE"));
+    QPushButton* b = cerrar ? w_->btnCerrar : w_->btnLogo;
+    for (int i = 0; i < w_->pgcEmpresa->count(); ++i)
+      if (w_->pgcEmpresa->widget(i)->isAncestorOf(b)) w_->pgcEmpresa->setCurrentIndex(i);
+    b->setFocus();
+    QVERIFY(b->hasFocus());
+    QTest::keyClick(b, Qt::Key_Return);
+    QCOMPARE(mensajes(), QStringList());
+    QCOMPARE(w_->isVisible(), !cerrar);
+    if (cerrar)
+      QCOMPARE(w_->result(), int(QDialog::Rejected));
+    else
+      QVERIFY(!DialogTester::records().isEmpty());   // the file dialog, closed as with Escape
+    QCOMPARE(valor(QStringLiteral("SELECT nombre FROM empresa")), antes);
+  }
+
   // The street whole in empresa, cut in the counter customer; no counter customer is fine.
   void copiaAlCliente_data() {
     QTest::addColumn<bool>("hayCliente");

@@ -531,6 +531,21 @@ private Q_SLOTS:
     QVERIFY(respaldos().isEmpty());
   }
 
+  // Enter on the focused "Cancelar" closes the window and asks nothing: it is not taken for
+  // "Aceptar" (which asks whether to delete, and deletes on a second Enter).
+  void enterEnCancelar() {
+    const auto antes = cuentas();
+    abre();
+    w_->chkClientes->click();
+    w_->btnCancelar->setFocus();
+    QVERIFY(w_->btnCancelar->hasFocus());
+    QTest::keyClick(w_->btnCancelar, Qt::Key_Return);
+    QCOMPARE(mensajes(), QStringList());
+    QVERIFY(!w_->isVisible());
+    QCOMPARE(w_->result(), int(QDialog::Rejected));
+    QVERIFY(cuentas() == antes);
+  }
+
   // A sales or purchase tab open: refused for the groups that delete open tickets' or
   // purchases' lines (pending sales, purchases, articles, users) only.
   void ventanasAbiertas_data() {
