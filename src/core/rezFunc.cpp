@@ -705,6 +705,12 @@ QByteArray LeeArchivo(const QString& archivo) {
 bool ReproduceSonido(const QByteArray& sonido) { return os::playWave(sonido); }
 
 void GuardaTextoEnArchivo(const QString& archivo, const QString& texto) {
+  // A character the code page has no byte for would be written as "?" and read back as
+  // another text: refused before anything is written.
+  if (const QString faltan = ini::unmappableCp1252(texto); !faltan.isEmpty())
+    throw EInOutError(QStringLiteral("No se pudo escribir el archivo \"%1\": el texto tiene caracteres que no se "
+                                     "pueden guardar en él: %2")
+                          .arg(archivo, faltan));
   // Written beside the file and put in its place only once every byte reached it: a full disk
   // fails with its reason and leaves the file that was there as it was.
   QSaveFile f(archivo);

@@ -213,7 +213,8 @@ QByteArray LeeArchivo(const QString& archivo);
 // nothing sounds).
 bool ReproduceSonido(const QByteArray& sonido);
 // The text as the only line of the file (Windows-1252, ended by CR LF),
-// replacing it; raises EInOutError when it cannot be written.
+// replacing it; raises EInOutError when it cannot be written, or when the text has
+// characters Windows-1252 lacks (then nothing is written).
 void GuardaTextoEnArchivo(const QString& archivo, const QString& texto);
 // Starts the command line as a new process and does not wait for it; when it
 // cannot start: "No se pudo ejecutar la aplicación" (caption "Error").

@@ -165,6 +165,22 @@ private Q_SLOTS:
     QVERIFY_THROWS_EXCEPTION(EInOutError, GuardaTextoEnArchivo(path("no/hay/carpeta.txt"), QStringLiteral("x")));
   }
 
+  // A text with characters the file's code page has no byte for (an account's password typed
+  // with "✓", a name in another script) would be written with "?" in their place and read back
+  // as another text: it is refused with those characters named, and the file there stays.
+  void guardaTextoEnArchivoRefusesWhatItCannotWrite()
+  {
+    writeFile(path("cuenta.jsn"), QByteArray("{\"anterior\":1}\r\n"));
+    QString mensaje;
+    try {
+      GuardaTextoEnArchivo(path("cuenta.jsn"), QString::fromUtf8("{\"Password\":\"clave✓Ω\"}"));
+    } catch (const EInOutError& e) {
+      mensaje = QString::fromUtf8(e.what());
+    }
+    QVERIFY2(mensaje.contains(path("cuenta.jsn")) && mensaje.contains(QString::fromUtf8("✓Ω")), qPrintable(mensaje));
+    QCOMPARE(readFile(path("cuenta.jsn")), QByteArray("{\"anterior\":1}\r\n"));
+  }
+
   // A disk that takes no more (here: this process may not write files beyond 16 bytes) fails
   // the write with its reason, and the file that was there stays whole: the text is written
   // in full or not at all.

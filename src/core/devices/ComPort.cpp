@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QThread>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -720,9 +721,16 @@ void TjnkComport::Agrega(const TRecibido& Trozo)
     const qsizetype inicio = fin < 0 ? 0 : fin + FTerminator.size();
     if (!FDescartando && inicio < RxBuf.size() && FUltimaLlegada != 0 &&
         Trozo.Llegada - FUltimaLlegada > kVigenciaLinea) {
+      // Line-break bytes alone begin no line: they are the rest of the previous line's ending
+      // (a device that ends its lines with CR LF on a CR terminator). They are dropped, and
+      // what comes now is a line of its own.
+      const bool soloFinDeLinea = std::all_of(RxBuf.cbegin() + inicio, RxBuf.cend(),
+                                              [](char c) { return c == '\r' || c == '\n'; });
       RxBuf.truncate(inicio);
-      FDescartando = true;
-      FResto.clear();
+      if (!soloFinDeLinea) {
+        FDescartando = true;
+        FResto.clear();
+      }
     }
     if (FDescartando) {
       FResto += datos;

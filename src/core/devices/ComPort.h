@@ -158,6 +158,8 @@ private:
   // next bytes come more than kVigenciaLinea ms after its last ones is broken (a scale or a
   // reader sends a line in one burst): it is dropped whole, the bytes already there and those
   // that come up to its terminator, so neither half is glued to another line or taken as one.
+  // Line-break bytes alone (the LF of a CR LF device on a CR terminator) begin no line: they
+  // are dropped, and the bytes that come are a line of their own.
   qint64 FUltimaLlegada = 0;
   static constexpr qint64 kVigenciaLinea = 1000;
   // Dropping the rest of a broken line, up to its terminator; FResto holds the bytes seen

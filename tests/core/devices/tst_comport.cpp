@@ -266,6 +266,26 @@ private Q_SLOTS:
     QCOMPARE(got.front(), QByteArray("  1.300 kg\r"));
   }
 
+  // A device that ends its lines with CR LF on a CR terminator leaves each line's LF waiting.
+  // That LF begins no line: the next line, seconds later (a scale asked again, the next code
+  // of a reader), is read, without the LF when it came that late.
+  void aLineEndingsRestIsNoBrokenLine()
+  {
+    QList<QByteArray> got;
+    auto p = port(&got);
+    p->SetTerminator(QStringLiteral("#13"));
+    QVERIFY(p->Open());
+    peer->write("  1.250 kg\r\n");
+    QTRY_COMPARE(got.size(), 1);
+    QTest::qWait(1500);
+    peer->write("  1.300 kg\r\n");
+    QTRY_COMPARE(got.size(), 2);
+    QTest::qWait(300);
+    peer->write("  1.350 kg\r\n");
+    QTRY_COMPARE(got.size(), 3);
+    QCOMPARE(got, (QList<QByteArray>{"  1.250 kg\r", "  1.300 kg\r", "\n  1.350 kg\r"}));
+  }
+
   // How long a line took is counted from when its bytes came off the cable, not from when the
   // main thread got to read them. "<leído>": the main thread reads what came; "<ocupado>": it
   // is busy for 1.5 s, past the second a line may take, and reads nothing meanwhile.

@@ -133,25 +133,39 @@ private Q_SLOTS:
 
   // Codes that reach the port together are each typed once, in order, as they came: none
   // waits for a later scan.
+  // "pause": ms between the batches; "terminator": the port's TerminatorLS.
   void codesArrivingTogether_data()
   {
     QTest::addColumn<QList<QByteArray>>("batches");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("enters");
-    QTest::newRow("two codes at once") << QList<QByteArray>{"111\r222\r"} << "111222" << 2;
+    QTest::addColumn<int>("pause");
+    QTest::addColumn<QString>("terminator");
+    QTest::newRow("two codes at once") << QList<QByteArray>{"111\r222\r"} << "111222" << 2 << 200 << "#13";
     QTest::newRow("a code and the start of the next")
-        << QList<QByteArray>{"111\r22", "2\r"} << "111222" << 2;
-    QTest::newRow("three codes at once") << QList<QByteArray>{"1\r2\r3\r"} << "123" << 3;
+        << QList<QByteArray>{"111\r22", "2\r"} << "111222" << 2 << 200 << "#13";
+    QTest::newRow("three codes at once") << QList<QByteArray>{"1\r2\r3\r"} << "123" << 3 << 200 << "#13";
     // A reader that ends its codes with CR LF on the default terminator (CR): one Enter each.
-    QTest::newRow("codes ending in CR LF") << QList<QByteArray>{"111\r\n222\r\n"} << "111222" << 2;
+    QTest::newRow("codes ending in CR LF")
+        << QList<QByteArray>{"111\r\n222\r\n"} << "111222" << 2 << 200 << "#13";
     QTest::newRow("codes ending in CR LF, one by one")
-        << QList<QByteArray>{"111\r\n", "222\r\n"} << "111222" << 2;
+        << QList<QByteArray>{"111\r\n", "222\r\n"} << "111222" << 2 << 200 << "#13";
+    // A cashier scans one article, bags it and scans the next seconds later. The LF each code
+    // of a CR LF reader leaves waiting on a CR terminator begins no line: the next code is a
+    // code of its own, not the rest of a line broken off.
+    const QList<QByteArray> conCr{"111\r", "222\r", "333\r"};
+    const QList<QByteArray> conCrLf{"111\r\n", "222\r\n", "333\r\n"};
+    QTest::newRow("CR, seconds apart") << conCr << "111222333" << 3 << 1500 << "#13";
+    QTest::newRow("CR LF on CR, seconds apart") << conCrLf << "111222333" << 3 << 1500 << "#13";
+    QTest::newRow("CR LF on CR LF, seconds apart") << conCrLf << "111222333" << 3 << 1500 << "#13#10";
   }
   void codesArrivingTogether()
   {
     QFETCH(QList<QByteArray>, batches);
     QFETCH(QString, typed);
     QFETCH(int, enters);
+    QFETCH(int, pause);
+    QFETCH(QString, terminator);
     QTemporaryDir folder;
     os::setProgramFolder(folder.path());
     fakes::SerialLink link;
@@ -160,6 +174,7 @@ private Q_SLOTS:
     QVERIFY(reader.isOpen());
     ini::TIniFile ini(os::programPath(QStringLiteral("config.ini")));
     ini.WriteString(QStringLiteral("REZ"), QStringLiteral("PortLS"), link.programEnd());
+    ini.WriteString(QStringLiteral("REZ"), QStringLiteral("TerminatorLS"), terminator);
 
     Ventana v;
     QVERIFY(v.ready());
@@ -168,7 +183,7 @@ private Q_SLOTS:
     QVERIFY(AbreLectorSerial(lector));
     for (const QByteArray& batch : batches) {
       reader.write(batch);
-      QTest::qWait(200);
+      QTest::qWait(pause);
     }
     QTRY_COMPARE(enter.count(), enters);
     QCOMPARE(v.codigo->text(), typed);
