@@ -355,6 +355,14 @@ bool TfrmTaecelPago::ValidaPago() {
                  cmbTipo);
   if (tipo->Modo == QLatin1String("SALDO A FAVOR") && saldo < pagado)
     return falla(QStringLiteral("No cuenta con el Saldo a Favor suficiente para pagar el importe seleccionado."), cmbTipo);
+  // Change is cash out of the drawer: only cash gives it (the kind named "NOTA DE CREDITO"
+  // gives none), since the cut counts a top-up's cash line net of its change. A card, vouchers
+  // or a kind of any other mode never pays above the total, or its excess would be handed out
+  // in cash from a drawer it never entered, with no figure of the cut counting it. Compared to
+  // the cent, as the change is worked out.
+  const bool daCambio = tipo->Modo == QLatin1String("CONTADO") || tipo->Nombre == QLatin1String("NOTA DE CREDITO");
+  if (!daCambio && pagado.roundTo(2) > rTotal.roundTo(2))
+    return falla(QStringLiteral("Con este tipo de pago el importe pagado no puede ser mayor que el total."), txtImporte);
   return ValidaImporte();
 }
 

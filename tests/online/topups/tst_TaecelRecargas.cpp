@@ -814,6 +814,49 @@ private Q_SLOTS:
     p.btnCancelar->click();
   }
 
+  // Change is cash out of the drawer: only cash gives it. A card, vouchers or a kind of any
+  // other mode (a cheque) paying above the total is refused, since the excess handed back in
+  // cash would leave the drawer with no figure of the cut counting it; paying exactly the total
+  // closes.
+  void cambioSoloEnEfectivo_data() {
+    QTest::addColumn<QString>("tipo");
+    QTest::addColumn<QString>("importe");
+    QTest::addColumn<bool>("rechazado");
+    QTest::newRow("card above") << "TARJETA" << "100" << true;
+    QTest::newRow("card a cent above") << "TARJETA" << "50.01" << true;
+    QTest::newRow("cheque above") << "CHEQUE" << "60" << true;
+    QTest::newRow("vouchers above") << "VALES" << "100" << true;
+    QTest::newRow("credit note of another name above") << "NC TIENDA" << "60" << true;
+    QTest::newRow("card exact") << "TARJETA" << "50" << false;
+    QTest::newRow("cash above") << "EFECTIVO" << "100" << false;
+  }
+  void cambioSoloEnEfectivo() {
+    QFETCH(QString, tipo);
+    QFETCH(QString, importe);
+    QFETCH(bool, rechazado);
+    sql("INSERT INTO tipopago (clave, nombre, aplica, modo) VALUES (93, 'CHEQUE', 'R', 'CHEQUE')");
+    sql("UPDATE tipopago SET aplica = 'VR' WHERE modo = 'VALES'");
+    sql("INSERT INTO tipopago (clave, nombre, aplica, modo) VALUES (94, 'NC TIENDA', 'R', 'NOTA DE CREDITO')");
+    TfrmTaecelPago p;
+    p.rTotal = Currency(50);
+    testenv::muestra(&p);
+    paga(p, {tipo, importe});
+    if (rechazado) {
+      QCOMPARE(testenv::mensajes(),
+               QStringList{"Error: Con este tipo de pago el importe pagado no puede ser mayor que el total."});
+      QCOMPARE(p.PagosManager.Count(), 0);
+      QCOMPARE(p.rCambio, Currency());
+      QVERIFY(p.isVisible());
+      QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(p.txtImporte));
+      p.btnCancelar->click();
+      return;
+    }
+    QVERIFY(!p.isVisible());
+    QCOMPARE(p.PagosManager.Count(), 1);
+    QCOMPARE(p.PagosManager.Items(0)->Importe, Currency(50));
+    QCOMPARE(p.rCambio, Currency::parse(importe).value() - Currency(50));
+  }
+
   // F1 twice starts one transaction; Escape while it runs leaves the dialog open.
   void unaTransaccion() {
     TfrmTaecelPago p;
