@@ -281,7 +281,7 @@ void TfrmTaecelPago::cmbTipoSelect() {
     tipo->Comision = ComisionDeTipo(tipo->Clave, txtImporte->Valor());
     // What the lines already carry plus this payment's share.
     Currency total;
-    for (int n = 0; n < PagosManager.Count(); ++n) total += RedondeaComision(PagosManager.Items(n)->Comision);
+    for (int n = 0; n < PagosManager.Count(); ++n) total += PagosManager.Items(n)->Comision;
     FComisionTotal = total + RedondeaComision(tipo->Comision);
     MuestraComision();
   } else {
@@ -377,7 +377,9 @@ void TfrmTaecelPago::btnAceptarClick() {
   const TPagoItem* tipo = FTipos.FocusedItem;
   // What may fail is read before the line is added: a failure adds nothing.
   const Currency importe = std::min(txtImporte->Valor(), rTotal);
-  const Currency comision = ComisionDeTipo(tipo->Clave, importe);
+  // The line carries its commission as it is charged, rounded: the list shows what the total
+  // shown and stored adds up.
+  const Currency comision = RedondeaComision(ComisionDeTipo(tipo->Clave, importe));
   TPagoItem* linea = PagosManager.Add();
   linea->Clave = tipo->Clave;
   linea->AbrirCajon = tipo->AbrirCajon;
@@ -386,9 +388,9 @@ void TfrmTaecelPago::btnAceptarClick() {
   linea->Referencia = txtReferencia->text();
   linea->Comision = comision;
   linea->Nombre = cmbTipo->currentText();
-  // The commission charged is that of every line, each rounded.
+  // The commission charged is that of every line.
   FComisionTotal = Currency();
-  for (int i = 0; i < PagosManager.Count(); ++i) FComisionTotal += RedondeaComision(PagosManager.Items(i)->Comision);
+  for (int i = 0; i < PagosManager.Count(); ++i) FComisionTotal += PagosManager.Items(i)->Comision;
   MuestraComision();
   PagosManager.FocusedItem = linea;
   ActualizaLista();

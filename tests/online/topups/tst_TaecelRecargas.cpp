@@ -741,11 +741,17 @@ private Q_SLOTS:
     QTest::addColumn<QStringList>("lineas");       // amounts of the lines
     QTest::addColumn<QString>("cambio");
     QTest::addColumn<QString>("comision");
-    QTest::newRow("100 for 50") << QStringList{"EFECTIVO=100"} << 0 << QStringList{"50"} << "50" << "0";
-    QTest::newRow("20 + 30") << QStringList{"EFECTIVO=20", "EFECTIVO=30"} << 1 << QStringList{"20", "30"} << "0" << "0";
-    QTest::newRow("card 2.7 %") << QStringList{"TARJETA=50"} << 0 << QStringList{"50"} << "0" << "1.5";
+    QTest::addColumn<QStringList>("comisiones");   // the lines' commissions as the list shows them
+    QTest::newRow("100 for 50") << QStringList{"EFECTIVO=100"} << 0 << QStringList{"50"} << "50" << "0"
+                                << QStringList{"0.00"};
+    QTest::newRow("20 + 30") << QStringList{"EFECTIVO=20", "EFECTIVO=30"} << 1 << QStringList{"20", "30"} << "0" << "0"
+                             << QStringList{"0.00", "0.00"};
+    QTest::newRow("card 2.7 %") << QStringList{"TARJETA=50"} << 0 << QStringList{"50"} << "0" << "1.5"
+                                << QStringList{"1.50"};
     QTest::newRow("card twice, each rounded") << QStringList{"TARJETA=25", "TARJETA=25"} << 1 << QStringList{"25", "25"}
-                                              << "0" << "1";
+                                              << "0" << "1" << QStringList{"0.50", "0.50"};
+    QTest::newRow("card and cash") << QStringList{"TARJETA=25", "EFECTIVO=25"} << 1 << QStringList{"25", "25"} << "0"
+                                   << "0.5" << QStringList{"0.50", "0.00"};
   }
   void pagos() {
     QFETCH(QStringList, pagos);
@@ -765,6 +771,12 @@ private Q_SLOTS:
     QCOMPARE(importes, lineas);
     QCOMPARE(ui::CurrToStr(p.rCambio), cambio);
     QCOMPARE(ui::CurrToStr(p.ResultRequest.Comision), comision);
+    // Each line shows the commission it adds to the one shown and stored.
+    QFETCH(QStringList, comisiones);
+    QStringList vistas;
+    for (int i = 0; i < p.lstPagos->rowCount(); ++i) vistas << p.lstPagos->item(i, 2)->text();
+    QCOMPARE(vistas, comisiones);
+    QCOMPARE(p.lblComision->text(), QStringLiteral("$") + ui::FormatCurr(QStringLiteral("#,##0.00"), p.ResultRequest.Comision));
   }
 
   // Choosing a kind with the arrows puts the focus in the amount; the arrows pressed next still
