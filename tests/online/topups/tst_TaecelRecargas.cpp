@@ -698,6 +698,7 @@ private Q_SLOTS:
     QTest::addColumn<QString>("total");
     QTest::newRow("rounds down") << "2.5849" << false << "52.58";
     QTest::newRow("rounds up") << "2.5851" << false << "52.59";
+    QTest::newRow("thousandths, half a cent up") << "2.125" << false << "52.13";
     QTest::newRow("card 2.7 %") << "2.5851" << true << "54.09";
   }
   void totalAlCentavo() {
@@ -731,6 +732,13 @@ private Q_SLOTS:
     QCOMPARE(*enDialogo, total);
     QVERIFY2(*cerrado, "the dialog stays open once the total it shows is paid");
     QCOMPARE(testenv::scalar(conn(), "SELECT SUM(importe) FROM TaecelPagos"), total);
+    // The cut counts, as cash, what was shown and taken.
+    CteThreadUnit::TResults r;
+    cteRecargas::TRecargasTotales item(QDateTime::currentDateTime().addSecs(-600), QDateTime::currentDateTime().addSecs(60),
+                                       0, &r);
+    item.Ejecuta();
+    QVERIFY2(item.Exito(), qPrintable(item.Error()));
+    QCOMPARE(r.Total, Currency::parse(total).value());
   }
 
   // --- Payment dialog --------------------------------------------------------------------
