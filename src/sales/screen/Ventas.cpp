@@ -172,6 +172,7 @@ void TfrmVentas::CreaControles()
   lstArticulos->header()->resizeSection(1, 4);
   // The description takes the width the other columns leave free.
   static_cast<VentasRejilla::TRejillaRenglones*>(lstArticulos)->LlenaCon(VentasRejilla::colArticulo);
+  static_cast<VentasRejilla::TRejillaRenglones*>(lstArticulos)->AlCambiarTamano = [this] { PonFondoLogo(true); };
   raiz->addWidget(lstArticulos, 1);
 
   // Totals.

@@ -343,6 +343,19 @@ private slots:
     QVERIFY(rojo(200, 0) && rojo(799, 299) && rojo(500, 150));
     QVERIFY(!rojo(199, 150) && !rojo(800, 150) && !rojo(500, 300));
 
+    // The grid grows afterwards (the window maximised, the action bar hidden): the logo stays
+    // where it was painted, once; what the grid gains is plain background, never a second copy
+    // of the picture beside or under the first.
+    frm->lstArticulos->setFixedSize(2200, 800);
+    QCoreApplication::processEvents();
+    const QImage visto = frm->lstArticulos->viewport()->grab().toImage();
+    QVERIFY(visto.width() >= 2100 && visto.height() >= 700);
+    auto rojoVisto = [&](int x, int y) { return QColor(visto.pixel(x, y)) == QColor(Qt::red); };
+    QVERIFY(rojoVisto(500, 150));
+    QVERIFY(!rojoVisto(1500, 150));
+    QVERIFY(!rojoVisto(500, 500));
+    QVERIFY(!rojoVisto(1500, 500));
+
     // A logo that is not there: kept without the flag, cleared with it.
     frm->sLogo = folder_->file(QStringLiteral("no.png"));
     frm->PintaLogo(false);
