@@ -40,6 +40,9 @@ namespace Ventas {
 
 namespace {
 
+// Characters a customer's name holds (clientes.nombre).
+constexpr int kLargoNombreCliente = 75;
+
 QString TextoDescuento(Currency d) { return ui::FormatCurr(QStringLiteral("#,##0.00"), d) + QStringLiteral("%"); }
 
 } // namespace
@@ -388,9 +391,13 @@ void TfrmVentas::InicializaModulo()
 
   EliminaDevolucionesPendientes();
 
-  const QVariant clave = db::TSql(dm::dmDatos->sqlBase, QStringLiteral("SELECT clave FROM clientes WHERE nombre = :nombre"))
-                             .p(QStringLiteral("nombre"), Config.ClienteMostrador)
-                             .Escalar();
+  // A name longer than any customer's names none (the engine would refuse to compare it).
+  const QVariant clave =
+      Config.ClienteMostrador.size() > kLargoNombreCliente
+          ? QVariant()
+          : db::TSql(dm::dmDatos->sqlBase, QStringLiteral("SELECT clave FROM clientes WHERE nombre = :nombre"))
+                .p(QStringLiteral("nombre"), Config.ClienteMostrador)
+                .Escalar();
   CveClienteGeneral = clave.isValid() ? clave.toInt() : 0;
 
   ActivaControlesComisionTarjeta();
