@@ -57,11 +57,27 @@ TfrmVentas::TfrmVentas(QWidget* owner) : TPantallaDocumento(owner)
   const auto vigilante = GanchosVenta::VigilanteRetiro();
   if (vigilante.BeginUpdate)
     vigilante.BeginUpdate();
-  CreaControles();
-  CreaMenu();
-  FormCreate();
-  if (vigilante.EndUpdate)
-    vigilante.EndUpdate();
+  bool soltado = false;
+  try {
+    CreaControles();
+    CreaMenu();
+    FormCreate();
+    soltado = true;
+    if (vigilante.EndUpdate)
+      vigilante.EndUpdate();
+  } catch (...) {
+    // A screen that cannot be built lets go of what it took: the scale would go on calling it,
+    // and the watcher, held, would never work out the drawer again when a screen attaches.
+    DesconectaBascula();
+    if (!soltado && vigilante.EndUpdate) {
+      try {
+        vigilante.EndUpdate();
+      } catch (const std::exception& e) {
+        synlog::Log(synlog::sllError, QStringLiteral("Ventas: %1").arg(QString::fromUtf8(e.what())));
+      }
+    }
+    throw;
+  }
 }
 
 TfrmVentas::~TfrmVentas()

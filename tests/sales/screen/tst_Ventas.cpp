@@ -4,7 +4,10 @@
 
 #include "platform/ini/IniFiles.h"
 #include "platform/ui/Dialogs.h"
+#include "sales/GanchosVenta.h"
 #include "sales/screen/Ventas.h"
+
+#include <QScopeGuard>
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -49,6 +52,26 @@ private slots:
     QVERIFY2(ui::DialogTester::records().isEmpty(), qPrintable(ui::DialogTester::last().text));
     if (clave == QStringLiteral("ClienteMostrador"))
       QCOMPARE(frm->CveClienteGeneral, 0);
+  }
+
+  // A screen that cannot open (here a register number that is no number) still lets go of the
+  // cash-withdrawal watcher it attached to: before, the watcher stayed held and no later
+  // opening of the screen had it work out the drawer again.
+  void aperturaFallidaSueltaAlVigilante() {
+    auto& vigilante = GanchosVenta::VigilanteRetiro();
+    const auto antes = vigilante;
+    auto restaura = qScopeGuard([&vigilante, antes] { vigilante = antes; });
+    int abiertos = 0, calculos = 0;
+    vigilante.BeginUpdate = [&abiertos] { ++abiertos; };
+    vigilante.EndUpdate = [&abiertos, &calculos] {
+      if (--abiertos == 0)
+        ++calculos;
+    };
+    ini::TIniFile(folder_->file(QStringLiteral("config.ini")))
+        .WriteString(QStringLiteral("Config"), QStringLiteral("Caja"), QStringLiteral("dos"));
+    QVERIFY_THROWS_EXCEPTION(std::exception, testenv::AbreVentas());
+    QCOMPARE(abiertos, 0);
+    QCOMPARE(calculos, 1);
   }
 };
 
