@@ -52,10 +52,14 @@ QColor ColorClave(const ini::TIniFile& ini, const QString& clave, const QString&
   return ui::StringToColor(ini.ReadString(kSeccion, clave, defecto));
 }
 
-// A font from its prefix's keys (NombreFuente, TamanoFuente, Bold ... with the prefix).
+// A font from its prefix's keys (NombreFuente, TamanoFuente, Bold ... with the prefix). The
+// buttons' size is text converted as it is (no number is an error); the header's and the
+// lines' are numbers, read with their default.
 QFont FuenteClaves(const ini::TIniFile& ini, const QString& p, const QString& tamanoDefecto) {
   QFont f(ini.ReadString(kSeccion, p + QStringLiteral("NombreFuente"), QStringLiteral("Verdana")));
-  const int tamano = EnteroTexto(ini, p + QStringLiteral("TamanoFuente"), tamanoDefecto);
+  const QString claveTamano = p + QStringLiteral("TamanoFuente");
+  const int tamano = p.isEmpty() ? EnteroTexto(ini, claveTamano, tamanoDefecto)
+                                 : ini.ReadInteger(kSeccion, claveTamano, tamanoDefecto.toInt());
   if (tamano > 0)
     f.setPointSize(tamano);
   f.setBold(ini.ReadBool(kSeccion, p + QStringLiteral("Bold"), false));

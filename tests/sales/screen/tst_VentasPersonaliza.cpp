@@ -157,6 +157,25 @@ private slots:
     QCOMPARE((QList<int>{frm->btn1->x(), frm->btn2->x()}), (QList<int>{4, 96}));
   }
 
+  // The header and line font sizes are numbers read with their default: one that is no number
+  // gives the default size, says nothing and keeps the rest of the look (before, an error box
+  // at every opening of the screen, and the lines kept the plain font).
+  void tamanoDeFuenteNoNumerico_data() {
+    QTest::addColumn<QString>("clave");
+    QTest::newRow("encabezado") << "HTamanoFuente";
+    QTest::newRow("renglones") << "LTamanoFuente";
+  }
+  void tamanoDeFuenteNoNumerico() {
+    QFETCH(QString, clave);
+    ini().WriteString(kSeccion, clave, QStringLiteral("grande"));
+    ini().WriteString(kSeccion, QStringLiteral("LBold"), QStringLiteral("1"));
+    auto frm = testenv::AbreVentas(false);
+    QVERIFY2(DialogTester::records().isEmpty(), qPrintable(DialogTester::last().text));
+    QCOMPARE(frm->lstArticulos->header()->font().pointSize(), 12);
+    QCOMPARE(frm->lstArticulos->font().pointSize(), 12);
+    QVERIFY(frm->lstArticulos->font().bold());
+  }
+
   void colorVacioConservaElActual() {
     ini().WriteString(kSeccion, QStringLiteral("clImporte"), QStringLiteral("clRed"));
     auto frm = testenv::AbreVentas(false);
