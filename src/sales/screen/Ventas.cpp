@@ -387,6 +387,8 @@ void TfrmVentas::InicializaModulo()
   pnlBotones->setVisible(Config.Layout.Barra);
   chkPrintActive->setChecked(Config.Layout.EnablePrint);
   grpBascula->setVisible(Config.bShowBascula);
+  // The week's sales of the focused article are worked out only when asked for.
+  lblVentasSemana->setVisible(Config.ShowVentaSemanal);
   cmbPrecio->clear();
   for (int i = 0; i < Config.PreciosCombo.size(); ++i)
     cmbPrecio->addItem(Config.PreciosCombo[i], i < Config.NivelesCombo.size() ? Config.NivelesCombo[i] : i + 1);

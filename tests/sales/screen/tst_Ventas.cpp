@@ -54,6 +54,22 @@ private slots:
       QCOMPARE(frm->CveClienteGeneral, 0);
   }
 
+  // The week's sales of the focused article show only where the screen works them out.
+  void ventaSemanal_data() {
+    QTest::addColumn<QString>("valor");
+    QTest::addColumn<bool>("visible");
+    QTest::newRow("apagada") << "0" << false;
+    QTest::newRow("encendida") << "1" << true;
+  }
+  void ventaSemanal() {
+    QFETCH(QString, valor);
+    QFETCH(bool, visible);
+    ini::TIniFile(folder_->file(QStringLiteral("config.ini")))
+        .WriteString(QStringLiteral("Ventas"), QStringLiteral("ShowVentaSemanal"), valor);
+    auto frm = testenv::AbreVentas();
+    QCOMPARE(frm->lblVentasSemana->isVisible(), visible);
+  }
+
   // A screen that cannot open (here a register number that is no number) still lets go of the
   // cash-withdrawal watcher it attached to: before, the watcher stayed held and no later
   // opening of the screen had it work out the drawer again.
