@@ -255,8 +255,6 @@ void TfrmVentas::CreaMenu()
   // The commands, their keys and the menu as the screen's form declares them (Ventas.ui).
   setupUi(this);
 
-  // The top-up window is offered once the online services have filled its hook.
-  mnuRecargasTelefonicas->setEnabled(bool(GanchosVenta::AbreRecargas()));
   // Commands carried out by the cash register subsystem are offered once it has filled them.
   const auto& caja = GanchosVenta::ComandosCaja();
   // btn10 stays enabled: it is the way out of the sales lock.
@@ -387,6 +385,9 @@ void TfrmVentas::InicializaModulo()
   pnlBotones->setVisible(Config.Layout.Barra);
   chkPrintActive->setChecked(Config.Layout.EnablePrint);
   grpBascula->setVisible(Config.bShowBascula);
+  // The top-up window is offered where the shop has top-ups on, once the online services
+  // have filled its hook.
+  mnuRecargasTelefonicas->setEnabled(rezConsts::bIsRecargasEnabled && bool(GanchosVenta::AbreRecargas()));
   // The week's sales of the focused article are worked out only when asked for.
   lblVentasSemana->setVisible(Config.ShowVentaSemanal);
   cmbPrecio->clear();

@@ -1,7 +1,9 @@
 // The sales screen as the shell opens it: built over the demo shop, its header and controls.
+#include "support/ComandosVentas.h"
 #include "support/PantallaVentas.h"
 #include "support/TestEnv.h"
 
+#include "core/rezConsts.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/ui/Dialogs.h"
 #include "sales/GanchosVenta.h"
@@ -68,6 +70,31 @@ private slots:
         .WriteString(QStringLiteral("Ventas"), QStringLiteral("ShowVentaSemanal"), valor);
     auto frm = testenv::AbreVentas();
     QCOMPARE(frm->lblVentasSemana->isVisible(), visible);
+  }
+
+  // "Recargas Telefónicas" (Ctrl+T) is offered only where the shop has the top-ups switched on:
+  // before, the window opened from any register whose top-ups were off.
+  void recargasSoloHabilitadas_data() {
+    QTest::addColumn<bool>("habilitadas");
+    QTest::newRow("apagadas") << false;
+    QTest::newRow("encendidas") << true;
+  }
+  void recargasSoloHabilitadas() {
+    QFETCH(bool, habilitadas);
+    int abiertas = 0;
+    auto& abre = GanchosVenta::AbreRecargas();
+    const auto antes = abre;
+    const bool antesHabilitadas = rezConsts::bIsRecargasEnabled;
+    auto restaura = qScopeGuard([&abre, antes, antesHabilitadas] {
+      abre = antes;
+      rezConsts::bIsRecargasEnabled = antesHabilitadas;
+    });
+    abre = [&abiertas](QWidget*, int32_t, const QString&, int, int) { ++abiertas; };
+    rezConsts::bIsRecargasEnabled = habilitadas;
+    auto frm = testenv::AbreVentas();
+    QCOMPARE(frm->mnuRecargasTelefonicas->isEnabled(), habilitadas);
+    testenv::Pulsa(*frm, Qt::Key_T, Qt::ControlModifier);
+    QCOMPARE(abiertas, habilitadas ? 1 : 0);
   }
 
   // A screen that cannot open (here a register number that is no number) still lets go of the
