@@ -19,6 +19,9 @@ const QString kRez = QStringLiteral("REZ");
 const QString kEtiquetadora = QStringLiteral("Etiquetadora");
 const QString kCustomVentas = QStringLiteral("CustomVentas");
 
+// Characters a warehouse name holds (almacenes.nombre).
+constexpr int kLargoNombreAlmacen = 50;
+
 // "S" flags are on only for that exact text.
 bool esS(const ini::TIniFile& f, const QString& seccion, const QString& clave, const QString& def = QString()) {
   return f.ReadString(seccion, clave, def) == QLatin1String("S");
@@ -167,10 +170,13 @@ void TConfigVentas::CargaConfiguracion(db::TZConnection& Conexion) {
   }
   q.Close();
 
-  q.SQL.setText(QStringLiteral("SELECT clave FROM almacenes WHERE nombre = :nombre"));
-  q.ParamByName(QStringLiteral("nombre")).setAsString(sAlmacenTrabajo);
-  q.Open();
-  if (!q.IsEmpty()) cveAlmacenTrabajo = q.Fields(0).AsInteger();
+  // A name longer than any warehouse's names none (the engine would refuse to compare it).
+  if (sAlmacenTrabajo.trimmed().size() <= kLargoNombreAlmacen) {
+    q.SQL.setText(QStringLiteral("SELECT clave FROM almacenes WHERE nombre = :nombre"));
+    q.ParamByName(QStringLiteral("nombre")).setAsString(sAlmacenTrabajo);
+    q.Open();
+    if (!q.IsEmpty()) cveAlmacenTrabajo = q.Fields(0).AsInteger();
+  }
   cveAlmacen = cveAlmacenTrabajo;
 }
 

@@ -96,6 +96,11 @@ private Q_SLOTS:
     f.WriteString(QStringLiteral("Config"), QStringLiteral("Almacen"), QStringLiteral("NO EXISTE"));
     cfg.CargaConfiguracion(*conn);
     QCOMPARE(cfg.cveAlmacenTrabajo, 97);
+    // So does a name longer than any warehouse's (the column holds 50 characters): it names
+    // none, and the settings still load.
+    f.WriteString(QStringLiteral("Config"), QStringLiteral("Almacen"), QString(51, QLatin1Char('A')));
+    cfg.CargaConfiguracion(*conn);
+    QCOMPARE(cfg.cveAlmacenTrabajo, 97);
   }
 
   void cajaNoNumerica() {

@@ -40,6 +40,9 @@ namespace Ventas {
 
 namespace {
 
+// Characters a customer's name holds (clientes.nombre).
+constexpr int kLargoNombreCliente = 75;
+
 QString TextoDescuento(Currency d) { return ui::FormatCurr(QStringLiteral("#,##0.00"), d) + QStringLiteral("%"); }
 
 } // namespace
@@ -54,11 +57,27 @@ TfrmVentas::TfrmVentas(QWidget* owner) : TPantallaDocumento(owner)
   const auto vigilante = GanchosVenta::VigilanteRetiro();
   if (vigilante.BeginUpdate)
     vigilante.BeginUpdate();
-  CreaControles();
-  CreaMenu();
-  FormCreate();
-  if (vigilante.EndUpdate)
-    vigilante.EndUpdate();
+  bool soltado = false;
+  try {
+    CreaControles();
+    CreaMenu();
+    FormCreate();
+    soltado = true;
+    if (vigilante.EndUpdate)
+      vigilante.EndUpdate();
+  } catch (...) {
+    // A screen that cannot be built lets go of what it took: the scale would go on calling it,
+    // and the watcher, held, would never work out the drawer again when a screen attaches.
+    DesconectaBascula();
+    if (!soltado && vigilante.EndUpdate) {
+      try {
+        vigilante.EndUpdate();
+      } catch (const std::exception& e) {
+        synlog::Log(synlog::sllError, QStringLiteral("Ventas: %1").arg(QString::fromUtf8(e.what())));
+      }
+    }
+    throw;
+  }
 }
 
 TfrmVentas::~TfrmVentas()
@@ -172,6 +191,7 @@ void TfrmVentas::CreaControles()
   lstArticulos->header()->resizeSection(1, 4);
   // The description takes the width the other columns leave free.
   static_cast<VentasRejilla::TRejillaRenglones*>(lstArticulos)->LlenaCon(VentasRejilla::colArticulo);
+  static_cast<VentasRejilla::TRejillaRenglones*>(lstArticulos)->AlCambiarTamano = [this] { PonFondoLogo(true); };
   raiz->addWidget(lstArticulos, 1);
 
   // Totals.
@@ -235,8 +255,6 @@ void TfrmVentas::CreaMenu()
   // The commands, their keys and the menu as the screen's form declares them (Ventas.ui).
   setupUi(this);
 
-  // The top-up window is offered once the online services have filled its hook.
-  mnuRecargasTelefonicas->setEnabled(bool(GanchosVenta::AbreRecargas()));
   // Commands carried out by the cash register subsystem are offered once it has filled them.
   const auto& caja = GanchosVenta::ComandosCaja();
   // btn10 stays enabled: it is the way out of the sales lock.
@@ -367,6 +385,11 @@ void TfrmVentas::InicializaModulo()
   pnlBotones->setVisible(Config.Layout.Barra);
   chkPrintActive->setChecked(Config.Layout.EnablePrint);
   grpBascula->setVisible(Config.bShowBascula);
+  // The top-up window is offered where the shop has top-ups on, once the online services
+  // have filled its hook.
+  mnuRecargasTelefonicas->setEnabled(rezConsts::bIsRecargasEnabled && bool(GanchosVenta::AbreRecargas()));
+  // The week's sales of the focused article are worked out only when asked for.
+  lblVentasSemana->setVisible(Config.ShowVentaSemanal);
   cmbPrecio->clear();
   for (int i = 0; i < Config.PreciosCombo.size(); ++i)
     cmbPrecio->addItem(Config.PreciosCombo[i], i < Config.NivelesCombo.size() ? Config.NivelesCombo[i] : i + 1);
@@ -387,9 +410,13 @@ void TfrmVentas::InicializaModulo()
 
   EliminaDevolucionesPendientes();
 
-  const QVariant clave = db::TSql(dm::dmDatos->sqlBase, QStringLiteral("SELECT clave FROM clientes WHERE nombre = :nombre"))
-                             .p(QStringLiteral("nombre"), Config.ClienteMostrador)
-                             .Escalar();
+  // A name longer than any customer's names none (the engine would refuse to compare it).
+  const QVariant clave =
+      Config.ClienteMostrador.size() > kLargoNombreCliente
+          ? QVariant()
+          : db::TSql(dm::dmDatos->sqlBase, QStringLiteral("SELECT clave FROM clientes WHERE nombre = :nombre"))
+                .p(QStringLiteral("nombre"), Config.ClienteMostrador)
+                .Escalar();
   CveClienteGeneral = clave.isValid() ? clave.toInt() : 0;
 
   ActivaControlesComisionTarjeta();

@@ -33,6 +33,8 @@
 #include <QColor>
 #include <QDateTime>
 #include <QFont>
+#include <QImage>
+#include <QRect>
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
@@ -450,6 +452,14 @@ private:
   void CreaMenu();
   void FormCreate();
   bool FMostrado = false;
+
+  // --- VentasPersonaliza.cpp ---
+  // The logo behind the grid, scaled, and where it goes: painted once at that place on a
+  // background as large as the grid, made again when the grid grows past it (SoloSiCrece: only
+  // then).
+  void PonFondoLogo(bool SoloSiCrece);
+  QImage FLogo;
+  QRect FLogoArea;
 
   // --- VentasCodigo.cpp ---
   void ReproduceError() const;

@@ -352,7 +352,10 @@ void TfrmVentas::CantidadenPrecio1Click()
   dlg.rCantidad = r->Cantidad.toDouble();
   if (ui::ExecModal(dlg) == QDialog::Accepted) {
     const Currency importe = dlg.Importe().value_or(Currency::fromDouble(dlg.rCantidad, money::RoundingMode::Nearest));
-    if (importe > Currency() && CabeCambio(r, [&](TArticuloItem& p) {
+    if (importe > Currency() && CantidadDeImporte(importe, r->Precio) <= Currency()) {
+      // The amount buys less than the smallest quantity a line holds: no line of nothing.
+      ui::MessageBox(QStringLiteral("La cantidad es Incorrecta!!!"), QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
+    } else if (importe > Currency() && CabeCambio(r, [&](TArticuloItem& p) {
           p.Cantidad = CantidadDeImporte(importe, p.Precio);
           Motor->AplicaDescuentoVolumen(p);
         })) {

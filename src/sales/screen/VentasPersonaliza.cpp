@@ -52,10 +52,14 @@ QColor ColorClave(const ini::TIniFile& ini, const QString& clave, const QString&
   return ui::StringToColor(ini.ReadString(kSeccion, clave, defecto));
 }
 
-// A font from its prefix's keys (NombreFuente, TamanoFuente, Bold ... with the prefix).
+// A font from its prefix's keys (NombreFuente, TamanoFuente, Bold ... with the prefix). The
+// buttons' size is text converted as it is (no number is an error); the header's and the
+// lines' are numbers, read with their default.
 QFont FuenteClaves(const ini::TIniFile& ini, const QString& p, const QString& tamanoDefecto) {
   QFont f(ini.ReadString(kSeccion, p + QStringLiteral("NombreFuente"), QStringLiteral("Verdana")));
-  const int tamano = EnteroTexto(ini, p + QStringLiteral("TamanoFuente"), tamanoDefecto);
+  const QString claveTamano = p + QStringLiteral("TamanoFuente");
+  const int tamano = p.isEmpty() ? EnteroTexto(ini, claveTamano, tamanoDefecto)
+                                 : ini.ReadInteger(kSeccion, claveTamano, tamanoDefecto.toInt());
   if (tamano > 0)
     f.setPointSize(tamano);
   f.setBold(ini.ReadBool(kSeccion, p + QStringLiteral("Bold"), false));
@@ -246,26 +250,44 @@ void TfrmVentas::PintaLogo(bool Limpia) {
       w = ancho;
       hh = int(qint64(imagen.height()) * ancho / imagen.width());
     }
-    // As high as the grid, so the brush never repeats the picture under it.
-    const QColor fondo = lstArticulos->palette().color(QPalette::Base);
-    QPixmap lienzo(ancho, qMax(alto, lstArticulos->height()));
-    lienzo.fill(fondo);
-    {
-      QPainter p(&lienzo);
-      p.setRenderHint(QPainter::SmoothPixmapTransform);
-      p.drawImage(QRect((ancho - w) / 2, (alto - hh) / 2, w, hh), imagen);
-    }
-    QPalette pal = vp->palette();
-    pal.setBrush(QPalette::Base, QBrush(lienzo));
-    vp->setPalette(pal);
-    vp->setAutoFillBackground(true);
-    vp->update();
+    FLogo = imagen;
+    FLogoArea = QRect((ancho - w) / 2, (alto - hh) / 2, w, hh);
+    PonFondoLogo(false);
   } else if (Limpia) {
+    FLogo = QImage();
     QPalette pal = vp->palette();
     pal.setBrush(QPalette::Base, lstArticulos->palette().brush(QPalette::Base));
     vp->setPalette(pal);
     vp->update();
   }
+}
+
+void TfrmVentas::PonFondoLogo(bool SoloSiCrece) {
+  if (FLogo.isNull())
+    return;
+  QWidget* vp = lstArticulos->viewport();
+  // A brush repeats its picture over what it does not cover: the background is as large as
+  // the grid and its viewport, so the logo shows once whatever their size.
+  const QSize tamano(qMax(FLogoArea.right() + 1, qMax(lstArticulos->width(), vp->width())),
+                     qMax(FLogoArea.bottom() + 1, qMax(lstArticulos->height(), vp->height())));
+  if (SoloSiCrece) {
+    const QSize actual = vp->palette().brush(QPalette::Base).texture().size();
+    if (actual.width() >= tamano.width() && actual.height() >= tamano.height())
+      return;
+  }
+  const QColor fondo = lstArticulos->palette().color(QPalette::Base);
+  QPixmap lienzo(tamano);
+  lienzo.fill(fondo);
+  {
+    QPainter p(&lienzo);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(FLogoArea, FLogo);
+  }
+  QPalette pal = vp->palette();
+  pal.setBrush(QPalette::Base, QBrush(lienzo));
+  vp->setPalette(pal);
+  vp->setAutoFillBackground(true);
+  vp->update();
 }
 
 void TfrmVentas::Personalizar1Click() {

@@ -241,9 +241,13 @@ void TfrmVentas::mnuPagoTarjetaClick()
   if (CurrentTicket->IsPagoTarjeta) {
     CurrentTicket->IsPagoTarjeta = false;
     mnuPagoTarjeta->setChecked(false);
-    if (rezConsts::iTipoCobroComision == 0) {
+    // A line may carry the percentage of a way of charging the commission that the settings
+    // have changed since the switch was turned on: no line of a ticket not paid by card keeps it.
+    const bool conComision = std::any_of(CurrentTicket->List().begin(), CurrentTicket->List().end(),
+                                         [](const auto& r) { return r->ComisionTarjeta != Currency(); });
+    if (rezConsts::iTipoCobroComision == 0 || conComision)
       AplicaComisionTarjeta(Currency());
-    } else if (rezConsts::iTipoCobroComision == 1 && ServicioComisionItem) {
+    if (rezConsts::iTipoCobroComision == 1 && ServicioComisionItem) {
       TArticuloItem* servicio = ServicioComisionItem;
       ServicioComisionItem = nullptr;
       // The cashier may have removed the service line by hand meanwhile.

@@ -433,8 +433,11 @@ void TRejillaRenglones::Llena()
 bool TRejillaRenglones::viewportEvent(QEvent* event)
 {
   const bool r = QTreeView::viewportEvent(event);
-  if (event->type() == QEvent::Resize)
+  if (event->type() == QEvent::Resize) {
     Llena();
+    if (AlCambiarTamano)
+      AlCambiarTamano();
+  }
   return r;
 }
 

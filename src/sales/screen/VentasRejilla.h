@@ -19,6 +19,7 @@
 #include <QStringList>
 #include <QTreeView>
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -236,6 +237,8 @@ public:
   // The width given to a column: for the column that fills the grid, its width before
   // filling (what the personalisation stores), for any other its width.
   int AnchoDado(int Columna) const;
+  // Run when the viewport changes its size (after the filling column follows it).
+  std::function<void()> AlCambiarTamano;
 
 protected:
   void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,

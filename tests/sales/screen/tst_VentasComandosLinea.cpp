@@ -494,6 +494,9 @@ private slots:
     QTest::addColumn<QString>("mensaje");
     QTest::newRow("3.3333") << "3.00" << "10.00" << "3.3333" << QString();
     QTest::newRow("exacta") << "26.00" << "13" << "0.5" << QString();
+    // An amount that buys less than the smallest quantity a line holds: no line of nothing.
+    QTest::newRow("menos de una diezmilésima") << "1000.00" << "0.05" << QString()
+                                               << QStringLiteral("Error: La cantidad es Incorrecta!!!");
     QTest::newRow("cero") << "0" << "10" << QString()
                           << QStringLiteral("Error: El artículo no tiene precio, no se puede calcular la cantidad.");
   }
@@ -508,7 +511,11 @@ private slots:
     TArticuloItem* r = testenv::AgregaRenglon(*frm, codigo(kArroz));
     r->Precio = r->PrecioOriginal = *Currency::parse(precio);
     if (!mensaje.isEmpty()) {
+      // A line with a price asks the amount first.
+      if (r->Precio > Currency())
+        testenv::TecleaNumero(importe, false);
       testenv::Pulsa(*frm, Qt::Key_F7, Qt::ControlModifier);
+      QCOMPARE(testenv::ColumnaGuardada(*frm, *r, QStringLiteral("cantidad")).toDouble(), 1.0);
       QCOMPARE(testenv::Mensajes(), QStringList{mensaje});
       QCOMPARE(r->Cantidad, Currency(1));
       QCOMPARE(DialogTester::pendingModals(), 0);

@@ -157,6 +157,25 @@ private slots:
     QCOMPARE((QList<int>{frm->btn1->x(), frm->btn2->x()}), (QList<int>{4, 96}));
   }
 
+  // The header and line font sizes are numbers read with their default: one that is no number
+  // gives the default size, says nothing and keeps the rest of the look (before, an error box
+  // at every opening of the screen, and the lines kept the plain font).
+  void tamanoDeFuenteNoNumerico_data() {
+    QTest::addColumn<QString>("clave");
+    QTest::newRow("encabezado") << "HTamanoFuente";
+    QTest::newRow("renglones") << "LTamanoFuente";
+  }
+  void tamanoDeFuenteNoNumerico() {
+    QFETCH(QString, clave);
+    ini().WriteString(kSeccion, clave, QStringLiteral("grande"));
+    ini().WriteString(kSeccion, QStringLiteral("LBold"), QStringLiteral("1"));
+    auto frm = testenv::AbreVentas(false);
+    QVERIFY2(DialogTester::records().isEmpty(), qPrintable(DialogTester::last().text));
+    QCOMPARE(frm->lstArticulos->header()->font().pointSize(), 12);
+    QCOMPARE(frm->lstArticulos->font().pointSize(), 12);
+    QVERIFY(frm->lstArticulos->font().bold());
+  }
+
   void colorVacioConservaElActual() {
     ini().WriteString(kSeccion, QStringLiteral("clImporte"), QStringLiteral("clRed"));
     auto frm = testenv::AbreVentas(false);
@@ -342,6 +361,19 @@ private slots:
     auto rojo = [&](int x, int y) { return QColor(fondo.pixel(x, y)) == QColor(Qt::red); };
     QVERIFY(rojo(200, 0) && rojo(799, 299) && rojo(500, 150));
     QVERIFY(!rojo(199, 150) && !rojo(800, 150) && !rojo(500, 300));
+
+    // The grid grows afterwards (the window maximised, the action bar hidden): the logo stays
+    // where it was painted, once; what the grid gains is plain background, never a second copy
+    // of the picture beside or under the first.
+    frm->lstArticulos->setFixedSize(2200, 800);
+    QCoreApplication::processEvents();
+    const QImage visto = frm->lstArticulos->viewport()->grab().toImage();
+    QVERIFY(visto.width() >= 2100 && visto.height() >= 700);
+    auto rojoVisto = [&](int x, int y) { return QColor(visto.pixel(x, y)) == QColor(Qt::red); };
+    QVERIFY(rojoVisto(500, 150));
+    QVERIFY(!rojoVisto(1500, 150));
+    QVERIFY(!rojoVisto(500, 500));
+    QVERIFY(!rojoVisto(1500, 500));
 
     // A logo that is not there: kept without the flag, cleared with it.
     frm->sLogo = folder_->file(QStringLiteral("no.png"));

@@ -199,6 +199,43 @@ private slots:
     QCOMPARE(frm->rTotal, pa + ps + b->PrecioOriginal);
   }
 
+  // The way the commission is charged is changed in the settings while a ticket is paid by
+  // card with the percentage on its lines: turning the card payment off takes the percentage
+  // off every line whatever the way is now, on screen, in the total and in the open-ticket
+  // rows (before, the ticket went on charging it to a cash payment).
+  void tarjetaOffTrasCambiarElModo_data()
+  {
+    QTest::addColumn<int>("modoNuevo");
+    QTest::newRow("servicio") << 1;
+    QTest::newRow("otro valor") << 2;
+  }
+  void tarjetaOffTrasCambiarElModo()
+  {
+    QFETCH(int, modoNuevo);
+    rezConsts::iTipoCobroComision = 0;
+    rezConsts::cComisionTarjeta = c("3.5");
+    rezConsts::sCodigoServicioEntrega = QStringLiteral("9101");
+    auto frm = testenv::AbreVentas();
+    TArticuloItem* a = testenv::AgregaRenglon(*frm, testenv::CodigoDe(kCerveza), c("2"));
+    TArticuloItem* b = testenv::AgregaRenglon(*frm, testenv::CodigoDe(QStringLiteral("CERVEZA OSCURA%")));
+    const Currency pa = a->Precio, pb = b->Precio;
+    frm->mnuPagoTarjetaClick();
+    QCOMPARE(a->Precio, pa.multiply(c("1.035"), money::RoundingMode::Down));
+
+    rezConsts::iTipoCobroComision = modoNuevo;
+    frm->mnuPagoTarjetaClick();
+    QVERIFY(!frm->CurrentTicket->IsPagoTarjeta);
+    QCOMPARE(frm->CurrentTicket->Count(), 2);
+    QCOMPARE(a->ComisionTarjeta, Currency());
+    QCOMPARE(a->Precio, pa);
+    QCOMPARE(b->Precio, pb);
+    QCOMPARE(a->Importe, pa * 2);
+    QCOMPARE(frm->rTotal, pa * 2 + pb);
+    QCOMPARE(columnaDelTicket(*frm, QStringLiteral("ComisionTarjeta")), (QStringList{"0", "0"}));
+    QCOMPARE(guardado(*frm, *a, QStringLiteral("precio")), pa);
+    QCOMPARE(guardado(*frm, *b, QStringLiteral("precio")), pb);
+  }
+
   // An amount off each unit (a volume discount by amount) is taken off the article's price, the
   // card commission goes on what is left: the line keeps one percentage whatever the order of
   // the scan, the card switch, another scan of it, the level box, a restart and the card switch

@@ -19,6 +19,7 @@
 #include "platform/ini/IniFiles.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Formats.h"
+#include "sales/GanchosVenta.h"
 #include "sales/motor/MotorPrecios.h"
 #include "sales/screen/Ventas.h"
 #include "sales/screen/VentasRejilla.h"
@@ -32,6 +33,7 @@
 #include <QSet>
 #include <QPaintEvent>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QLabel>
 #include <QLineEdit>
@@ -802,6 +804,26 @@ private slots:
     QCOMPARE(frm->CurrentTicket->Count(), 1);
     QCOMPARE(frm->CurrentTicket->Items(0)->Codigo, elegido);
     QCOMPARE(frm->CurrentTicket->Items(0)->Cantidad, cantidad);
+  }
+
+  // A screen that fails at the end of its opening leaves no weight receiver behind: the next
+  // screen gets the weights (before, the scale went on calling the screen that never opened).
+  void aperturaFallidaSueltaLaBascula()
+  {
+    abreBascula(QByteArray("0.875\r"));
+    {
+      auto& vigilante = GanchosVenta::VigilanteRetiro();
+      const auto antes = vigilante;
+      auto restaura = qScopeGuard([&vigilante, antes] { vigilante = antes; });
+      vigilante.BeginUpdate = [] {};
+      vigilante.EndUpdate = [] { throw std::runtime_error("el vigilante no responde"); };
+      QVERIFY_THROWS_EXCEPTION(std::runtime_error, testenv::AbreVentas());
+    }
+    // The name is free again: what registers under it now gets the readings.
+    int leidas = 0;
+    rezConsts::oBascula->RegisterReceiveCallBack(QStringLiteral("Ventas"), [&leidas](const QByteArray&) { ++leidas; });
+    auto suelta = qScopeGuard([] { rezConsts::oBascula->UnRegisterReceiveCallBack(QStringLiteral("Ventas")); });
+    QVERIFY(QTest::qWaitFor([&leidas] { return leidas > 0; }, 10000));
   }
 
   void pesoDeLaBascula_data()
