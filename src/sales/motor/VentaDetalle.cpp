@@ -352,7 +352,7 @@ void GuardaDetalleVenta(db::TZConnection& conn, const TVenta& Venta, int cveAlma
     // returned the goods or cancelled the sale since (its row lock makes this save run again
     // over what it committed).
     if (devolucion && okRef && l.OrdenVentaRef >= 0 &&
-        TSql(conn, QStringLiteral("UPDATE ventasdet SET devolucion = devolucion + :cantidad,\n"
+        TSql(conn, QStringLiteral("UPDATE ventasdet SET devolucion = COALESCE(devolucion, 0) + :cantidad,\n"
                                   "utilidad = utilidad - :utilidad\n"
                                   "WHERE venta = :venta AND juego = 0 AND orden = :orden\n"
                                   "AND cantidad - COALESCE(devolucion, 0) >= :cantidad\n"

@@ -540,8 +540,16 @@ void TfrmVentas::RefrescaPuntosTarjeta()
 
 void TfrmVentas::ReiniciaVenta()
 {
-  if (CurrentTicket)
+  if (CurrentTicket) {
     Areas->EliminaVentaGuardada(*CurrentTicket);
+    // The ticket starts over without customer: the customer leaves it with the discount, level
+    // and card it brought, or the ticket would show a customer whose discount it no longer
+    // gives, and give it again once reopened from its rows.
+    if (CurrentTicket->Cliente >= 1) {
+      CambiaClienteTarjeta(0);
+      QuitaCliente(true);
+    }
+  }
   FijaDescuentoCliente(0);
   iCliente = 0;
   FijaSinDescuento(false);

@@ -127,7 +127,8 @@ void TVentasAreas::ActualizaRenglon(const TVenta& Venta, const TArticuloItem& Re
       "cantidad_cnt = :cnt, IsEquivalencia = :equivalencia, UnidadBase = :unidadbase, "
       "NombreUnidadBase = :nombreunidadbase, unidad = :unidad, cliente = :cliente, cvecard = :cvecard, "
       "vendedor = :vendedor, descotorg = :descotorg, descfechas = :descfechas, descusuario = :descusuario, "
-      "comentario = :comentario");
+      "comentario = :comentario, codigo = :codigo, descrip = :descrip, iva = :iva, ieps = :ieps, tipo = :tipo, "
+      "descauto = :descauto, categoria = :categoria, departamento = :departamento");
   if (comision)
     sql += QStringLiteral(", ComisionTarjeta = :comision");
   const bool nivel = TieneTipoPrecio();
@@ -150,6 +151,14 @@ void TVentasAreas::ActualizaRenglon(const TVenta& Venta, const TArticuloItem& Re
       .c(QStringLiteral("descfechas"), Renglon.DescuentoFechas)
       .c(QStringLiteral("descusuario"), Renglon.DescuentoManual)
       .p(QStringLiteral("comentario"), Renglon.Comentario)
+      .p(QStringLiteral("codigo"), Renglon.Codigo)
+      .p(QStringLiteral("descrip"), Renglon.Articulo)
+      .c(QStringLiteral("iva"), Renglon.IVA)
+      .c(QStringLiteral("ieps"), Renglon.IEPS)
+      .p(QStringLiteral("tipo"), Renglon.Tipo)
+      .p(QStringLiteral("descauto"), SN(Renglon.DescuentoAutomatico))
+      .p(QStringLiteral("categoria"), NuloSiMenor(Renglon.Categoria))
+      .p(QStringLiteral("departamento"), NuloSiMenor(Renglon.Departamento))
       .p(QStringLiteral("orden"), Renglon.Orden)
       .p(QStringLiteral("ticket"), Venta.Ticket)
       .p(QStringLiteral("caja"), Caja)

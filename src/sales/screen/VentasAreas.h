@@ -46,7 +46,9 @@ public:
 
   // The line as a new row (orden = the line's Orden).
   void GuardaRenglon(const TVenta& Venta, const TArticuloItem& Renglon);
-  // The line's changeable columns, by its Orden.
+  // The line's changeable columns, by its Orden; also what describes the line (code,
+  // description, tax rates, type, automatic discount, category, department), which a line
+  // read again from its edited article changes.
   void ActualizaRenglon(const TVenta& Venta, const TArticuloItem& Renglon);
   // Drops the row of Orden and moves the later rows one place up, in one transaction.
   void EliminaRenglon(const TVenta& Venta, int Orden);

@@ -177,11 +177,11 @@ bool TfrmVentas::ValidaCantidadDevolucion()
   const int ventaRef = CurrentTicket->VentaRef.toInt(&ok);
   for (const auto& l : CurrentTicket->List()) {
     Currency disponible;
-    // What is left of the sold line this one gives back; a line that gives back no sold line
-    // has nothing to return.
+    // What is left of the sold line this one gives back (a line stored without a returned
+    // quantity has all of it left); a line that gives back no sold line has nothing to return.
     if (ok && l->OrdenVentaRef >= 0) {
       const QVariant v = db::TSql(dm::dmDatos->sqlBase,
-                                  QStringLiteral("SELECT cantidad - devolucion AS disponible FROM ventasdet "
+                                  QStringLiteral("SELECT cantidad - COALESCE(devolucion, 0) AS disponible FROM ventasdet "
                                                  "WHERE venta = :venta AND juego = 0 AND orden = :orden"))
                              .p(QStringLiteral("venta"), ventaRef)
                              .p(QStringLiteral("orden"), l->OrdenVentaRef)

@@ -212,6 +212,28 @@ private slots:
     QCOMPARE(valor(QStringLiteral("SELECT total FROM ventas WHERE clave = %1").arg(devolucion)).toDouble(), 13.0);
   }
 
+  // A sold line stored without a returned quantity (devolucion null, as a row written by
+  // another program may be) has all of it left: 2 of its 5 pencils come back and are recorded
+  // as returned, and a second return of 4 is refused with the 3 left.
+  void lineaSinDevolucionGuardada()
+  {
+    auto frm = testenv::AbreVentas();
+    const testenv::VentaHecha v = testenv::Vende(*frm, {QStringLiteral("5*") + testenv::CodigoDe(kLapiz)});
+    exec(QStringLiteral("UPDATE ventasdet SET devolucion = NULL WHERE venta = %1").arg(v.venta));
+    DialogTester::clear();
+    const int devolucion = testenv::Devuelve(*frm, v.venta, {Currency(2)});
+    QCOMPARE(testenv::Mensajes(), QStringList{QStringLiteral("Devolución: Se guardará la devolución")});
+    QVERIFY(devolucion != v.venta);
+    QCOMPARE(valor(QStringLiteral("SELECT devolucion FROM ventasdet WHERE venta = %1 AND juego = 0").arg(v.venta)).toDouble(),
+             2.0);
+    const int ultima = valor(QStringLiteral("SELECT MAX(clave) FROM ventas")).toInt();
+    DialogTester::clear();
+    testenv::Devuelve(*frm, v.venta, {Currency(4)});
+    QCOMPARE(valor(QStringLiteral("SELECT MAX(clave) FROM ventas")).toInt(), ultima);
+    QVERIFY(testenv::Mensajes().contains(QStringLiteral("Error: El máximo a devolver para ") + kLapiz + QStringLiteral(" es: 3")));
+    DialogTester::clear();
+  }
+
   // A return takes its taxes from the line it gives back, as the sale stored them, not from
   // the article today: after the article lost its IVA, the IVA's rate changed or the article
   // got an IEPS, 2 of 5 pencils sold at 6.50 with IVA 16 % give back 1.7931 of IVA at 16 %

@@ -338,6 +338,40 @@ private slots:
     QCOMPARE(filasGuardadas(*frm, QStringLiteral("AND comprobante = 'F'")), 0);
   }
 
+  // F4, DEVOLUCION and no sale chosen on an empty ticket that has a customer (10 %, level 2):
+  // the ticket starts over without the customer, so milk scanned next costs 2 × 27.50 on
+  // screen and again when the screen is opened after a restart, never the customer's
+  // 2 × 26.60 less 10 % that its stored rows would give it back.
+  void devolucionSinVentaQuitaCliente()
+  {
+    const int cliente = Valor(QStringLiteral("SELECT MIN(clave) FROM clientes WHERE clave > 1")).toInt();
+    testenv::Ejecuta(QStringLiteral("UPDATE clientes SET credencial = 'C-77', descuento = 10, precio = 2, "
+                                    "vencimcreden = CURRENT_DATE + 30 WHERE clave = :c"),
+                     {{QStringLiteral("c"), cliente}});
+    const Currency esperado = *Currency::parse(QStringLiteral("55.00"));
+    auto frm = testenv::AbreVentas();
+    DialogTester::queueInput(QStringLiteral("C-77"));
+    testenv::Pulsa(*frm, Qt::Key_F8);
+    QCOMPARE(frm->CurrentTicket->Cliente, cliente);
+    DialogTester::queueModal([](QDialog& d) {
+      auto& dlg = static_cast<TipoComprobante::TfrmTipoComprobante&>(d);
+      dlg.lstTipos->setCurrentItem(dlg.lstTipos->findItems(QStringLiteral("DEVOLUCION"), Qt::MatchExactly).value(0));
+      dlg.btnAceptar->click();
+    });
+    DialogTester::queueModalResult(QDialog::Rejected);   // the sale look-up, closed
+    testenv::Pulsa(*frm, Qt::Key_F4);
+    QCOMPARE(frm->txtComprobante->text(), frm->Config.sComprobanteDef);
+    testenv::Escanea(*frm, QStringLiteral("2*") + codigo(QStringLiteral("LECHE ENTERA VACA FELIZ 1 L")));
+    QCOMPARE(frm->CurrentTicket->Cliente, 0);
+    QVERIFY(frm->txtCliente->isHidden());
+    QCOMPARE(frm->rTotal, esperado);
+    frm.reset();
+
+    auto otra = testenv::AbreVentas();
+    QCOMPARE(otra->CurrentTicket->Cliente, 0);
+    QCOMPARE(otra->rTotal, esperado);
+  }
+
   void comprobanteFactura()
   {
     auto frm = conTresRenglones();

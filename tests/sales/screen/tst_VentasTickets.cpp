@@ -8,6 +8,7 @@
 #include "support/VentasFixture.h"
 #include "support/VentasGuardadas.h"
 
+#include "catalogue/articles/Articulos.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "core/controls/rkAeroTabs.h"
@@ -18,6 +19,7 @@
 #include "sales/motor/VentasTypes.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QApplication>
 #include <QLabel>
@@ -464,6 +466,47 @@ private slots:
                             {{QStringLiteral("t"), ticket}})
                  .toString(),
              QStringLiteral("1/3"));
+  }
+
+  // A line whose article is edited from the grid (double click) takes the article as saved,
+  // and keeps it after a restart: milk renamed and no longer discounted automatically shows
+  // its new name and 2 × 27.50 without the customer's 10 %, before and after the screen is
+  // opened again, never the old name and 49.50 that its row would give back.
+  void articuloEditadoAlReabrir()
+  {
+    const int cliente = db::TSql(conn(), QStringLiteral("SELECT MIN(clave) FROM clientes WHERE clave > 1")).Escalar().toInt();
+    testenv::Ejecuta(QStringLiteral("UPDATE clientes SET credencial = 'C-77', descuento = 10, precio = 1, "
+                                    "vencimcreden = CURRENT_DATE + 30 WHERE clave = :c"),
+                     {{QStringLiteral("c"), cliente}});
+    const QString nombre = QStringLiteral("LECHE ENTERA RENOMBRADA 1 L");
+    {
+      auto frm = testenv::AbreVentas();
+      ui::DialogTester::queueInput(QStringLiteral("C-77"));
+      testenv::Pulsa(*frm, Qt::Key_F8);
+      testenv::Escanea(*frm, QStringLiteral("2*") + testenv::CodigoDe(kLeche));
+      QCOMPARE(frm->rTotal, c("49.50"));
+      ui::DialogTester::queueModal([&](QDialog& d) {
+        auto& art = static_cast<Articulos::TfrmArticulos&>(d);
+        art.activateWindow();
+        [[maybe_unused]] const bool activa = QTest::qWaitForWindowActive(&art);
+        art.txtDescripLarga->setFocus();
+        art.txtDescripLarga->selectAll();
+        QTest::keyClicks(art.txtDescripLarga, nombre);
+        art.chkDescAuto->setChecked(false);
+        art.btnGuardar->click();
+        if (art.isVisible())
+          art.btnCancelar->click();
+      });
+      frm->lstArticulosDblClick();
+      QCOMPARE(frm->CurrentTicket->Items(0)->Articulo, nombre);
+      QCOMPARE(frm->rTotal, c("55.00"));
+    }
+    auto frm = testenv::AbreVentas();
+    QCOMPARE(frm->CurrentTicket->Cliente, cliente);
+    QCOMPARE(frm->CurrentTicket->Count(), 1);
+    QCOMPARE(frm->CurrentTicket->Items(0)->Articulo, nombre);
+    QVERIFY(!frm->CurrentTicket->Items(0)->DescuentoAutomatico);
+    QCOMPARE(frm->rTotal, c("55.00"));
   }
 
   // A ticket comes back with its customer, card and seller only while they still exist: one
