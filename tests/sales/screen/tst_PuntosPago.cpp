@@ -56,6 +56,7 @@ class TestPuntosPago : public QObject {
   }
   int Clave(const QString& idcard)
   {
+    if (idcard.size() > 30) return -1;  // no card number is longer than the column
     const QVariant v = db::TSql(dm::dmDatos->sqlBase, QStringLiteral("SELECT clave FROM puntos WHERE idcard = :i"))
                            .p(QStringLiteral("i"), idcard)
                            .Escalar();
@@ -123,6 +124,10 @@ private Q_SLOTS:
                                          << int(QDialog::Rejected) << "120.00" << "15.75";
     QTest::newRow("tarjeta con comilla") << "TARJ'0001" << true << "" << "0" << "Enter" << "0.00" << kTarjeta
                                          << int(QDialog::Rejected) << "120.00" << "15.75";
+    // A card number can hold no more than the card column: a longer text is no card.
+    QTest::newRow("tarjeta mas larga que la columna") << "TARJ0001" + QString(23, QLatin1Char('9')) << true << ""
+                                                      << "0" << "Enter" << "0.00" << kTarjeta << int(QDialog::Rejected)
+                                                      << "120.00" << "15.75";
     QTest::newRow("cero puntos") << "TARJ0001" << true << "" << "0" << "Aceptar" << "120.00" << kCero
                                  << int(QDialog::Rejected) << "120.00" << "15.75";
     QTest::newRow("otra tarjeta sin buscarla") << "TARJ0001" << true << "TARJ0002" << "10" << "Aceptar" << "0.00"

@@ -25,6 +25,8 @@ namespace PuntosPago {
 namespace {
 
 const QString kCaption = QStringLiteral("Cancelar");
+// puntos.idcard: a card number holds at most as much as its column.
+constexpr int kLargoTarjeta = 30;
 
 bool EsEnter(QEvent* event)
 {
@@ -44,6 +46,7 @@ TfrmPuntosPago::TfrmPuntosPago(QWidget* owner) : QDialog(owner)
   txtCardID = new QLineEdit(this);
   txtCardID->setObjectName(QStringLiteral("txtCardID"));
   txtCardID->setMinimumWidth(200);
+  txtCardID->setMaxLength(kLargoTarjeta);
   txtPuntosAcum = new ui::TEditImporte(2, this);
   txtPuntosAcum->setObjectName(QStringLiteral("txtPuntosAcum"));
   txtPuntosAcum->setReadOnly(true);
