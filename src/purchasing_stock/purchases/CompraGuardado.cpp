@@ -510,26 +510,31 @@ void GuardaCostos(db::TZConnection& conn, const TArticuloItem& l, int Compra, in
   });
   const bool porPorcentaje = pxp.trimmed() == QLatin1String("1");
   const Currency cero;
+  // A line returned to the supplier takes its pieces out; it is no purchase at its cost: the
+  // article's costs and prices, its box's and its supplier's cost stay those its purchases left.
+  const bool devuelta = l.Cantidad < cero;
   // A price that follows the cost needs a cost: without one the price stays as it was.
-  const bool cambiaPrecio = porPorcentaje && costoDescuento > cero;
+  const bool cambiaPrecio = !devuelta && porPorcentaje && costoDescuento > cero;
+  const bool cambiaCosto = !devuelta && costoDescuento > cero;
+  const bool cambiaPromedio = !devuelta && costoProm > cero;
   // The same public price the article window gives this cost and margin, to the cent: a
   // purchase at an unchanged cost leaves the price as it was.
   const Currency precio1 =
       cambiaPrecio ? ArticulosTypes::PublicoPorMargen(costoDescuento, porcentaje, l.IVA, l.IEPS, true) : Currency();
   if (porPorcentaje) synlog::Log(synlog::sllInfo, QStringLiteral("Actualizamos los costos y los precios por porcentaje"));
   QString sql = QStringLiteral("UPDATE articulos SET ultcompra  = :compra");
-  if (costoDescuento > cero) sql += QStringLiteral("\n,ult_costo = :ultcosto");
-  if (costoProm > cero) sql += QStringLiteral("\n,costoprom = :costoprom");
+  if (cambiaCosto) sql += QStringLiteral("\n,ult_costo = :ultcosto");
+  if (cambiaPromedio) sql += QStringLiteral("\n,costoprom = :costoprom");
   if (cambiaPrecio) sql += QStringLiteral("\n,precio1 = :precio1");
   sql += QStringLiteral("\nWHERE clave = :clave");
   TSql art = Sentencia(conn, sql);
   art.p(QStringLiteral("compra"), Compra).p(QStringLiteral("clave"), l.Clave);
-  if (costoDescuento > cero) art.c(QStringLiteral("ultcosto"), costoDescuento);
-  if (costoProm > cero) art.c(QStringLiteral("costoprom"), costoProm);
+  if (cambiaCosto) art.c(QStringLiteral("ultcosto"), costoDescuento);
+  if (cambiaPromedio) art.c(QStringLiteral("costoprom"), costoProm);
   if (cambiaPrecio) art.c(QStringLiteral("precio1"), precio1);
   art.Ejecuta();
   if (cambiaPrecio) ReglasCatalogo::PrecioEnJuegos(conn, l.Clave, precio1);
-  if (porPorcentaje && P.bArtProveedor)
+  if (!devuelta && porPorcentaje && P.bArtProveedor)
     Sentencia(conn, QStringLiteral("UPDATE articulo_Proveedores SET costo  = :costo\nWHERE proveedor = :proveedor\n"
                                    "AND articulo = :articulo"))
         .c(QStringLiteral("costo"), costoDescuento)
@@ -553,6 +558,7 @@ void GuardaCostos(db::TZConnection& conn, const TArticuloItem& l, int Compra, in
                 QStringLiteral("Existencia del artículo %1 en el almacén %2: + %3").arg(l.Clave).arg(almacen).arg(base.toString()));
     Existencias::Suma(conn, almacen, l.Clave, base);
   }
+  if (devuelta) return;
 
   const bool registrado = ComprasAreas::CostoProveedor(conn, l.Clave, Proveedor).has_value();
   auto costoProveedor = [&](Currency costo) {

@@ -293,6 +293,68 @@ private Q_SLOTS:
     QCOMPARE(entero(QStringLiteral("SELECT COUNT(*) FROM articulo_proveedores WHERE articulo = :p0"), {art}), 1);
   }
 
+  // A line returned to the supplier (negative quantity) takes its pieces out of the store; it
+  // is no purchase at its cost. The article's last and average costs, its prices, the box's
+  // cost and price and the supplier's cost stay those its purchases left, whatever cost the
+  // returned line carries and wherever it stands in the purchase. The article costs 10 (its
+  // supplier's cost too), is priced by a 50 % margin with IVA 16 (15 as stored), and its box
+  // of 12 (use_porc 1, 20 %) is priced 170.
+  void devolucionNoEsCosto_data() {
+    QTest::addColumn<bool>("caja");              // the lines are boxes of 12
+    QTest::addColumn<QList<int>>("cantidades");  // per line, in order; negative: returned
+    QTest::addColumn<QList<int>>("costos");      // per line
+    // After: ult_costo, costoprom, precio1, piece price, box price, supplier cost, costo_equi,
+    // and the stock moved.
+    QTest::addColumn<QString>("esperado");
+    QTest::newRow("solo devolucion") << false << QList<int>{-2} << QList<int>{8} << "10|10|15|15|-|10|-|-2.00";
+    QTest::newRow("compra y luego devolucion")
+        << false << QList<int>{3, -1} << QList<int>{12, 8} << "12|11|20.88|20.88|-|12|-|2.00";
+    QTest::newRow("devolucion y luego compra")
+        << false << QList<int>{-1, 3} << QList<int>{8, 12} << "12|11|20.88|20.88|-|12|-|2.00";
+    QTest::newRow("caja devuelta") << true << QList<int>{-1} << QList<int>{96} << "10|10|15|15|170|10|0|-12.00";
+  }
+  void devolucionNoEsCosto() {
+    QFETCH(bool, caja);
+    QFETCH(QList<int>, cantidades);
+    QFETCH(QList<int>, costos);
+    QFETCH(QString, esperado);
+    const int art = cat_->Articulo(QStringLiteral("ARTICULO DEVUELTO"), 3, c("10"));
+    db::TSql(conn(), QStringLiteral("UPDATE articulos SET precio_x_porcentaje = '1', porcentaje_precio = 50 "
+                                    "WHERE clave = :a"))
+        .p(QStringLiteral("a"), art)
+        .Ejecuta();
+    db::TSql(conn(), QStringLiteral("INSERT INTO articulosimpuestos (articulo, impuesto) VALUES (:a, :i)"))
+        .p(QStringLiteral("a"), art)
+        .p(QStringLiteral("i"), cat_->Iva16)
+        .Ejecuta();
+    if (caja) cat_->CajaDe(art, Currency(12), QStringLiteral("1"), c("20"));
+    db::TSql(conn(), QStringLiteral("INSERT INTO articulo_proveedores (articulo, proveedor, costo) VALUES (:a, :p, 10)"))
+        .p(QStringLiteral("a"), art)
+        .p(QStringLiteral("p"), cat_->Proveedor)
+        .Ejecuta();
+    const Currency antes = stock(cat_->Tienda, art);
+    TCompra compra;
+    testenv::PreparaCompra(compra, cat_->Proveedor, QStringLiteral("DEVOLUCION"));
+    for (int i = 0; i < cantidades.size(); ++i)
+      testenv::RenglonCompra(conn(), compra, art, Currency(cantidades[i]), Currency(costos[i]), caja ? cat_->Caja : 0,
+                             cat_->Tienda);
+    CompraGuardado::TParametros p = testenv::ParametrosCompra(compra, cat_->Tienda, QStringLiteral("AJUSTE"));
+    p.bArtProveedor = true;
+    CompraGuardado::GuardaCompra(conn(), compra, {}, p);
+
+    const QString precio = QStringLiteral("SELECT precio FROM precios WHERE articulo = :p0 AND unidad = :p1");
+    QCOMPARE(texto(QStringLiteral("SELECT ult_costo, costoprom, precio1 FROM articulos WHERE clave = :p0"), {art}) +
+                 QLatin1Char('|') + texto(precio, {art, cat_->Pieza}) + QLatin1Char('|') +
+                 (caja ? texto(precio, {art, cat_->Caja}) : QStringLiteral("-")) + QLatin1Char('|') +
+                 texto(QStringLiteral("SELECT costo FROM articulo_proveedores WHERE articulo = :p0 AND proveedor = :p1"),
+                       {art, cat_->Proveedor}) +
+                 QLatin1Char('|') +
+                 (caja ? texto(QStringLiteral("SELECT costo_equi FROM equivalencias WHERE articulo = :p0"), {art})
+                       : QStringLiteral("-")) +
+                 QLatin1Char('|') + (stock(cat_->Tienda, art) - antes).toString(),
+             esperado);
+  }
+
   // The cost known before the purchase, which the average takes, is the one stored when the
   // purchase is saved: the supplier's registered cost of the article, else the article's last
   // cost. A purchase of the article saved at another workstation after these lines were
