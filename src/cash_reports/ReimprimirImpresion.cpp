@@ -59,19 +59,22 @@ bool TipoConocido(const QString& tipo) {
 }
 
 // An active sale document by letter and number, within the cash box when numbered per box,
-// across boxes otherwise.
+// across boxes otherwise (the box's own first, when two boxes hold the number).
 Reportes::TImporte BuscaDocumento(db::TZQuery& q, const QString& Letra, const QString& Numero, const QString& Caja,
                                   bool PorCaja) {
   if (PorCaja) return Reportes::ImporteDocumento(q, Letra, Numero, Caja);
   Reportes::TImporte r;
-  qint64 numero = 0;
+  qint64 numero = 0, caja = 0;
   if (!EsEntero(Numero, numero)) return r;
+  const bool conCaja = EsEntero(Caja, caja);
   q.Close();
   q.SQL.setText(QStringLiteral("SELECT v.clave, v.total, v.redondeo FROM comprobantes c "
                                "LEFT JOIN ventas v ON c.venta = v.clave "
-                               "WHERE c.tipo = :tipo AND c.numero = :numero AND c.estatus = 'A'"));
+                               "WHERE c.tipo = :tipo AND c.numero = :numero AND c.estatus = 'A'") +
+                (conCaja ? Reportes::kPrimeroDeLaCaja : QString()));
   q.ParamByName(QStringLiteral("tipo")).setAsString(Letra.left(1));
   q.ParamByName(QStringLiteral("numero")).setAsInt64(numero);
+  if (conCaja) q.ParamByName(QStringLiteral("caja")).setAsInt64(caja);
   q.Open();
   if (!q.Eof()) {
     r.Encontrado = true;

@@ -194,6 +194,32 @@ private Q_SLOTS:
     if (imprime) QVERIFY2(impresos().at(0).contains(QStringLiteral(" CAJA ") + caja), qPrintable(impresos().at(0)));
   }
 
+  // A numbering shared by the boxes since it was per box keeps the documents of the same number
+  // that two boxes gave before: the one asked for is the one of the box asked, so its sale and
+  // its amount print, not those of the other box's document.
+  void mismoNumeroEnDosCajas_data() {
+    QTest::addColumn<QString>("tipo");
+    QTest::addColumn<QString>("letra");
+    QTest::addColumn<QString>("impreso");   // %1 the sale key of box 2's document, %2 the main connection
+    QTest::newRow("TICKET") << "TICKET" << "T"
+                            << "TICKET 6401 CAJA 2 VENTA %1 TARJETA 0 TOTAL 45.00 CONEXION %2 "
+                               "LETRA CUARENTA Y CINCO PESOS 00/100 M.N.";
+    QTest::newRow("NOTA") << "NOTA" << "N" << "NOTA 6401 CAJA 2 LETRA CUARENTA Y CINCO PESOS 00/100 M.N.";
+    QTest::newRow("COTIZACION") << "COTIZACION" << "C" << "COTIZACION 6401 CAJA 2 LETRA CUARENTA Y CINCO PESOS 00/100 M.N.";
+  }
+  void mismoNumeroEnDosCajas() {
+    QFETCH(QString, tipo);
+    QFETCH(QString, letra);
+    QFETCH(QString, impreso);
+    numeracion(QStringLiteral("S"));
+    documento(letra, 6401, 1, "10");
+    const int venta = documento(letra, 6401, 2, "45");
+    TImpresionesReimprimir imp;
+    imp.ImprimeComprobante(tipo, QStringLiteral("2"), QStringLiteral("6401"), 0);
+    impreso.replace(QStringLiteral("%1"), QString::number(venta)).replace(QStringLiteral("%2"), conexion());
+    QCOMPARE(impresos(), QStringList{impreso});
+  }
+
   // Not on file, cancelled, or a number that is not one: a note or a quotation prints nothing
   // and tells the cashier.
   void notaCotizacionNoEncontrada_data() {

@@ -158,13 +158,15 @@ bool NumeracionPorCaja(db::TZQuery& q, const QString& Comprobante) {
 int BuscaTicket(db::TZQuery& q, const QString& Numero, const QString& Caja, bool PorCaja) {
   qint64 numero = 0, caja = 0;
   if (!EsEntero(Numero, numero)) return 0;
-  if (PorCaja && !EsEntero(Caja, caja)) return 0;
+  const bool conCaja = EsEntero(Caja, caja);
+  if (PorCaja && !conCaja) return 0;
   q.Close();
   q.SQL.setText(QStringLiteral("SELECT c.venta FROM comprobantes c WHERE c.tipo = 'T' AND c.numero = :numero "
                                "AND c.estatus = 'A'") +
-                (PorCaja ? QStringLiteral(" AND c.caja = :caja") : QString()));
+                (PorCaja ? QStringLiteral(" AND c.caja = :caja")
+                         : conCaja ? kPrimeroDeLaCaja : QString()));
   q.ParamByName(QStringLiteral("numero")).setAsInt64(numero);
-  if (PorCaja) q.ParamByName(QStringLiteral("caja")).setAsInt64(caja);
+  if (conCaja) q.ParamByName(QStringLiteral("caja")).setAsInt64(caja);
   q.Open();
   const int venta = q.Eof() ? 0 : q.Fields(0).AsInteger();
   q.Close();

@@ -42,8 +42,12 @@ namespace Reportes {
 // True when the documents of the kind named by Comprobante's first letter are numbered per
 // cash box ("N" in config's <TIPO>GLOBAL column). An unknown kind reads the ticket's column.
 bool NumeracionPorCaja(db::TZQuery& q, const QString& Comprobante);
+// Ends a lookup of an active document by number across the cash boxes (alias c, parameter
+// :caja the box asked): the numbering may have been per box before it was shared, so two
+// boxes may hold the number; the document of the box asked comes first.
+inline const QString kPrimeroDeLaCaja = QStringLiteral(" ORDER BY CASE WHEN c.caja = :caja THEN 0 ELSE 1 END");
 // The sale key of an active ticket, 0 when there is none (or Numero is no number). PorCaja
-// adds the cash-box condition.
+// adds the cash-box condition; without it the ticket of the box Caja is preferred.
 int BuscaTicket(db::TZQuery& q, const QString& Numero, const QString& Caja, bool PorCaja);
 // The sale key of an active return of the cash box, 0 when there is none.
 int BuscaDevolucion(db::TZQuery& q, const QString& Numero, const QString& Caja);
