@@ -33,6 +33,7 @@
 #include <QPushButton>
 
 #include <atomic>
+#include <limits>
 
 #include <unistd.h>
 
@@ -228,6 +229,31 @@ private Q_SLOTS:
     QCOMPARE(r.Status() == RetirosCls::tsLock, bloqueado);
     QCOMPARE(bloqueoGuardado(), guardado);
     QCOMPARE(r.TimerActivo(), temporizador);
+  }
+
+  // The settings window takes up to 999999 minutes between reminders: a long wait is the
+  // longest a timer holds (about 24.8 days), never a wait that wrapped round to a few seconds or
+  // below zero (no reminder after the first, no lock).
+  void avisoConEsperaLarga_data() {
+    QTest::addColumn<int>("minutos");
+    QTest::addColumn<int>("intervalo");
+    QTest::newRow("5 minutos") << 5 << 300000;
+    QTest::newRow("35791 minutos, lo más que cabe") << 35791 << 2147460000;
+    QTest::newRow("40000 minutos") << 40000 << std::numeric_limits<int>::max();
+    QTest::newRow("71583 minutos") << 71583 << std::numeric_limits<int>::max();
+    QTest::newRow("999999 minutos") << 999999 << std::numeric_limits<int>::max();
+  }
+  void avisoConEsperaLarga() {
+    QFETCH(int, minutos);
+    QFETCH(int, intervalo);
+    ajustes({QStringLiteral("TimeRetiro=%1").arg(minutos)});
+    testenv::EscribeMovimientos(conn(), {"I 00:00:00 500"});
+    Buzon buzon;
+    TRetiro r;
+    r.SetVentaReal(c("1000"));
+    QCOMPARE(buzon.toma(), QStringLiteral("1928"));
+    QVERIFY(r.TimerActivo());
+    QCOMPARE(r.IntervaloAviso(), intervalo);
   }
 
   // A withdrawal starts a computation only when it may end a reminder or a lock.
