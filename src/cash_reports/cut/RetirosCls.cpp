@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <stdexcept>
 
 using money::Currency;
 
@@ -77,7 +78,15 @@ void TRetiro::RecuperaConfig()
   FDisableVentas = ini.ReadBool(kVentas, QStringLiteral("DisableVentas"), false);
   FTimeRetiro = ini.ReadInteger(kVentas, QStringLiteral("TimeRetiro"), 5);
   FCountAdvertencias = ini.ReadInteger(kVentas, QStringLiteral("CountAdvertencias"), 3);
-  FMaxVenta = Currency::fromDouble(ini.ReadFloat(kVentas, QStringLiteral("MaxVenta"), 500.0));
+  // A limit too large for money (written by hand) is the default one, as the sales screen's
+  // reminder names it (rezConsts::cMaxVenta), not an error that leaves the program without its
+  // watcher.
+  try {
+    FMaxVenta = Currency::fromDouble(ini.ReadFloat(kVentas, QStringLiteral("MaxVenta"), 500.0));
+  } catch (const std::overflow_error&) {
+    qWarning("[Ventas] MaxVenta fuera de rango: se usa 500");
+    FMaxVenta = Currency(500);
+  }
   // Setting the interval restarts a running timer: only a changed one is set. A timer waits
   // at most about 24.8 days: a longer wait (the settings window takes up to 999999 minutes) is
   // that, never a product that wrapped round to seconds or below zero.

@@ -256,6 +256,38 @@ private Q_SLOTS:
     QCOMPARE(r.IntervaloAviso(), intervalo);
   }
 
+  // A limit too large for money, written by hand in config.ini, is the default limit the sales
+  // screen's reminder names, not an error that leaves the program without its watcher.
+  void limiteFueraDeRango_data() {
+    QTest::addColumn<QString>("maxVenta");
+    QTest::addColumn<Currency>("limite");
+    QTest::newRow("1e15") << "1e15" << Currency(500);
+    QTest::newRow("-1e16") << "-1e16" << Currency(500);
+    QTest::newRow("el mayor que cabe") << "900000000000000" << c("900000000000000");
+  }
+  void limiteFueraDeRango() {
+    QFETCH(QString, maxVenta);
+    QFETCH(Currency, limite);
+    ajustes({QStringLiteral("EnableMessages=1"), QStringLiteral("MaxVenta=") + maxVenta});
+    std::unique_ptr<TRetiro> r;
+    try {
+      r = std::make_unique<TRetiro>();
+    } catch (const std::exception& e) {
+      QFAIL(e.what());
+    }
+    QCOMPARE(r->MaxVenta().toString(), limite.toString());
+    ajustes({QStringLiteral("MaxVenta=800")});
+    r->ReloadConfig();
+    QCOMPARE(r->MaxVenta().toString(), c("800").toString());
+    ajustes({QStringLiteral("MaxVenta=") + maxVenta});
+    try {
+      r->ReloadConfig();
+    } catch (const std::exception& e) {
+      QFAIL(e.what());
+    }
+    QCOMPARE(r->MaxVenta().toString(), limite.toString());
+  }
+
   // A withdrawal starts a computation only when it may end a reminder or a lock.
   void retiroPideCalculo_data() {
     QTest::addColumn<QString>("antes");
