@@ -16,6 +16,10 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+#include <limits>
+#include <stdexcept>
+
 using money::Currency;
 
 namespace RetirosCls {
@@ -74,9 +78,21 @@ void TRetiro::RecuperaConfig()
   FDisableVentas = ini.ReadBool(kVentas, QStringLiteral("DisableVentas"), false);
   FTimeRetiro = ini.ReadInteger(kVentas, QStringLiteral("TimeRetiro"), 5);
   FCountAdvertencias = ini.ReadInteger(kVentas, QStringLiteral("CountAdvertencias"), 3);
-  FMaxVenta = Currency::fromDouble(ini.ReadFloat(kVentas, QStringLiteral("MaxVenta"), 500.0));
-  // Setting the interval restarts a running timer: only a changed one is set.
-  if (const int intervalo = std::max(1, FTimeRetiro) * 60000; FTimer.interval() != intervalo)
+  // A limit too large for money (written by hand) is the default one, as the sales screen's
+  // reminder names it (rezConsts::cMaxVenta), not an error that leaves the program without its
+  // watcher.
+  try {
+    FMaxVenta = Currency::fromDouble(ini.ReadFloat(kVentas, QStringLiteral("MaxVenta"), 500.0));
+  } catch (const std::overflow_error&) {
+    qWarning("[Ventas] MaxVenta fuera de rango: se usa 500");
+    FMaxVenta = Currency(500);
+  }
+  // Setting the interval restarts a running timer: only a changed one is set. A timer waits
+  // at most about 24.8 days: a longer wait (the settings window takes up to 999999 minutes) is
+  // that, never a product that wrapped round to seconds or below zero.
+  const qint64 espera = qint64(std::max(1, FTimeRetiro)) * 60000;
+  if (const int intervalo = int(std::min<qint64>(espera, std::numeric_limits<int>::max()));
+      FTimer.interval() != intervalo)
     FTimer.setInterval(intervalo);
   // An empty [Config] Caja keeps the register; one that names no register is no register's
   // opening cash (the drawer amount says why, ValuesInBoxUnit::TCajaThread).

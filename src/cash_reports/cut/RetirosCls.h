@@ -56,6 +56,7 @@ public:
   money::Currency EfectivoInicialTurno() const { return FEfectivoInicial; }
   money::Currency MaxVenta() const { return FMaxVenta; }
   int TimeRetiro() const { return FTimeRetiro; }   // minutes between reminders
+  int IntervaloAviso() const { return FTimer.interval(); }   // milliseconds between reminders
   const TSystemStates& SystemStates() const { return FSystemStates; }
   int Count() const { return FCount; }
   bool TimerActivo() const { return FTimer.isActive(); }

@@ -33,6 +33,7 @@
 #include <QPushButton>
 
 #include <atomic>
+#include <limits>
 
 #include <unistd.h>
 
@@ -228,6 +229,63 @@ private Q_SLOTS:
     QCOMPARE(r.Status() == RetirosCls::tsLock, bloqueado);
     QCOMPARE(bloqueoGuardado(), guardado);
     QCOMPARE(r.TimerActivo(), temporizador);
+  }
+
+  // The settings window takes up to 999999 minutes between reminders: a long wait is the
+  // longest a timer holds (about 24.8 days), never a wait that wrapped round to a few seconds or
+  // below zero (no reminder after the first, no lock).
+  void avisoConEsperaLarga_data() {
+    QTest::addColumn<int>("minutos");
+    QTest::addColumn<int>("intervalo");
+    QTest::newRow("5 minutos") << 5 << 300000;
+    QTest::newRow("35791 minutos, lo más que cabe") << 35791 << 2147460000;
+    QTest::newRow("40000 minutos") << 40000 << std::numeric_limits<int>::max();
+    QTest::newRow("71583 minutos") << 71583 << std::numeric_limits<int>::max();
+    QTest::newRow("999999 minutos") << 999999 << std::numeric_limits<int>::max();
+  }
+  void avisoConEsperaLarga() {
+    QFETCH(int, minutos);
+    QFETCH(int, intervalo);
+    ajustes({QStringLiteral("TimeRetiro=%1").arg(minutos)});
+    testenv::EscribeMovimientos(conn(), {"I 00:00:00 500"});
+    Buzon buzon;
+    TRetiro r;
+    r.SetVentaReal(c("1000"));
+    QCOMPARE(buzon.toma(), QStringLiteral("1928"));
+    QVERIFY(r.TimerActivo());
+    QCOMPARE(r.IntervaloAviso(), intervalo);
+  }
+
+  // A limit too large for money, written by hand in config.ini, is the default limit the sales
+  // screen's reminder names, not an error that leaves the program without its watcher.
+  void limiteFueraDeRango_data() {
+    QTest::addColumn<QString>("maxVenta");
+    QTest::addColumn<Currency>("limite");
+    QTest::newRow("1e15") << "1e15" << Currency(500);
+    QTest::newRow("-1e16") << "-1e16" << Currency(500);
+    QTest::newRow("el mayor que cabe") << "900000000000000" << c("900000000000000");
+  }
+  void limiteFueraDeRango() {
+    QFETCH(QString, maxVenta);
+    QFETCH(Currency, limite);
+    ajustes({QStringLiteral("EnableMessages=1"), QStringLiteral("MaxVenta=") + maxVenta});
+    std::unique_ptr<TRetiro> r;
+    try {
+      r = std::make_unique<TRetiro>();
+    } catch (const std::exception& e) {
+      QFAIL(e.what());
+    }
+    QCOMPARE(r->MaxVenta().toString(), limite.toString());
+    ajustes({QStringLiteral("MaxVenta=800")});
+    r->ReloadConfig();
+    QCOMPARE(r->MaxVenta().toString(), c("800").toString());
+    ajustes({QStringLiteral("MaxVenta=") + maxVenta});
+    try {
+      r->ReloadConfig();
+    } catch (const std::exception& e) {
+      QFAIL(e.what());
+    }
+    QCOMPARE(r->MaxVenta().toString(), limite.toString());
   }
 
   // A withdrawal starts a computation only when it may end a reminder or a lock.
