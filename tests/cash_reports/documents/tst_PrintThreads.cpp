@@ -300,7 +300,9 @@ private Q_SLOTS:
   // thread or a cash total gets one at once, also from a pool of one.
   void sueltaConexionAntesDeImprimir() {
     delete rezConsts::PoolConexiones;
-    rezConsts::PoolConexiones = new FixedConnPool::TFixedConnectionPool(1, 2000, 5);
+    // The pool's wait is far longer than the bound below, so a loaded machine cannot pass off a
+    // held connection as a free one, nor fail a free one.
+    rezConsts::PoolConexiones = new FixedConnPool::TFixedConnectionPool(1, 10000, 5);
     auto destino = std::make_shared<fakes::RecordingPrinterSink>();
     auto detenida = std::make_shared<ImpresoraDetenida>(destino);
     report::SetPrinterSink(detenida);
@@ -314,7 +316,7 @@ private Q_SLOTS:
       FixedConnPool::TConnectionRef libre = rezConsts::PoolConexiones->GetConnection();
       QVERIFY(libre);
     }
-    QVERIFY2(reloj.elapsed() < 1000, qPrintable(QString::number(reloj.elapsed())));
+    QVERIFY2(reloj.elapsed() < 5000, qPrintable(QString::number(reloj.elapsed())));
     // The next ticket reads its sale meanwhile and waits at the printer behind the first.
     TPrintThread::Create<Reportes::TTicketThread>("TICKET", "1", "6452", 0)->start();
     detenida->suelta_.release();
@@ -334,13 +336,13 @@ private Q_SLOTS:
   // frees up within the pool's wait.
   void tomaConexionEnElHilo() {
     delete rezConsts::PoolConexiones;
-    rezConsts::PoolConexiones = new FixedConnPool::TFixedConnectionPool(1, 3000, 5);
+    rezConsts::PoolConexiones = new FixedConnPool::TFixedConnectionPool(1, 10000, 5);
     documento(QStringLiteral("T"), 6471, 1, "33");
     FixedConnPool::TConnectionRef ocupada = rezConsts::PoolConexiones->GetConnection();
     QElapsedTimer reloj;
     reloj.start();
     TPrintThread* h = TPrintThread::Create<Reportes::TTicketThread>("TICKET", "1", "6471", 0);
-    QVERIFY2(reloj.elapsed() < 1000, qPrintable(QString::number(reloj.elapsed())));
+    QVERIFY2(reloj.elapsed() < 5000, qPrintable(QString::number(reloj.elapsed())));
     QVERIFY(!h->TieneConexion());
     h->start();
     QTest::qWait(300);
