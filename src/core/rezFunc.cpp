@@ -272,9 +272,8 @@ namespace {
 
 constexpr const char* kNombresTypPrinter[] = {"tpPrnWindows", "tpPrnNative", "tpPrnNone"};
 
-// Copies the template token by token, so everything but the one attribute stays as it
-// was (attribute order, comments, character references). Answers false when the root is
-// not TfrxReport, the database node is missing or the XML is broken.
+} // namespace
+
 bool ParcheaPlantilla(const QByteArray& xml, const QString& baseDatos, QByteArray& salida) {
   static const QStringList kRuta{QStringLiteral("TfrxReport"), QStringLiteral("TfrxDataPage"),
                                  QStringLiteral("TfrxIBXDatabase")};
@@ -351,6 +350,8 @@ bool ParcheaPlantilla(const QByteArray& xml, const QString& baseDatos, QByteArra
   }
   return !lector.hasError() && encontrado;
 }
+
+namespace {
 
 // The machine's device for the port names of the drawer setting; other names are files.
 QString RutaPuertoCajon(const QString& puerto) {

@@ -103,6 +103,12 @@ QString DirectorioTemporal();
 // [BaseDato] Servidor + ":" + [BaseDato] Base.
 QString BaseDatosReporte();
 
+// The template's bytes with the DatabaseName of its database node (TfrxReport, TfrxDataPage,
+// TfrxIBXDatabase) set to baseDatos, copied token by token so that everything else stays as
+// it was (attribute order, comments, character references). False when the root is not
+// TfrxReport, the database node is missing or the XML is broken.
+bool ParcheaPlantilla(const QByteArray& xml, const QString& baseDatos, QByteArray& salida);
+
 // Prepares a report template for one print job: the attribute DatabaseName of
 // its node /TfrxReport/TfrxDataPage/TfrxIBXDatabase is set to baseDatos and the
 // result saved as a new temporary copy of this job's own in DirectorioTemporal()

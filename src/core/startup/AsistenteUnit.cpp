@@ -28,7 +28,6 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QStackedWidget>
 #include <QTcpSocket>
 #include <QVBoxLayout>
@@ -531,15 +530,15 @@ void TfrmAsistenteInicial::ActualizaReportes() {
     const QString archivo = dir.filePath(nombre);
     scope.Log(synlog::sllInfo, archivo);
     // The database node gets the path; a template without one is left as it is.
-    QString copia;
-    if (rezFunc::ConfiguraArchivoReporte(archivo, baseDatos, copia)) {
-      QFile temporal(copia);
-      QSaveFile destino(archivo);
-      const bool escrito = temporal.open(QIODevice::ReadOnly) && destino.open(QIODevice::WriteOnly) &&
-                           destino.write(temporal.readAll()) >= 0 && os::ConfirmaArchivo(destino);
-      temporal.close();
-      QFile::remove(copia);
-      if (!escrito) MuestraExcepcion(QStringLiteral("EInOutError"), QStringLiteral("No se pudo escribir ") + archivo);
+    QFile plantilla(archivo);
+    QByteArray parcheada;
+    if (plantilla.open(QIODevice::ReadOnly) && rezFunc::ParcheaPlantilla(plantilla.readAll(), baseDatos, parcheada)) {
+      plantilla.close();
+      // Written beside it and put in place whole: a disk that fills on the way leaves the
+      // template as it was.
+      QString motivo;
+      if (!os::EscribeArchivoCompleto(archivo, parcheada, &motivo))
+        MuestraExcepcion(QStringLiteral("EInOutError"), QStringLiteral("No se pudo escribir %1: %2").arg(archivo, motivo));
     }
     // The template must still be one the report engine reads.
     report::TfrxReport rpt;

@@ -1,5 +1,8 @@
 #include "platform/os/Archivos.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <cerrno>
 #include <cstring>
 
@@ -23,6 +26,25 @@ bool ConfirmaArchivo(QSaveFile& f, QString* motivo)
     return false;
   }
   return true;
+}
+
+bool EscribeArchivoCompleto(const QString& ruta, const QByteArray& datos, QString* error)
+{
+  if (!QDir().mkpath(QFileInfo(ruta).absolutePath())) {
+    if (error)
+      *error = QStringLiteral("No se pudo crear la carpeta %1").arg(QFileInfo(ruta).absolutePath());
+    return false;
+  }
+  QSaveFile f(ruta);
+  QString motivo;
+  const bool escrito = f.open(QIODevice::WriteOnly) && f.write(datos) == datos.size();
+  if (!escrito)
+    motivo = f.errorString();
+  if (escrito && ConfirmaArchivo(f, &motivo))
+    return true;
+  if (error)
+    *error = motivo;
+  return false;
 }
 
 } // namespace os

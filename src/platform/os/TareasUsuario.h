@@ -1,7 +1,7 @@
 #pragma once
 // Plumbing of the scheduled tasks of this user: the command runner that reaches the user's
 // service manager (systemctl --user) and waits for its answer (over runAndWait of Process.h), the user's configuration and
-// unit folders, the logged-in user's name and the all-or-nothing write of a small file. The
+// unit folders, and the logged-in user's name. The
 // task backend (settings/config/schedule/TareaSystemd) builds on these; tests hand it a runner of their own
 // that records every command instead of running it.
 #include <QByteArray>
@@ -32,9 +32,5 @@ QString CarpetaConfiguracionUsuario();
 
 // The name of the user this program runs as (the session's user).
 QString NombreUsuarioSesion();
-
-// Writes the whole file or nothing (a temporary file renamed over the old one); false on any
-// failure, with the reason in error.
-bool EscribeArchivoCompleto(const QString& ruta, const QByteArray& datos, QString* error = nullptr);
 
 } // namespace os

@@ -2,6 +2,7 @@
 // "Finalizar" leaves in config.ini, the database and the report templates, and that the
 // set-up is marked as done only once all of that is done. Its server search stays on
 // loopback here.
+#include "support/DiscoLleno.h"
 #include "support/TestEnv.h"
 #include "fakes/Teclado.h"
 
@@ -408,6 +409,39 @@ private Q_SLOTS:
     QCOMPARE(w->barAvance->value(), plantillas);
     QCOMPARE(w->barAvance->maximum(), plantillas);
     QVERIFY(!w->DMDatos->sqlBase.Connected());
+  }
+
+  // A disk that fills while the templates are pointed at the database (from the second
+  // template to the end of the pass): a template the disk cannot take whole stays as it was
+  // and is told, one message for it, and the set-up goes on.
+  void templateCutShortStaysAsItWas() {
+    const QString nota = folder_->file(QStringLiteral("Reportes/Nota.fr3"));
+    const QByteArray antes = bytes(nota);
+    QVERIFY(antes.size() > 16384);   // larger than what the file keeps in memory before writing
+    auto w = abre();
+    recorre(*w, QStringLiteral("X"));
+    std::unique_ptr<testenv::DiscoLleno> lleno;
+    QProgressBar* barra = w->barAvance;
+    // Runs at each repaint of the template pass.
+    std::function<void()> vigila = [&] {
+      if (barra->value() < barra->maximum()) {
+        if (!lleno) lleno = std::make_unique<testenv::DiscoLleno>(4096);
+        QTimer::singleShot(0, barra, vigila);
+      } else {
+        lleno.reset();
+      }
+    };
+    QTimer::singleShot(0, barra, vigila);
+    click(w->NextButton);
+    QVERIFY(!lleno);
+    QVERIFY(!w->isVisible());
+    QCOMPARE(bytes(nota), antes);
+    const QList<ui::DialogRecord> avisos = DialogTester::records();
+    QVERIFY(!avisos.isEmpty());
+    for (const ui::DialogRecord& r : avisos)
+      QVERIFY2(r.text.startsWith(QStringLiteral("EInOutError Se provocó la excepción : No se pudo escribir ")), qPrintable(r.text));
+    QVERIFY(std::any_of(avisos.begin(), avisos.end(), [&](const ui::DialogRecord& r) { return r.text.contains(nota); }));
+    QCOMPARE(lee(QStringLiteral("Config"), QStringLiteral("StartUp")), QStringLiteral("1"));
   }
 
   // While the templates are pointed at the database the window keeps repainting; a second

@@ -1,6 +1,7 @@
 // The report designer's document: every shipped template read and written back with the
 // same content, what the engine does not know kept as it was, and every edit command undone
 // and redone to the very bytes it started from.
+#include "support/DiscoLleno.h"
 #include "support/PlantillasEnviadas.h"
 #include "support/TestEnv.h"
 
@@ -604,6 +605,30 @@ private Q_SLOTS:
     QCOMPARE(doc_->Reemplaza(QStringLiteral("no está"), QStringLiteral("x"), false), 0);
     QCOMPARE(doc_->Pila()->count(), 1);   // the new page only
     QCOMPARE(doc_->Pila()->undoText(), QStringLiteral("Nueva página"));
+  }
+
+  // A disk that fills while the template is saved: the save fails with its reason, the
+  // file saved before stays whole and the editor still holds its changes.
+  void guardaConDiscoLleno() {
+    TDocumento doc;
+    QVERIFY(doc.Abre(plantilla(QStringLiteral("Nota.fr3"))));
+    QVERIFY(doc.Bytes().size() > 16384);   // larger than what the file keeps in memory before writing
+    const QString archivo = tmp_.filePath(QStringLiteral("lleno.fr3"));
+    QVERIFY(doc.Guarda(archivo));
+    const QByteArray antes = lee(archivo);
+    doc.PonPropiedad(doc.Paginas().front(), QStringLiteral("LeftMargin"), QStringLiteral("5"));
+    QVERIFY(doc.Modificado());
+    QString error;
+    bool guardado = true;
+    {
+      const testenv::DiscoLleno lleno(4096);
+      guardado = doc.Guarda(archivo, &error);
+    }
+    QVERIFY(!guardado);
+    QVERIFY2(error.startsWith(QStringLiteral("No se pudo guardar el archivo \"%1\": ").arg(archivo)), qPrintable(error));
+    QCOMPARE(lee(archivo), antes);
+    QVERIFY(doc.Modificado());
+    QVERIFY(!doc.CambioEnDisco());
   }
 
   void errores() {

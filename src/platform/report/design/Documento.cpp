@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 #include <QUndoStack>
 #include <QXmlStreamReader>
@@ -310,10 +309,12 @@ QByteArray TDocumento::Bytes() const {
 }
 
 bool TDocumento::Guarda(const QString& archivo, QString* error) {
-  QSaveFile f(archivo);
+  // Written beside it and put in place whole: a disk that fills on the way leaves the file
+  // that was there as it was.
   const QByteArray bytes = Bytes();
-  if (!f.open(QIODevice::WriteOnly) || f.write(bytes) < 0 || !os::ConfirmaArchivo(f)) {
-    if (error) *error = QStringLiteral("No se pudo guardar el archivo \"%1\": %2").arg(archivo, f.errorString());
+  QString motivo;
+  if (!os::EscribeArchivoCompleto(archivo, bytes, &motivo)) {
+    if (error) *error = QStringLiteral("No se pudo guardar el archivo \"%1\": %2").arg(archivo, motivo);
     return false;
   }
   archivo_ = archivo;

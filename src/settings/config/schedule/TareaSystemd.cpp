@@ -2,6 +2,8 @@
 
 #include "settings/config/schedule/WinTask.h"
 
+#include "platform/os/Archivos.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
