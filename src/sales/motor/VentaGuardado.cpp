@@ -619,7 +619,11 @@ void GuardaPagos(db::TZConnection& conn, TVenta& Venta, const TPagosManager& Pag
       else
         dolares.p(QStringLiteral("tc"), QVariant());
       dolares.Ejecuta();
-      pago->SetClave(TSql(conn, QStringLiteral("SELECT pagodef FROM config")).Escalar().toInt());
+      // Under the shop's default kind as stored now; a row under no stored kind no cut counts.
+      const QVariant pagodef =
+          TSql(conn, QStringLiteral("SELECT t.clave FROM config c JOIN tipopago t ON t.clave = c.pagodef")).Escalar();
+      if (!pagodef.isValid() || pagodef.isNull()) throw ESinTipoPagoPorOmision();
+      pago->SetClave(pagodef.toInt());
       pago->SetImporte(pago->ImporteReal());
     }
     synlog::Log(synlog::sllInfo, QStringLiteral("Guardamos el tipo de pago"));

@@ -112,6 +112,18 @@ public:
                                .toStdString()) {}
 };
 
+// A sale paid partly in dollars stores their pesos under the shop's default payment kind of
+// sales; none is set, or the one set is gone: nothing of the sale is stored. what() is the
+// cashier's message.
+class ESinTipoPagoPorOmision : public std::runtime_error {
+public:
+  ESinTipoPagoPorOmision()
+      : std::runtime_error(QStringLiteral("No hay un tipo de pago por omisión de ventas con el cual guardar los pesos "
+                                          "de los dólares recibidos: elíjalo en la configuración. La venta no se "
+                                          "guardó y sigue en pantalla.")
+                               .toStdString()) {}
+};
+
 // The customer's available credit no longer covers the credit of the payments (another
 // register's credit sale to it was stored after the payment dialog read it): nothing of the sale
 // is stored. what() is the cashier's message, with the credit available now.

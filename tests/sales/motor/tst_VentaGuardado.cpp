@@ -299,6 +299,14 @@ class TestVentaGuardado : public QObject {
         .Ejecuta();
   }
 
+  // 100.00 cash and 20 dollars worth 380.00.
+  void pagaConDolares(TPagosManager& pagos) {
+    pago(pagos, 1, PagoTypes::kModoContado, c("100"));
+    TPagoItem* d = pago(pagos, 4, PagoTypes::kModoDolares, c("380"));
+    d->SetDolares(c("20"));
+    d->SetImporteReal(c("380"));
+  }
+
 private Q_SLOTS:
   void init() {
     testenv::AbreDemo(folder_);
@@ -423,10 +431,7 @@ private Q_SLOTS:
     TVenta v;
     llena(conn(), v, QStringLiteral("TICKET"), "240", "2");
     TPagosManager pagos;
-    pago(pagos, 1, PagoTypes::kModoContado, c("100"));
-    TPagoItem* d = pago(pagos, 4, PagoTypes::kModoDolares, c("380"));
-    d->SetDolares(c("20"));
-    d->SetImporteReal(c("380"));
+    pagaConDolares(pagos);
     guarda(v, pagos, parametrosDe(v, tienda_));
     const int venta = v.Venta.toInt();
     const int pagodef = cuenta(QStringLiteral("SELECT pagodef FROM config"));
@@ -440,6 +445,35 @@ private Q_SLOTS:
     QCOMPARE(dinero(QStringLiteral("SELECT dolares FROM ControlDolares WHERE venta = :p0"), {venta}), c("20"));
     // The caller's payment list is left as it was.
     QCOMPARE(pagos.Items(1)->Clave(), 4);
+  }
+
+  // The pesos of the dollars go under the shop's default kind; with none set (the kinds were
+  // emptied and the settings name none) or one that is gone, they would be stored under a kind
+  // no cut counts: the sale is refused whole and says why.
+  void dolaresSinTipoPorOmision_data() {
+    QTest::addColumn<QString>("cambio");
+    QTest::newRow("sin tipo por omisión") << "UPDATE config SET pagodef = NULL";
+    QTest::newRow("tipo por omisión borrado") << "UPDATE config SET pagodef = 999";
+  }
+  void dolaresSinTipoPorOmision() {
+    QFETCH(QString, cambio);
+    db::TSql(conn(), cambio).Ejecuta();
+    TVenta v;
+    llena(conn(), v, QStringLiteral("TICKET"), "240", "2");
+    TPagosManager pagos;
+    pagaConDolares(pagos);
+    const auto antes = conteos();
+    try {
+      guarda(v, pagos, parametrosDe(v, tienda_));
+      QFAIL("the dollars were stored under no payment kind");
+    } catch (const VentaGuardado::ESinTipoPagoPorOmision& e) {
+      QCOMPARE(QString::fromUtf8(e.what()),
+               QStringLiteral("No hay un tipo de pago por omisión de ventas con el cual guardar los pesos de los "
+                              "dólares recibidos: elíjalo en la configuración. La venta no se guardó y sigue en "
+                              "pantalla."));
+    }
+    QCOMPARE(conteos(), antes);
+    QVERIFY(v.Venta.isEmpty());
   }
 
   // A credit note pays: its key on the payment row, the note used up; another note stays.
