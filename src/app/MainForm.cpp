@@ -1344,9 +1344,11 @@ bool TfrmMainForm::ResuelveAtajo(QKeyEvent* tecla)
   if (delMenu.isEmpty())
     return false;
   QWidget* foco = QApplication::focusWidget();
-  if (!foco || foco->window() != this)
+  if (foco ? foco->window() != this : QApplication::activeWindow() != this)
     return false;   // a dialog or another window: its own keys
-  QWidget* raiz = VentanaDelFoco(foco);
+  // Nothing focused (the last tab has just closed): no work window binds the key, and a
+  // menu key a closed window took for itself is the menu's again.
+  QWidget* raiz = foco ? VentanaDelFoco(foco) : nullptr;
   const bool deLaVentana = raiz && VentanaTieneAtajo(raiz, foco, secuencia);
   // The menu's shortcut steps aside (only the open menu itself would take it) while the
   // focused window binds the key; Qt would otherwise see two commands and run neither.

@@ -172,6 +172,40 @@ private Q_SLOTS:
     }
     qApp->removeEventFilter(&intercepta);
   }
+
+  // A key the closed tab took for itself (Mermas' Ctrl+P, the weight) is the menu's again
+  // once that tab is gone and nothing has the focus: Ctrl+P opens the suppliers.
+  void teclaDeLaVentanaCerradaVuelveAlMenu()
+  {
+    Entorno e;
+    QVERIFY(e.conectada);
+    TfrmMainForm* f = e.muestra();
+    QVERIFY(QTest::qWaitForWindowActive(f));
+    QWidget* mermas = e.abrePestana(QStringLiteral("mnuMermas"));
+    QVERIFY(mermas);
+    QWidget* foco = Enfoca(mermas);
+    auto* proveedores = f->MainToolBar->findChild<QAction*>(QStringLiteral("mnuProveedores"));
+    QVERIFY(proveedores && proveedores->isEnabled());
+    const QKeySequence ctrlP(Qt::CTRL | Qt::Key_P);
+    QCOMPARE(proveedores->shortcut(), ctrlP);
+
+    Interceptor intercepta;
+    qApp->installEventFilter(&intercepta);
+    QTest::keyClick(foco, Qt::Key_P, Qt::ControlModifier);
+    QCOMPARE(intercepta.eventos.size(), 1);
+    QVERIFY(intercepta.eventos.first().destino != proveedores);
+
+    f->mnuCerrarVentanaClick();
+    QCOMPARE(f->TaskBar->GetFormCount(), 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    intercepta.eventos.clear();
+    QWidget* destino = QApplication::focusWidget() ? QApplication::focusWidget() : f;
+    QTest::keyClick(destino, Qt::Key_P, Qt::ControlModifier);
+    qApp->removeEventFilter(&intercepta);
+    QCOMPARE(intercepta.eventos.size(), 1);
+    QVERIFY(intercepta.eventos.first().destino == proveedores);
+  }
 };
 
 TOLVAR_TEST_MAIN(tst_mainform_atajos)
