@@ -585,16 +585,7 @@ void TfrmMainForm::FormShow()
   if (!RetirosCls::RetiroControl)
     RetirosCls::RetiroControl = new RetirosCls::TRetiro();
 
-  rezConsts::bImagenesProductos = LeeImagenesProductos();
-  if (rezConsts::bImagenesProductos) {
-    if (!dmImagesPromo::dmImages)
-      dmImagesPromo::dmImages = new dmImagesPromo::TdmImages(QCoreApplication::instance());
-    if (!dmImagesPromo::dmImages->ActivaConex()) {
-      db::TSql(dm::dmDatos->sqlBase, QStringLiteral("UPDATE CONFIG SET EnableProductImages = '0'")).Ejecuta();
-      // Without its database there are no pictures to show in this run either.
-      rezConsts::bImagenesProductos = false;
-    }
-  }
+  AbreImagenesProductos();
 
   // Top-ups an earlier run left pending are asked about again, in the background: a paid one
   // the service refused is told to the cashier now, not only once a top-up window opens.
@@ -636,6 +627,20 @@ void TfrmMainForm::LeeAjustesBase()
     logging = !q.Eof() && q.FieldByName(QStringLiteral("Logging")).AsString() == QLatin1String("S");
   }
   rezConsts::bLoggingActivo = logging;
+}
+
+void TfrmMainForm::AbreImagenesProductos()
+{
+  rezConsts::bImagenesProductos = LeeImagenesProductos();
+  if (rezConsts::bImagenesProductos) {
+    if (!dmImagesPromo::dmImages)
+      dmImagesPromo::dmImages = new dmImagesPromo::TdmImages(QCoreApplication::instance());
+    if (!dmImagesPromo::dmImages->ActivaConex()) {
+      db::TSql(dm::dmDatos->sqlBase, QStringLiteral("UPDATE CONFIG SET EnableProductImages = '0'")).Ejecuta();
+      // Without its database there are no pictures to show in this run either.
+      rezConsts::bImagenesProductos = false;
+    }
+  }
 }
 
 bool TfrmMainForm::LeeImagenesProductos()
@@ -1042,7 +1047,9 @@ void TfrmMainForm::mnuBaseDatosClick()
     // (after the opening cash AplicaSesion may have recorded).
     delete RetirosCls::RetiroControl;
     RetirosCls::RetiroControl = new RetirosCls::TRetiro();
-    rezConsts::bImagenesProductos = LeeImagenesProductos();
+    // The pictures as the new database has them, their database opened (on its server) as at
+    // start-up.
+    AbreImagenesProductos();
     return;
   }
   // Not reached, refused, or nobody logged in there: back to the database and user the program had

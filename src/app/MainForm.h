@@ -203,6 +203,9 @@ public:
   bool ConfiguracionInicialCompleta();
   // Probes the optional CONFIG column ENABLEPRODUCTIMAGES: whether the shop shows pictures.
   bool LeeImagenesProductos();
+  // What start-up does with that switch: on, the picture database is opened; when it cannot
+  // be, the switch goes off in the database and the pictures are off for this run.
+  void AbreImagenesProductos();
 
   // --- Messages --------------------------------------------------------------------------
   // The application's message hook: sees every Mensajes::TMensaje posted to the application.
