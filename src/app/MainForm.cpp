@@ -52,6 +52,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTabBar>
@@ -1025,6 +1026,16 @@ void TfrmMainForm::mnuBaseDatosClick()
   // its closing rules, the touch menu too) before the program opens another one.
   for (int i = TaskBar->GetFormCount() - 1; i >= 0; --i)
     CierraVentana(TaskBar->GetForms(i), true);
+  // The touch menu went with them: a touch-screen till gets it back, made for the user logged
+  // in once the switch is over, whether it was made or not.
+  const auto menuTouch = qScopeGuard([this] {
+    try {
+      if (ini::TIniFile(rezConsts::ArchivoConfiguracion()).ReadBool(QStringLiteral("Touch"), QStringLiteral("SystemTouch"), false))
+        AbreMenuTouch();
+    } catch (const std::exception& e) {
+      synlog::Log(synlog::sllError, QStringLiteral("No se abrió el menú táctil: ") + QString::fromUtf8(e.what()));
+    }
+  });
   if (TaskBar->GetFormCount() > 0) {
     anterior.Restaura();
     ui::MessageBox(QStringLiteral("Cierre las ventanas abiertas para cambiar de base de datos; la conexión no se cambió."),

@@ -13,6 +13,7 @@
 #include "support/VentasGuardadas.h"
 
 #include "app/MainForm.h"
+#include "app/MainTouch.h"
 #include "app/Programa.h"
 #include "cash_reports/cut/RetirosCls.h"
 #include "core/data/BaseDato.h"
@@ -243,8 +244,12 @@ private Q_SLOTS:
     }
     const QString configIni = carpeta.file(QStringLiteral("config.ini"));
     const QStringList conexionAntes = ConexionGuardada(configIni);
+    // A touch-screen till: its touch menu is there before and after, whatever the switch did.
+    ini::TIniFile(configIni).WriteBool(QStringLiteral("Touch"), QStringLiteral("SystemTouch"), true);
     auto principal = ProgramaIniciado();
     QVERIFY(principal);
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(principal->BuscaModulo<MainTouch::TfrmMainTouch>());
     if (caso == QLatin1String("ventana"))
       QVERIFY(principal->AbreModulo<TVentanaOcupada>(false, false));
     DialogTester::clear();
@@ -274,6 +279,8 @@ private Q_SLOTS:
     QCOMPARE(principal->iUsuario, rezConsts::iUsuarioActual);
     QCOMPARE(rezConsts::sLoginUsuarioActual, QStringLiteral("ADMIN"));
     QCOMPARE(principal->sbUserName->text(), QStringLiteral("Usuario: ADMINISTRADOR"));
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(principal->BuscaModulo<MainTouch::TfrmMainTouch>());
     if (cambia) {
       QVERIFY(ConexionGuardada(configIni) != conexionAntes);
       QCOMPARE(Avisos(), QStringList());
