@@ -477,6 +477,12 @@ void TfrmMainForm::CreaAreaTrabajo()
   mnuCerrarVentana = pmTabs->addAction(QStringLiteral("Cerrar ventana"));
   mnuCerrarVentana->setObjectName(QStringLiteral("mnuCerrarVentana"));
   connect(mnuCerrarVentana, &QAction::triggered, this, [this] { mnuCerrarVentanaClick(); });
+  // Also from the keyboard: a key of the window, which a work window binding it keeps for itself
+  // (ResuelveAtajo), as it does the menu bar's keys.
+  mnuCerrarVentana->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
+  mnuCerrarVentana->setShortcutContext(Qt::WindowShortcut);
+  addAction(mnuCerrarVentana);
+  FAtajosMenu << mnuCerrarVentana;
   mnuCerrarVentanas = pmTabs->addAction(QStringLiteral("Cerrar todas las ventanas"));
   mnuCerrarVentanas->setObjectName(QStringLiteral("mnuCerrarVentanas"));
   connect(mnuCerrarVentanas, &QAction::triggered, this, [this] { mnuCerrarVentanasClick(); });

@@ -307,7 +307,7 @@ private:
   bool FSinConfiguracion = false;  // HabilitaMenus(false): the shop is not set up yet
   bool FCerrando = false;
   QSet<QAction*> FNoDisponibles;
-  QList<QAction*> FAtajosMenu;   // the menu bar's commands that have a shortcut
+  QList<QAction*> FAtajosMenu;   // the menu bar's commands that have a shortcut, and "Cerrar ventana"
   bool FLetrasCedidas = false;   // the menu bar is disabled for the key being dispatched
 };
 

@@ -206,6 +206,26 @@ private Q_SLOTS:
     QCOMPARE(intercepta.eventos.size(), 1);
     QVERIFY(intercepta.eventos.first().destino == proveedores);
   }
+
+  // A tab closes from the keyboard as from its pop-up menu: Ctrl+F4 is "Cerrar ventana", by
+  // the same closing rules (the touch menu stays).
+  void cerrarVentanaConTeclado()
+  {
+    Entorno e;
+    QVERIFY(e.conectada);
+    TfrmMainForm* f = e.muestra();
+    QVERIFY(QTest::qWaitForWindowActive(f));
+    f->AbreMenuTouch();
+    QWidget* mermas = e.abrePestana(QStringLiteral("mnuMermas"));
+    QVERIFY(mermas);
+    QCOMPARE(f->TaskBar->GetFormCount(), 2);
+    QTest::keyClick(Enfoca(mermas), Qt::Key_F4, Qt::ControlModifier);
+    QCOMPARE(f->TaskBar->GetFormCount(), 1);
+    QWidget* touch = f->TaskBar->GetActiveForm();
+    QVERIFY(touch);
+    QTest::keyClick(Enfoca(touch), Qt::Key_F4, Qt::ControlModifier);
+    QCOMPARE(f->TaskBar->GetFormCount(), 1);
+  }
 };
 
 TOLVAR_TEST_MAIN(tst_mainform_atajos)
