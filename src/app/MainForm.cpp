@@ -52,6 +52,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTabBar>
@@ -476,6 +477,12 @@ void TfrmMainForm::CreaAreaTrabajo()
   mnuCerrarVentana = pmTabs->addAction(QStringLiteral("Cerrar ventana"));
   mnuCerrarVentana->setObjectName(QStringLiteral("mnuCerrarVentana"));
   connect(mnuCerrarVentana, &QAction::triggered, this, [this] { mnuCerrarVentanaClick(); });
+  // Also from the keyboard: a key of the window, which a work window binding it keeps for itself
+  // (ResuelveAtajo), as it does the menu bar's keys.
+  mnuCerrarVentana->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
+  mnuCerrarVentana->setShortcutContext(Qt::WindowShortcut);
+  addAction(mnuCerrarVentana);
+  FAtajosMenu << mnuCerrarVentana;
   mnuCerrarVentanas = pmTabs->addAction(QStringLiteral("Cerrar todas las ventanas"));
   mnuCerrarVentanas->setObjectName(QStringLiteral("mnuCerrarVentanas"));
   connect(mnuCerrarVentanas, &QAction::triggered, this, [this] { mnuCerrarVentanasClick(); });
@@ -585,16 +592,7 @@ void TfrmMainForm::FormShow()
   if (!RetirosCls::RetiroControl)
     RetirosCls::RetiroControl = new RetirosCls::TRetiro();
 
-  rezConsts::bImagenesProductos = LeeImagenesProductos();
-  if (rezConsts::bImagenesProductos) {
-    if (!dmImagesPromo::dmImages)
-      dmImagesPromo::dmImages = new dmImagesPromo::TdmImages(QCoreApplication::instance());
-    if (!dmImagesPromo::dmImages->ActivaConex()) {
-      db::TSql(dm::dmDatos->sqlBase, QStringLiteral("UPDATE CONFIG SET EnableProductImages = '0'")).Ejecuta();
-      // Without its database there are no pictures to show in this run either.
-      rezConsts::bImagenesProductos = false;
-    }
-  }
+  AbreImagenesProductos();
 
   // Top-ups an earlier run left pending are asked about again, in the background: a paid one
   // the service refused is told to the cashier now, not only once a top-up window opens.
@@ -636,6 +634,20 @@ void TfrmMainForm::LeeAjustesBase()
     logging = !q.Eof() && q.FieldByName(QStringLiteral("Logging")).AsString() == QLatin1String("S");
   }
   rezConsts::bLoggingActivo = logging;
+}
+
+void TfrmMainForm::AbreImagenesProductos()
+{
+  rezConsts::bImagenesProductos = LeeImagenesProductos();
+  if (rezConsts::bImagenesProductos) {
+    if (!dmImagesPromo::dmImages)
+      dmImagesPromo::dmImages = new dmImagesPromo::TdmImages(QCoreApplication::instance());
+    if (!dmImagesPromo::dmImages->ActivaConex()) {
+      db::TSql(dm::dmDatos->sqlBase, QStringLiteral("UPDATE CONFIG SET EnableProductImages = '0'")).Ejecuta();
+      // Without its database there are no pictures to show in this run either.
+      rezConsts::bImagenesProductos = false;
+    }
+  }
 }
 
 bool TfrmMainForm::LeeImagenesProductos()
@@ -1020,6 +1032,16 @@ void TfrmMainForm::mnuBaseDatosClick()
   // its closing rules, the touch menu too) before the program opens another one.
   for (int i = TaskBar->GetFormCount() - 1; i >= 0; --i)
     CierraVentana(TaskBar->GetForms(i), true);
+  // The touch menu went with them: a touch-screen till gets it back, made for the user logged
+  // in once the switch is over, whether it was made or not.
+  const auto menuTouch = qScopeGuard([this] {
+    try {
+      if (ini::TIniFile(rezConsts::ArchivoConfiguracion()).ReadBool(QStringLiteral("Touch"), QStringLiteral("SystemTouch"), false))
+        AbreMenuTouch();
+    } catch (const std::exception& e) {
+      synlog::Log(synlog::sllError, QStringLiteral("No se abrió el menú táctil: ") + QString::fromUtf8(e.what()));
+    }
+  });
   if (TaskBar->GetFormCount() > 0) {
     anterior.Restaura();
     ui::MessageBox(QStringLiteral("Cierre las ventanas abiertas para cambiar de base de datos; la conexión no se cambió."),
@@ -1042,7 +1064,9 @@ void TfrmMainForm::mnuBaseDatosClick()
     // (after the opening cash AplicaSesion may have recorded).
     delete RetirosCls::RetiroControl;
     RetirosCls::RetiroControl = new RetirosCls::TRetiro();
-    rezConsts::bImagenesProductos = LeeImagenesProductos();
+    // The pictures as the new database has them, their database opened (on its server) as at
+    // start-up.
+    AbreImagenesProductos();
     return;
   }
   // Not reached, refused, or nobody logged in there: back to the database and user the program had
@@ -1344,9 +1368,11 @@ bool TfrmMainForm::ResuelveAtajo(QKeyEvent* tecla)
   if (delMenu.isEmpty())
     return false;
   QWidget* foco = QApplication::focusWidget();
-  if (!foco || foco->window() != this)
+  if (foco ? foco->window() != this : QApplication::activeWindow() != this)
     return false;   // a dialog or another window: its own keys
-  QWidget* raiz = VentanaDelFoco(foco);
+  // Nothing focused (the last tab has just closed): no work window binds the key, and a
+  // menu key a closed window took for itself is the menu's again.
+  QWidget* raiz = foco ? VentanaDelFoco(foco) : nullptr;
   const bool deLaVentana = raiz && VentanaTieneAtajo(raiz, foco, secuencia);
   // The menu's shortcut steps aside (only the open menu itself would take it) while the
   // focused window binds the key; Qt would otherwise see two commands and run neither.

@@ -203,6 +203,9 @@ public:
   bool ConfiguracionInicialCompleta();
   // Probes the optional CONFIG column ENABLEPRODUCTIMAGES: whether the shop shows pictures.
   bool LeeImagenesProductos();
+  // What start-up does with that switch: on, the picture database is opened; when it cannot
+  // be, the switch goes off in the database and the pictures are off for this run.
+  void AbreImagenesProductos();
 
   // --- Messages --------------------------------------------------------------------------
   // The application's message hook: sees every Mensajes::TMensaje posted to the application.
@@ -304,7 +307,7 @@ private:
   bool FSinConfiguracion = false;  // HabilitaMenus(false): the shop is not set up yet
   bool FCerrando = false;
   QSet<QAction*> FNoDisponibles;
-  QList<QAction*> FAtajosMenu;   // the menu bar's commands that have a shortcut
+  QList<QAction*> FAtajosMenu;   // the menu bar's commands that have a shortcut, and "Cerrar ventana"
   bool FLetrasCedidas = false;   // the menu bar is disabled for the key being dispatched
 };
 

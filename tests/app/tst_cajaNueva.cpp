@@ -13,9 +13,11 @@
 #include "support/VentasGuardadas.h"
 
 #include "app/MainForm.h"
+#include "app/MainTouch.h"
 #include "app/Programa.h"
 #include "cash_reports/cut/RetirosCls.h"
 #include "core/data/BaseDato.h"
+#include "core/data/dmImagesPromo.h"
 #include "core/data/EsquemaBase.h"
 #include "core/users/Acceso.h"
 #include "core/VentanaAlojada.h"
@@ -242,8 +244,12 @@ private Q_SLOTS:
     }
     const QString configIni = carpeta.file(QStringLiteral("config.ini"));
     const QStringList conexionAntes = ConexionGuardada(configIni);
+    // A touch-screen till: its touch menu is there before and after, whatever the switch did.
+    ini::TIniFile(configIni).WriteBool(QStringLiteral("Touch"), QStringLiteral("SystemTouch"), true);
     auto principal = ProgramaIniciado();
     QVERIFY(principal);
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(principal->BuscaModulo<MainTouch::TfrmMainTouch>());
     if (caso == QLatin1String("ventana"))
       QVERIFY(principal->AbreModulo<TVentanaOcupada>(false, false));
     DialogTester::clear();
@@ -273,6 +279,8 @@ private Q_SLOTS:
     QCOMPARE(principal->iUsuario, rezConsts::iUsuarioActual);
     QCOMPARE(rezConsts::sLoginUsuarioActual, QStringLiteral("ADMIN"));
     QCOMPARE(principal->sbUserName->text(), QStringLiteral("Usuario: ADMINISTRADOR"));
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(principal->BuscaModulo<MainTouch::TfrmMainTouch>());
     if (cambia) {
       QVERIFY(ConexionGuardada(configIni) != conexionAntes);
       QCOMPARE(Avisos(), QStringList());
@@ -479,6 +487,44 @@ private Q_SLOTS:
     const bool logging = rezConsts::bLoggingActivo;
     rezConsts::bLoggingActivo = false;
     QVERIFY(logging);
+
+    principal.reset();
+    Programa::Termina();
+  }
+
+  // The product pictures follow the database switched to, as start-up sets them: its switch
+  // on opens the picture database, which start-up skipped, the former one having them off.
+  void cambioDeBaseAbreSusImagenes()
+  {
+    testenv::ServidorFirebird servidor(QStringLiteral("clave-imagenes"));
+    QString error;
+    QVERIFY2(servidor.Inicia(&error), qPrintable(error));
+    testenv::ProgramFolder carpeta(QStringLiteral("demo"));
+    QVERIFY(servidor.PonBase(carpeta.ventas()));
+    {
+      db::TZConnection c;
+      servidor.Asigna(c, servidor.Base());
+      c.Connect();
+      c.ExecuteDirect(QStringLiteral("UPDATE config SET EnableProductImages = '1'"));
+    }
+    carpeta.connect()->ExecuteDirect(QStringLiteral("UPDATE config SET EnableProductImages = '0'"));
+    auto principal = ProgramaIniciado();
+    QVERIFY(principal);
+    QVERIFY(!rezConsts::bImagenesProductos);
+    QVERIFY(!dmImagesPromo::dmImages || !dmImagesPromo::dmImages->sqlBase.Connected());
+    DialogTester::clear();
+
+    LlenaBaseRemota(QStringLiteral("127.0.0.1/%1").arg(servidor.Puerto()), servidor.Clave(), servidor.Base());
+    RespondeLogin(QStringLiteral("admin"), QStringLiteral("quilt"));
+    DialogTester::queueModalResult(QDialog::Rejected);   // no opening cash typed
+    principal->mnuBaseDatos->trigger();
+    QCOMPARE(DialogTester::pendingModals(), 0);
+    QCOMPARE(Avisos(), QStringList());
+    QCOMPARE(dm::dmDatos->sqlBase.HostName, QStringLiteral("127.0.0.1"));
+
+    QVERIFY(rezConsts::bImagenesProductos);
+    QVERIFY(dmImagesPromo::dmImages);
+    QVERIFY(dmImagesPromo::dmImages->sqlBase.Connected());
 
     principal.reset();
     Programa::Termina();

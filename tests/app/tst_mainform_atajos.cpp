@@ -172,6 +172,60 @@ private Q_SLOTS:
     }
     qApp->removeEventFilter(&intercepta);
   }
+
+  // A key the closed tab took for itself (Mermas' Ctrl+P, the weight) is the menu's again
+  // once that tab is gone and nothing has the focus: Ctrl+P opens the suppliers.
+  void teclaDeLaVentanaCerradaVuelveAlMenu()
+  {
+    Entorno e;
+    QVERIFY(e.conectada);
+    TfrmMainForm* f = e.muestra();
+    QVERIFY(QTest::qWaitForWindowActive(f));
+    QWidget* mermas = e.abrePestana(QStringLiteral("mnuMermas"));
+    QVERIFY(mermas);
+    QWidget* foco = Enfoca(mermas);
+    auto* proveedores = f->MainToolBar->findChild<QAction*>(QStringLiteral("mnuProveedores"));
+    QVERIFY(proveedores && proveedores->isEnabled());
+    const QKeySequence ctrlP(Qt::CTRL | Qt::Key_P);
+    QCOMPARE(proveedores->shortcut(), ctrlP);
+
+    Interceptor intercepta;
+    qApp->installEventFilter(&intercepta);
+    QTest::keyClick(foco, Qt::Key_P, Qt::ControlModifier);
+    QCOMPARE(intercepta.eventos.size(), 1);
+    QVERIFY(intercepta.eventos.first().destino != proveedores);
+
+    f->mnuCerrarVentanaClick();
+    QCOMPARE(f->TaskBar->GetFormCount(), 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    intercepta.eventos.clear();
+    QWidget* destino = QApplication::focusWidget() ? QApplication::focusWidget() : f;
+    QTest::keyClick(destino, Qt::Key_P, Qt::ControlModifier);
+    qApp->removeEventFilter(&intercepta);
+    QCOMPARE(intercepta.eventos.size(), 1);
+    QVERIFY(intercepta.eventos.first().destino == proveedores);
+  }
+
+  // A tab closes from the keyboard as from its pop-up menu: Ctrl+F4 is "Cerrar ventana", by
+  // the same closing rules (the touch menu stays).
+  void cerrarVentanaConTeclado()
+  {
+    Entorno e;
+    QVERIFY(e.conectada);
+    TfrmMainForm* f = e.muestra();
+    QVERIFY(QTest::qWaitForWindowActive(f));
+    f->AbreMenuTouch();
+    QWidget* mermas = e.abrePestana(QStringLiteral("mnuMermas"));
+    QVERIFY(mermas);
+    QCOMPARE(f->TaskBar->GetFormCount(), 2);
+    QTest::keyClick(Enfoca(mermas), Qt::Key_F4, Qt::ControlModifier);
+    QCOMPARE(f->TaskBar->GetFormCount(), 1);
+    QWidget* touch = f->TaskBar->GetActiveForm();
+    QVERIFY(touch);
+    QTest::keyClick(Enfoca(touch), Qt::Key_F4, Qt::ControlModifier);
+    QCOMPARE(f->TaskBar->GetFormCount(), 1);
+  }
 };
 
 TOLVAR_TEST_MAIN(tst_mainform_atajos)
