@@ -40,7 +40,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
-#include <QSaveFile>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -370,15 +369,7 @@ void TfrmConfig::ConfiguraReportes()
         nodo->PonAtributo(QStringLiteral("DatabaseName"), base);
         // Written beside it and put in place whole: a disk that fills on the way leaves the
         // template as it was.
-        QSaveFile w(fi.filePath());
-        const QByteArray bytes = report::design::EscribeXml(xml, xml.Raiz.get());
-        ok = w.open(QIODevice::WriteOnly) && w.write(bytes) == bytes.size();
-        if (!ok) {
-          error = w.errorString();
-          w.cancelWriting();
-        } else {
-          ok = os::ConfirmaArchivo(w, &error);
-        }
+        ok = os::EscribeArchivoCompleto(fi.filePath(), report::design::EscribeXml(xml, xml.Raiz.get()), &error);
       }
     }
     if (!ok) {
