@@ -1,6 +1,7 @@
 #include "sales/ConfigVentas.h"
 
 #include "core/rezConsts.h"
+#include "core/rezFunc.h"
 #include "platform/db/ZConnection.h"
 #include "platform/db/ZQuery.h"
 #include "platform/ini/IniFiles.h"
@@ -171,7 +172,7 @@ void TConfigVentas::CargaConfiguracion(db::TZConnection& Conexion) {
   q.Close();
 
   // A name longer than any warehouse's names none (the engine would refuse to compare it).
-  if (sAlmacenTrabajo.trimmed().size() <= kLargoNombreAlmacen) {
+  if (rezFunc::CabeEnColumna(sAlmacenTrabajo, kLargoNombreAlmacen)) {
     q.SQL.setText(QStringLiteral("SELECT clave FROM almacenes WHERE nombre = :nombre"));
     q.ParamByName(QStringLiteral("nombre")).setAsString(sAlmacenTrabajo);
     q.Open();

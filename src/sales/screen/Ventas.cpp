@@ -412,7 +412,7 @@ void TfrmVentas::InicializaModulo()
 
   // A name longer than any customer's names none (the engine would refuse to compare it).
   const QVariant clave =
-      Config.ClienteMostrador.size() > kLargoNombreCliente
+      !rezFunc::CabeEnColumna(Config.ClienteMostrador, kLargoNombreCliente)
           ? QVariant()
           : db::TSql(dm::dmDatos->sqlBase, QStringLiteral("SELECT clave FROM clientes WHERE nombre = :nombre"))
                 .p(QStringLiteral("nombre"), Config.ClienteMostrador)
